@@ -1,0 +1,10 @@
+// The whole public surface of the library: facade classes and the native layers beneath them.
+#pragma once
+
+#include "Qmf/CQmfException.h"
+#include "Qmf/CQmfVRefObj.h"
+#include "Qmf/QmfAssert.h"
+#include "Qmf/QmfAtomic.h"
+#include "Qmf/QmfResultCodes.h"
+#include "Qmf/TQmfRef.h"
+#include "Tavrin/QuillmorErrorCodes.h"

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the build tree into a temporary prefix and builds examples/consumer against it with
+# the CMake package (shared and static) and with pkg-config; each program must run.
+set -euo pipefail
+build=$1 src=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+
+expect() { [ "$("$@")" = Timeout ] || { echo "unexpected output from $*" >&2; exit 1; }; }
+
+for static in OFF ON; do
+    cmake -S "$src/examples/consumer" -B "$work/cmake-$static" -G Ninja \
+        -DCMAKE_PREFIX_PATH="$work/prefix" -DUSE_STATIC=$static >/dev/null
+    cmake --build "$work/cmake-$static" >/dev/null
+    LD_LIBRARY_PATH="$work/prefix/lib" expect "$work/cmake-$static/consumer"
+done
+
+libdir=$(ls -d "$work"/prefix/lib*/pkgconfig | head -1)
+export PKG_CONFIG_PATH="$libdir"
+c++ -o "$work/pc-consumer" "$src/examples/consumer/main.cpp" $(pkg-config --cflags --libs quillmor)
+LD_LIBRARY_PATH="$(dirname "$libdir")" expect "$work/pc-consumer"
+echo "consumer builds with the CMake package and with pkg-config"
