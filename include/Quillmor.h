@@ -5,6 +5,8 @@
 #include "Qmf/CQmfVRefObj.h"
 #include "Qmf/QmfAssert.h"
 #include "Qmf/QmfAtomic.h"
+#include "Qmf/QmfCodeFamily.h"
+#include "Qmf/QmfCodeTables.h"
 #include "Qmf/QmfResultCodes.h"
 #include "Qmf/TQmfRef.h"
 #include "Tavrin/QuillmorErrorCodes.h"

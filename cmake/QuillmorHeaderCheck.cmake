@@ -1,0 +1,20 @@
+# Every public header must compile on its own as C++17 and the umbrella header must include every
+# public header; both are checked on every build.
+file(GLOB_RECURSE QM_PUBLIC_HEADERS CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/include
+    ${PROJECT_SOURCE_DIR}/include/*.h)
+set(QM_HEADER_CHECK_SOURCES)
+file(READ ${PROJECT_SOURCE_DIR}/include/Quillmor.h QM_UMBRELLA)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/include/Quillmor.h)
+foreach(header ${QM_PUBLIC_HEADERS})
+    if(NOT header STREQUAL "Quillmor.h" AND NOT QM_UMBRELLA MATCHES "#include \"${header}\"")
+        message(FATAL_ERROR "include/Quillmor.h does not include ${header}")
+    endif()
+    string(MAKE_C_IDENTIFIER ${header} stem)
+    set(src ${PROJECT_BINARY_DIR}/header_check/${stem}.cpp)
+    file(CONFIGURE OUTPUT ${src} CONTENT "#include \"${header}\"\n")
+    list(APPEND QM_HEADER_CHECK_SOURCES ${src})
+endforeach()
+add_library(quillmor_header_check OBJECT ${QM_HEADER_CHECK_SOURCES})
+target_include_directories(quillmor_header_check PRIVATE ${PROJECT_SOURCE_DIR}/include)
+target_link_libraries(quillmor_header_check PRIVATE ${QM_PUBLIC_LIBS} quillmor_warnings)
+set_target_properties(quillmor_header_check PROPERTIES CXX_STANDARD 17 CXX_EXTENSIONS OFF)
