@@ -94,9 +94,7 @@ uint32_t ZlibCrc32(size_t Len, const uint8_t* DataP)
 }
 
 BENCHMARK_CAPTURE(Crc32, Ours, QmfGenCrc32)->Name("Crc32/Ours");
-BENCHMARK_CAPTURE(Crc32, Sliced, QmfGenCrc32Sliced)->Name("Crc32/OursSliced");
 BENCHMARK_CAPTURE(Crc32, Ref, ZlibCrc32)->Name("Crc32/Ref");
-BENCHMARK_CAPTURE(Crc32, RefSliced, ZlibCrc32)->Name("Crc32/RefSliced");
 
 } // namespace
 

@@ -20,4 +20,3 @@ void QmfSetCrc16(size_t Length, void* BufferP, uint16_t Crc = 0);
 // Reflected CRC-32 with polynomial 0x04C11DB7, initial value 0 and no final XOR (the common
 // CRC-32 is this with both set to 0xFFFFFFFF).
 uint32_t QmfGenCrc32(size_t Len, const void* DataP);
-uint32_t QmfGenCrc32Sliced(size_t Len, const void* DataP);

@@ -82,7 +82,6 @@ TEST(QmfCrc, AgreeWithIndependentComputationsAtEveryAlignment)
             const uint8_t* P = Data.data() + Offset;
             EXPECT_EQ(QmfGenCrc32(Len, P), BitwiseCrc<uint32_t>(P, Len, 0xEDB88320u))
                 << "offset " << Offset << " len " << Len;
-            EXPECT_EQ(QmfGenCrc32Sliced(Len, P), QmfGenCrc32(Len, P));
             EXPECT_EQ(QmfChkCrc16(Len, P), BitwiseCrc<uint16_t>(P, Len, 0xA001))
                 << "offset " << Offset << " len " << Len;
         }
