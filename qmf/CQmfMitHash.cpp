@@ -22,27 +22,13 @@ CQmfMitHashCell::~CQmfMitHashCell()
         Remove(m_HeadP);
 }
 
-void CQmfMitHashCell::PushFront(CQmfMitHashHandler* HandlerP)
+void CQmfMitHashCell::InsertAfter(CQmfMitHashHandler* HandlerP, CQmfMitHashHandler* PrevP)
 {
-    HandlerP->m_PrevP = nullptr;
-    HandlerP->m_NextP = m_HeadP;
-    if (m_HeadP)
-        m_HeadP->m_PrevP = HandlerP;
-    else
-        m_TailP = HandlerP;
-    m_HeadP = HandlerP;
-    HandlerP->m_CellP = this;
-}
-
-void CQmfMitHashCell::PushBack(CQmfMitHashHandler* HandlerP)
-{
-    HandlerP->m_NextP = nullptr;
-    HandlerP->m_PrevP = m_TailP;
-    if (m_TailP)
-        m_TailP->m_NextP = HandlerP;
-    else
-        m_HeadP = HandlerP;
-    m_TailP = HandlerP;
+    CQmfMitHashHandler* NextP = PrevP ? PrevP->m_NextP : m_HeadP;
+    HandlerP->m_PrevP = PrevP;
+    HandlerP->m_NextP = NextP;
+    (PrevP ? PrevP->m_NextP : m_HeadP) = HandlerP;
+    (NextP ? NextP->m_PrevP : m_TailP) = HandlerP;
     HandlerP->m_CellP = this;
 }
 
@@ -51,10 +37,10 @@ void CQmfMitHashCell::ScheduleTimer(CQmfMitHashHandler* HandlerP, uint32_t Inter
     QMF_ASSERT(!HandlerP->IsScheduled());
     HandlerP->m_IntervalNum = IntervalNumber;
     if (m_Scanning && IntervalNumber == m_ScanInterval) {
-        PushBack(HandlerP);
+        InsertAfter(HandlerP, m_TailP);
         if (!m_ScanNextP) m_ScanNextP = HandlerP;
     } else {
-        PushFront(HandlerP);
+        InsertAfter(HandlerP, nullptr);
     }
 }
 

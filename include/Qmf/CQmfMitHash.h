@@ -62,8 +62,8 @@ public:
     void RefileOverdue(uint32_t Interval, CQmfMitHashCell& Target);
 
 private:
-    void PushFront(CQmfMitHashHandler* HandlerP);
-    void PushBack(CQmfMitHashHandler* HandlerP);
+    // Links HandlerP behind PrevP, or at the front when PrevP is null.
+    void InsertAfter(CQmfMitHashHandler* HandlerP, CQmfMitHashHandler* PrevP);
 
     CQmfMitHashHandler* m_HeadP = nullptr;
     CQmfMitHashHandler* m_TailP = nullptr;

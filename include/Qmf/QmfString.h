@@ -45,23 +45,23 @@ inline int QmfStrICmp(const char* s1P, const char* s2P)
     }
 }
 
-// In-place ASCII conversions; return the length of the string (0 for a null pointer).
-inline size_t QmfToUpper(char* StringP)
+template <char (*Convert)(char)> inline size_t QmfConvertChars(char* StringP)
 {
     if (!StringP) return 0;
     size_t Len = 0;
     for (; StringP[Len]; ++Len)
-        StringP[Len] = QmfAsciiUpper(StringP[Len]);
+        StringP[Len] = Convert(StringP[Len]);
     return Len;
 }
 
+// In-place ASCII conversions; return the length of the string (0 for a null pointer).
+inline size_t QmfToUpper(char* StringP)
+{
+    return QmfConvertChars<QmfAsciiUpper>(StringP);
+}
 inline size_t QmfToLower(char* StringP)
 {
-    if (!StringP) return 0;
-    size_t Len = 0;
-    for (; StringP[Len]; ++Len)
-        StringP[Len] = QmfAsciiLower(StringP[Len]);
-    return Len;
+    return QmfConvertChars<QmfAsciiLower>(StringP);
 }
 
 // True if a NUL occurs within the first Len bytes: the acceptance test for received string

@@ -13,29 +13,24 @@
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "wire-order conversion assumes a little-endian host");
 
-inline void QmfByteSwap(uint16_t* ValP)
-{
-    *ValP = __builtin_bswap16(*ValP);
+namespace QmfXdrDetail {
+template <typename T>
+constexpr bool IsField = std::is_integral_v<T> &&
+                         (sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
 }
-inline void QmfByteSwap(uint32_t* ValP)
+
+// Any 16-, 32- or 64-bit integer field, signed or not.
+template <typename T, std::enable_if_t<QmfXdrDetail::IsField<T>, int> = 0>
+inline void QmfByteSwap(T* ValP)
 {
-    *ValP = __builtin_bswap32(*ValP);
-}
-inline void QmfByteSwap(uint64_t* ValP)
-{
-    *ValP = __builtin_bswap64(*ValP);
-}
-inline void QmfByteSwap(int16_t* ValP)
-{
-    QmfByteSwap(reinterpret_cast<uint16_t*>(ValP));
-}
-inline void QmfByteSwap(int32_t* ValP)
-{
-    QmfByteSwap(reinterpret_cast<uint32_t*>(ValP));
-}
-inline void QmfByteSwap(int64_t* ValP)
-{
-    QmfByteSwap(reinterpret_cast<uint64_t*>(ValP));
+    T Val = *ValP;
+    if constexpr (sizeof(T) == 2)
+        Val = static_cast<T>(__builtin_bswap16(static_cast<uint16_t>(Val)));
+    else if constexpr (sizeof(T) == 4)
+        Val = static_cast<T>(__builtin_bswap32(static_cast<uint32_t>(Val)));
+    else
+        Val = static_cast<T>(__builtin_bswap64(static_cast<uint64_t>(Val)));
+    *ValP = Val;
 }
 
 constexpr uint16_t QmfByteSwap(uint16_t Val)
