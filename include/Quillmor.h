@@ -7,6 +7,7 @@
 #include "Qmf/CQmfException.h"
 #include "Qmf/CQmfPool.h"
 #include "Qmf/CQmfPoolObj.h"
+#include "Qmf/CQmfProcBuf.h"
 #include "Qmf/CQmfVRefObj.h"
 #include "Qmf/QmfAssert.h"
 #include "Qmf/QmfAtomic.h"
