@@ -2,11 +2,15 @@
 #pragma once
 
 #include "Qmf/CQmfException.h"
+#include "Qmf/CQmfManualTime.h"
+#include "Qmf/CQmfTime.h"
 #include "Qmf/CQmfVRefObj.h"
 #include "Qmf/QmfAssert.h"
 #include "Qmf/QmfAtomic.h"
 #include "Qmf/QmfCodeFamily.h"
 #include "Qmf/QmfCodeTables.h"
+#include "Qmf/QmfGpsTime.h"
 #include "Qmf/QmfResultCodes.h"
+#include "Qmf/QmfTimeVal.h"
 #include "Qmf/TQmfRef.h"
 #include "Tavrin/QuillmorErrorCodes.h"
