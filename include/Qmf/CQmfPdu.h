@@ -28,7 +28,6 @@ protected:
     CQmfPdu(uint32_t PduID, bool Encoded) : CTriPdu(PduID, PduType(PduID), true), m_Encoded(Encoded)
     {
     }
-    ~CQmfPdu() override = default;
 
     bool m_Encoded;
 };

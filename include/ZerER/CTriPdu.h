@@ -82,9 +82,6 @@ public:
     void LogOb(CTriLogBase* LogP) const;
     void LogIb(CTriLogBase* LogP) const;
 
-protected:
-    ~CTriPdu() override = default;
-
 private:
     bool Loggable(const CTriLogBase* LogP) const;
 
