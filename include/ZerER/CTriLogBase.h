@@ -4,8 +4,10 @@
 
 #include <cstdarg>
 
-// Level is one character: 'i' information, 'w' warning, 'e' error. An implementation puts its own
-// name in front of the line and hands it to its loggers; the line never needs a newline.
+// Level is one character: 'i' information, 'w' warning, 'e' error. The caller gives the message
+// only; an implementation formats it, puts its own name in front (an endpoint its key name) and
+// hands the line to its loggers (an endpoint: the topic logger, and the main logger too for
+// 'e'). Lines carry no newline. Called on the transport thread.
 class CTriLogBase
 {
 public:
