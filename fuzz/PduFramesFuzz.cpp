@@ -34,10 +34,18 @@ void Frames(const uint8_t* DataP, size_t Len, uint32_t Chunk)
             Off += size_t(Skip);
         } else {
             switch (Decoder.Kind()) {
-            case TriEnvKind_I0: Decoder.EnvI0(); break;
-            case TriEnvKind_I1: Decoder.EnvI1(); break;
-            case TriEnvKind_A: Decoder.EnvA(); break;
-            default: Decoder.EnvR(); break;
+            case TriEnvKind_I0:
+                Decoder.EnvI0();
+                break;
+            case TriEnvKind_I1:
+                Decoder.EnvI1();
+                break;
+            case TriEnvKind_A:
+                Decoder.EnvA();
+                break;
+            default:
+                Decoder.EnvR();
+                break;
             }
         }
         Decoder.Reset();
@@ -66,19 +74,32 @@ void QmfToXdr(Key* KeyP)
 CTriPdu* BodyPdu(uint8_t Which, uint32_t Size)
 {
     switch (Which % 13) {
-    case 0: return new CQmfPdu_1Value(0x4000, Size);
-    case 1: return new CQmfPdu_2Value(0x4000, Size);
-    case 2: return new CQmfPdu_32And64(0x4000, Size);
-    case 3: return new CQmfPdu_List(0x4000, Size);
-    case 4: return new CQmfPdu_String(0x4000, Size);
-    case 5: return new CQmfPdu_2String(0x4000, Size);
-    case 6: return new CQmfPdu_StringAndValue(0x4000, Size);
-    case 7: return new CQmfPdu_StringAnd2Value(0x4000, Size);
-    case 8: return new CQmfPdu_LongString(0x4000, Size);
-    case 9: return new CQmfPdu_2LongString(0x4000, Size);
-    case 10: return new CQmfPdu_LongStringAndValue(0x4000, Size);
-    case 11: return new CQmfPdu_LongStringAnd2Value(0x4000, Size);
-    default: return new TQmfPdu_TwoItem<Key, uint32_t, 0x4001, 5>(Size);
+    case 0:
+        return new CQmfPdu_1Value(0x4000, Size);
+    case 1:
+        return new CQmfPdu_2Value(0x4000, Size);
+    case 2:
+        return new CQmfPdu_32And64(0x4000, Size);
+    case 3:
+        return new CQmfPdu_List(0x4000, Size);
+    case 4:
+        return new CQmfPdu_String(0x4000, Size);
+    case 5:
+        return new CQmfPdu_2String(0x4000, Size);
+    case 6:
+        return new CQmfPdu_StringAndValue(0x4000, Size);
+    case 7:
+        return new CQmfPdu_StringAnd2Value(0x4000, Size);
+    case 8:
+        return new CQmfPdu_LongString(0x4000, Size);
+    case 9:
+        return new CQmfPdu_2LongString(0x4000, Size);
+    case 10:
+        return new CQmfPdu_LongStringAndValue(0x4000, Size);
+    case 11:
+        return new CQmfPdu_LongStringAnd2Value(0x4000, Size);
+    default:
+        return new TQmfPdu_TwoItem<Key, uint32_t, 0x4001, 5>(Size);
     }
 }
 

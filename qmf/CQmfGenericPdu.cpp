@@ -41,9 +41,7 @@ CQmfPdu_32And64::CQmfPdu_32And64(uint32_t PduID, uint32_t DeadlineTs, uint32_t V
     m_Image.Value64 = Value64;
 }
 
-CQmfPdu_32And64::CQmfPdu_32And64(uint32_t PduID, uint32_t Size) : TQmfImagePdu(PduID, Size, {})
-{
-}
+CQmfPdu_32And64::CQmfPdu_32And64(uint32_t PduID, uint32_t Size) : TQmfImagePdu(PduID, Size, {}) {}
 
 CQmfPdu_List::CQmfPdu_List(uint32_t PduID, uint32_t DeadlineTs, uint32_t Count,
                            const uint32_t* EntriesP)
@@ -81,9 +79,7 @@ CQmfPdu_2String::CQmfPdu_2String(uint32_t PduID, uint32_t DeadlineTs, uint8_t Fl
     m_Image.Flag = Flag;
 }
 
-CQmfPdu_2String::CQmfPdu_2String(uint32_t PduID, uint32_t Size) : TQmfImagePdu(PduID, Size, {})
-{
-}
+CQmfPdu_2String::CQmfPdu_2String(uint32_t PduID, uint32_t Size) : TQmfImagePdu(PduID, Size, {}) {}
 
 CQmfPdu_StringAndValue::CQmfPdu_StringAndValue(uint32_t PduID, uint32_t DeadlineTs, uint8_t Flag,
                                                uint32_t Value, const char* StringP)
@@ -99,8 +95,8 @@ CQmfPdu_StringAndValue::CQmfPdu_StringAndValue(uint32_t PduID, uint32_t Size)
 {
 }
 
-CQmfPdu_StringAnd2Value::CQmfPdu_StringAnd2Value(uint32_t PduID, uint32_t DeadlineTs,
-                                                 uint8_t Flag, uint32_t Value1, uint32_t Value2,
+CQmfPdu_StringAnd2Value::CQmfPdu_StringAnd2Value(uint32_t PduID, uint32_t DeadlineTs, uint8_t Flag,
+                                                 uint32_t Value1, uint32_t Value2,
                                                  const char* StringP)
     : TQmfImagePdu(PduID, DeadlineTs)
 {

@@ -13,15 +13,24 @@ const uint8_t TriPadZeros[3] = {};
 uint32_t TriEnvSize(uint8_t Kind)
 {
     switch (Kind) {
-    case TriEnvKind_P: return sizeof(TriEnv_P);
-    case TriEnvKind_I0: return sizeof(TriEnv_I0);
-    case TriEnvKind_I1: return sizeof(TriEnv_I1);
-    case TriEnvKind_A: return sizeof(TriEnv_A);
-    case TriEnvKind_PA: return sizeof(TriEnv_PA);
-    case TriEnvKind_R: return sizeof(TriEnv_R);
-    case TriEnvKind_PS: return sizeof(TriEnv_PS);
-    case TriEnvKind_PAS: return sizeof(TriEnv_PAS);
-    default: return 0;
+    case TriEnvKind_P:
+        return sizeof(TriEnv_P);
+    case TriEnvKind_I0:
+        return sizeof(TriEnv_I0);
+    case TriEnvKind_I1:
+        return sizeof(TriEnv_I1);
+    case TriEnvKind_A:
+        return sizeof(TriEnv_A);
+    case TriEnvKind_PA:
+        return sizeof(TriEnv_PA);
+    case TriEnvKind_R:
+        return sizeof(TriEnv_R);
+    case TriEnvKind_PS:
+        return sizeof(TriEnv_PS);
+    case TriEnvKind_PAS:
+        return sizeof(TriEnv_PAS);
+    default:
+        return 0;
     }
 }
 

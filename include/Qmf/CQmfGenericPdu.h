@@ -122,8 +122,8 @@ public:
 class CQmfPdu_LongStringAnd2Value : public TQmfImagePdu<QmfPduImage_LongStringAnd2Value>
 {
 public:
-    CQmfPdu_LongStringAnd2Value(uint32_t PduID, uint32_t DeadlineTs, uint8_t Flag,
-                                uint32_t Value1, uint32_t Value2, const char* StringP);
+    CQmfPdu_LongStringAnd2Value(uint32_t PduID, uint32_t DeadlineTs, uint8_t Flag, uint32_t Value1,
+                                uint32_t Value2, const char* StringP);
     CQmfPdu_LongStringAnd2Value(uint32_t PduID, uint32_t Size);
     const char* StringP() const { return m_Image.String; }
     uint8_t Flag() const { return m_Image.Flag; }

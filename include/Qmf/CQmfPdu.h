@@ -19,7 +19,10 @@ class CQmfPdu : public CTriPdu, public CQmfPoolObj, public virtual CQmfVRefObj
 public:
     using CTriPdu::PduType;
     // Bits 15-14 of a PDU identifier: 0 request, 1 response, 2 event.
-    static constexpr uint8_t PduType(uint32_t PduID) { return static_cast<uint8_t>((PduID >> 14) & 3); }
+    static constexpr uint8_t PduType(uint32_t PduID)
+    {
+        return static_cast<uint8_t>((PduID >> 14) & 3);
+    }
 
     // True while the body image holds wire order.
     bool Encoded() const { return m_Encoded; }

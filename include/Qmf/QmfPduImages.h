@@ -8,7 +8,7 @@
 
 // Bytes in front of every body; the largest envelope needs 28.
 constexpr uint32_t QmfPduEnvReserve = 32;
-constexpr uint32_t QmfPduShortString = 63; // at most 62 characters and a NUL
+constexpr uint32_t QmfPduShortString = 63;  // at most 62 characters and a NUL
 constexpr uint32_t QmfPduLongString = 1023; // at most 1022 characters and a NUL
 constexpr uint32_t QmfPduMaxListCount = 32;
 
@@ -160,7 +160,7 @@ struct QmfPduImage_LongStringAnd2Value
 
 #pragma pack(pop)
 
-#define QMF_PDU_IMAGE_SIZE(Image) \
+#define QMF_PDU_IMAGE_SIZE(Image)                                                                  \
     static_assert(sizeof(Image) == QmfPduEnvReserve + Image::NetSizeOf(), #Image)
 QMF_PDU_IMAGE_SIZE(QmfPduImage_1Value);
 QMF_PDU_IMAGE_SIZE(QmfPduImage_2Value);
@@ -176,7 +176,7 @@ QMF_PDU_IMAGE_SIZE(QmfPduImage_LongStringAndValue);
 QMF_PDU_IMAGE_SIZE(QmfPduImage_LongStringAnd2Value);
 #undef QMF_PDU_IMAGE_SIZE
 
-#define QMF_PDU_BODY_AT(Image, Field, Off) \
+#define QMF_PDU_BODY_AT(Image, Field, Off)                                                         \
     static_assert(offsetof(Image, Field) == QmfPduEnvReserve + (Off), #Image "::" #Field)
 QMF_PDU_BODY_AT(QmfPduImage_32And64, Value64, 4);
 QMF_PDU_BODY_AT(QmfPduImage_List, Entry, 4);

@@ -60,18 +60,13 @@ std::vector<LayoutCase> LayoutCases()
         {"StringAnd2Value",
          [] { return new CQmfPdu_StringAnd2Value(0x000C, Deadline, 3, 0x10, 0x20000000, "s"); },
          CWire().Text("s", 63).U8(3).U32(0x10).U32(0x20000000)},
-        {"LongString",
-         [] { return new CQmfPdu_LongString(0x000D, Deadline, 4, Long1.c_str()); },
+        {"LongString", [] { return new CQmfPdu_LongString(0x000D, Deadline, 4, Long1.c_str()); },
          CWire().Text(Long1, 1023).U8(4)},
         {"2LongString",
-         [] {
-             return new CQmfPdu_2LongString(0x000E, Deadline, 5, Long2.c_str(), Long1.c_str());
-         },
+         [] { return new CQmfPdu_2LongString(0x000E, Deadline, 5, Long2.c_str(), Long1.c_str()); },
          CWire().Text(Long2, 1023).Text(Long1, 1023).U8(5).U8(0)},
         {"LongStringAndValue",
-         [] {
-             return new CQmfPdu_LongStringAndValue(0x000F, Deadline, 6, 0x0BADF00D, "path/x");
-         },
+         [] { return new CQmfPdu_LongStringAndValue(0x000F, Deadline, 6, 0x0BADF00D, "path/x"); },
          CWire().Text("path/x", 1023).U8(6).U32(0x0BADF00D)},
         {"LongStringAnd2Value",
          [] { return new CQmfPdu_LongStringAnd2Value(0x8011, Deadline, 7, 1, 2, "ev"); },
@@ -190,12 +185,11 @@ std::vector<ReceiveCase> ReceiveCases()
         {"String", [](uint32_t S) { return new CQmfPdu_String(0x4000, S); }, 64},
         {"2String", [](uint32_t S) { return new CQmfPdu_2String(0x4000, S); }, 128},
         {"StringAndValue", [](uint32_t S) { return new CQmfPdu_StringAndValue(0x4000, S); }, 68},
-        {"StringAnd2Value", [](uint32_t S) { return new CQmfPdu_StringAnd2Value(0x4000, S); },
-         72},
+        {"StringAnd2Value", [](uint32_t S) { return new CQmfPdu_StringAnd2Value(0x4000, S); }, 72},
         {"LongString", [](uint32_t S) { return new CQmfPdu_LongString(0x4000, S); }, 1024},
         {"2LongString", [](uint32_t S) { return new CQmfPdu_2LongString(0x4000, S); }, 2048},
-        {"LongStringAndValue",
-         [](uint32_t S) { return new CQmfPdu_LongStringAndValue(0x4000, S); }, 1028},
+        {"LongStringAndValue", [](uint32_t S) { return new CQmfPdu_LongStringAndValue(0x4000, S); },
+         1028},
         {"LongStringAnd2Value",
          [](uint32_t S) { return new CQmfPdu_LongStringAnd2Value(0x4000, S); }, 1032},
     };
@@ -267,8 +261,8 @@ TEST(CQmfGenericPdu, DecodeRefusesAListCountAboveThirtyTwo)
 
 TEST(CQmfGenericPdu, PduTypeIsTheTopTwoBitsOfTheIdentifier)
 {
-    const std::pair<uint32_t, uint8_t> Cases[] = {
-        {6, 0}, {0x4085, 1}, {0x8040, 2}, {0xC000, 3}, {0x3FFF, 0}, {0x10000 | 0x4001, 1}};
+    const std::pair<uint32_t, uint8_t> Cases[] = {{6, 0},      {0x4085, 1}, {0x8040, 2},
+                                                  {0xC000, 3}, {0x3FFF, 0}, {0x10000 | 0x4001, 1}};
     for (const auto& [PduID, Type] : Cases)
         EXPECT_EQ(CQmfPdu::PduType(PduID), Type) << PduID;
     CQmfPdu_1Value Event(0x8040, 0, 0, DummyArg{});

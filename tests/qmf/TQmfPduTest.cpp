@@ -50,11 +50,11 @@ TEST(TQmfPdu, RecordsArePackedWithoutPadding)
     KeyAndShort Pdu(TestKey{0x01020304, 0x05060708}, 0x090A, DummyArg{}, 100);
     EXPECT_EQ(Pdu.EncSize(), 10u);
     EXPECT_EQ(Pdu.Deadline(), 160u);
-    EXPECT_TRUE(SameBytes(PduWireBytes(Pdu), CWire()
-                                                 .U8(0xF7).U8(0).U16(0x0031).U16(10).U16(0)
-                                                 .U32(160).U32(0xFFFFFFFF).U32(0).U32(0)
-                                                 .U32(0x01020304).U32(0x05060708).U16(0x090A)
-                                                 .Zeros(2)));
+    CWire Expected;
+    Expected.U8(0xF7).U8(0).U16(0x0031).U16(10).U16(0);
+    Expected.U32(160).U32(0xFFFFFFFF).U32(0).U32(0);
+    Expected.U32(0x01020304).U32(0x05060708).U16(0x090A).Zeros(2);
+    EXPECT_TRUE(SameBytes(PduWireBytes(Pdu), Expected));
 
     ShortThenWord Event(0xBEEF, 0x11223344, DummyArg{}, 0);
     const Bytes Wire = PduWireBytes(Event);

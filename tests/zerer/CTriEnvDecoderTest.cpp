@@ -16,9 +16,8 @@ using QmTest::CWire;
 
 TEST(CTriEnvDecoder, KindByteGivesSizeAndEveryOtherByteIsImproper)
 {
-    const std::map<uint8_t, uint32_t> Proper = {{0xF0, 20}, {0xF1, 44}, {0xF2, 56},
-                                                {0xF3, 24}, {0xF4, 24}, {0xF5, 256},
-                                                {0xF7, 24}, {0xF8, 28}};
+    const std::map<uint8_t, uint32_t> Proper = {{0xF0, 20}, {0xF1, 44},  {0xF2, 56}, {0xF3, 24},
+                                                {0xF4, 24}, {0xF5, 256}, {0xF7, 24}, {0xF8, 28}};
     for (int Byte = 0; Byte < 256; ++Byte) {
         const uint8_t Kind = uint8_t(Byte);
         CTriEnvDecoder D;

@@ -38,8 +38,8 @@ std::vector<uint32_t> Held(const CTriPduLog& Log)
 std::pair<bool, std::vector<uint32_t>> ReplayAfter(const CTriPduLog& Log, uint32_t SerN)
 {
     std::vector<uint32_t> Sent;
-    const bool Ok = Log.Replay([&](const TQmfRef<CTriPdu>& PduP) { Sent.push_back(PduP->SerN()); },
-                               SerN);
+    const bool Ok =
+        Log.Replay([&](const TQmfRef<CTriPdu>& PduP) { Sent.push_back(PduP->SerN()); }, SerN);
     return {Ok, Sent};
 }
 
@@ -53,10 +53,9 @@ std::vector<uint32_t> Range(uint32_t First, uint32_t Last)
 
 TEST(CTriPduLog, CapacityIsRoundedToAPowerOfTwoUpToThirtyTwo)
 {
-    const std::pair<uint32_t, uint32_t> Cases[] = {{0, 0},   {1, 1},   {2, 2},   {3, 4},
-                                                   {4, 4},   {5, 8},   {8, 8},   {9, 16},
-                                                   {10, 16}, {16, 16}, {17, 32}, {40, 32},
-                                                   {0xFFFFFFFF, 32}};
+    const std::pair<uint32_t, uint32_t> Cases[] = {
+        {0, 0},  {1, 1},   {2, 2},   {3, 4},   {4, 4},   {5, 8},          {8, 8},
+        {9, 16}, {10, 16}, {16, 16}, {17, 32}, {40, 32}, {0xFFFFFFFF, 32}};
     for (const auto& [Max, Capacity] : Cases)
         EXPECT_EQ(CTriPduLog(Max).Capacity(), Capacity) << Max;
 }
@@ -96,8 +95,8 @@ TEST(CTriPduLog, ReplaySendsWhatFollowsOldestFirst)
     const Case Cases[] = {
         {3, true, {4, 5}},
         {1, true, {2, 3, 4, 5}},
-        {5, true, {}},                         // the peer has everything
-        {9, false, {}},                        // never logged
+        {5, true, {}},                            // the peer has everything
+        {9, false, {}},                           // never logged
         {CTriPdu::NoSerN, true, {1, 2, 3, 4, 5}}, // the peer received nothing
     };
     for (const Case& C : Cases)

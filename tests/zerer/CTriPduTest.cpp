@@ -1,7 +1,7 @@
 // The transport PDU: its initial state, type names, out-of-line data and log lines.
+#include "ZerER/CTriPdu.h"
 #include "Qmf/CQmfSegOda.h"
 #include "ZerER/CTriLogBase.h"
-#include "ZerER/CTriPdu.h"
 
 #include <gtest/gtest.h>
 

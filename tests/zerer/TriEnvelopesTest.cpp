@@ -1,6 +1,6 @@
 // Byte layouts of the nine envelopes in wire order, and the decoder's view of the same bytes.
-#include "ZerER/CTriEnvDecoder.h"
 #include "ZerER/TriEnvelopes.h"
+#include "ZerER/CTriEnvDecoder.h"
 #include "support/WireBytes.h"
 
 #include <gtest/gtest.h>
@@ -131,27 +131,33 @@ std::vector<LayoutCase> LayoutCases()
 {
     return {
         {"EnvI0", [] { return WireOf(SampleI0()); },
-         CWire()
-             .U8(0xF1).U8(0x2B).U8(0xA7).U8(0)
-             .U32(0x01020304).U32(10)
-             .Text("operator", 16).Text("secret", 16)},
+         [] {
+             CWire W;
+             W.U8(0xF1).U8(0x2B).U8(0xA7).U8(0);
+             W.U32(0x01020304).U32(10);
+             W.Text("operator", 16).Text("secret", 16);
+             return W.Data();
+         }()},
         {"EnvI1", [] { return WireOf(SampleI1()); },
-         CWire()
-             .U8(0xF2).U8(0x2B).U8(0xA9).U8(0)
-             .U32(2).Text("ops", 16).Text("pw", 16)
-             .U32(0xCAFEF00D).U32(40).U32(0x11223344).U32(0xFFFFFFFF)},
+         [] {
+             CWire W;
+             W.U8(0xF2).U8(0x2B).U8(0xA9).U8(0);
+             W.U32(2).Text("ops", 16).Text("pw", 16);
+             W.U32(0xCAFEF00D).U32(40).U32(0x11223344).U32(0xFFFFFFFF);
+             return W.Data();
+         }()},
         {"EnvA", [] { return WireOf(SampleA()); },
-         CWire()
-             .U8(0xF3).U8(0x10).U8(0xA7).U8(0)
-             .U32(0).U32(0x00ABCDEF).U32(0).U32(7).U32(0x80000001)},
+         [] {
+             CWire W;
+             W.U8(0xF3).U8(0x10).U8(0xA7).U8(0);
+             W.U32(0).U32(0x00ABCDEF).U32(0).U32(7).U32(0x80000001);
+             return W.Data();
+         }()},
         {"EnvR", [] { return WireOf(SampleR()); },
          CWire().U8(0xF5).Zeros(3).U32(0).U32(0x41100203).U32(0).Zeros(240)},
-        {"EnvP", [] { return WireOf(SamplePdu<TriEnv_P>()); },
-         PduHead(0xF0).U32(0x0D0D0D0D)},
-        {"EnvPA", [] { return WireOf(SamplePA()); },
-         PduHead(0xF4).U32(0x00010002).U32(0x0D0D0D0D)},
-        {"EnvPS", [] { return WireOf(SamplePS()); },
-         PduHead(0xF7).U32(0x0D0D0D0D).U32(0x5A5A0001)},
+        {"EnvP", [] { return WireOf(SamplePdu<TriEnv_P>()); }, PduHead(0xF0).U32(0x0D0D0D0D)},
+        {"EnvPA", [] { return WireOf(SamplePA()); }, PduHead(0xF4).U32(0x00010002).U32(0x0D0D0D0D)},
+        {"EnvPS", [] { return WireOf(SamplePS()); }, PduHead(0xF7).U32(0x0D0D0D0D).U32(0x5A5A0001)},
         {"EnvPAS", [] { return WireOf(SamplePAS()); },
          PduHead(0xF8).U32(10).U32(0x0D0D0D0D).U32(0x5A5A0002)},
         {"EnvM", [] { return WireOf(SampleM()); },

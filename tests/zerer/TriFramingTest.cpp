@@ -1,12 +1,12 @@
 // Framing of outgoing PDUs (envelope choice, envelope in front of the body, padded blocks) and
 // the split of incoming blocks, checked on the bytes that go out and come back in.
+#include "ZerER/TriFraming.h"
 #include "Qmf/CQmfGenericPdu.h"
 #include "Qmf/CQmfProcBufOda.h"
 #include "Qmf/CQmfSegOda.h"
 #include "Qmf/TQmfPdu.h"
 #include "ZerER/CTriEnvDecoder.h"
 #include "ZerER/TriEnvelopes.h"
-#include "ZerER/TriFraming.h"
 #include "support/WireBytes.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +39,8 @@ TEST(TriFraming, EnvelopeKindFollowsSourceTagShortFormAndOda)
         {9, false, false, TriEnvKind_PS, 24}, {9, false, true, TriEnvKind_PAS, 28},
     };
     for (const Case& C : Cases) {
-        SCOPED_TRACE(testing::Message() << "src " << C.SrcTag << " ns " << C.AllowNS << " oda "
-                                        << C.Oda);
+        SCOPED_TRACE(testing::Message()
+                     << "src " << C.SrcTag << " ns " << C.AllowNS << " oda " << C.Oda);
         TQmfRef<CQmfPdu_1Value> PduP(new CQmfPdu_1Value(6, 0, 1, DummyArg{}));
         PduP->SrcTag(C.SrcTag);
         PduP->AllowNS(C.AllowNS);
@@ -60,11 +60,11 @@ TEST(TriFraming, FiveByteBodyInEnvPSIsPaddedToThirtyTwo)
     PduP->DstTag(3);
     PduP->SrcTag(4);
     const Bytes Wire = PduWireBytes(*PduP);
-    EXPECT_TRUE(SameBytes(Wire, CWire()
-                                    .U8(0xF7).U8(0x00).U16(0x0123).U16(5).U16(0)
-                                    .U32(1010).U32(17).U32(3).U32(4)
-                                    .U32(0xA1B2C3D4).U8(0x7E)
-                                    .Zeros(3)));
+    CWire Expected;
+    Expected.U8(0xF7).U8(0x00).U16(0x0123).U16(5).U16(0);
+    Expected.U32(1010).U32(17).U32(3).U32(4);
+    Expected.U32(0xA1B2C3D4).U8(0x7E).Zeros(3);
+    EXPECT_TRUE(SameBytes(Wire, Expected));
 
     // The receiver reads the 24-byte envelope, then 8 body bytes of which the PDU takes 5.
     CTriEnvDecoder D;
@@ -85,11 +85,12 @@ TEST(TriFraming, TenByteOdaInEnvPASTravelsAsTwelveWithLengthTen)
     std::memcpy(OdaP->DataP(), "0123456789", 10);
     PduP->Attach(OdaP.Get(), false);
     const Bytes Wire = PduWireBytes(*PduP);
-    EXPECT_TRUE(SameBytes(Wire, CWire()
-                                    .U8(0xF8).U8(0x40).U16(0x4001).U16(4).U16(0)
-                                    .U32(55).U32(0x10).U32(10).U32(0).U32(0)
-                                    .U32(0x01020304)
-                                    .Raw("0123456789", 10).Zeros(2)));
+    CWire Expected;
+    Expected.U8(0xF8).U8(0x40).U16(0x4001).U16(4).U16(0);
+    Expected.U32(55).U32(0x10).U32(10).U32(0).U32(0);
+    Expected.U32(0x01020304);
+    Expected.Raw("0123456789", 10).Zeros(2);
+    EXPECT_TRUE(SameBytes(Wire, Expected));
 }
 
 // A process buffer whose capacity is exactly its used length: the padding comes from outside
@@ -118,10 +119,11 @@ TEST(TriFraming, ShortFormEnvP)
     TQmfRef<CQmfPdu_2Value> PduP(new CQmfPdu_2Value(0x8002, 9, 1, 2));
     PduP->AllowNS(true);
     PduP->DstTag(0xFEEDBEEF);
-    EXPECT_TRUE(SameBytes(PduWireBytes(*PduP), CWire()
-                                                   .U8(0xF0).U8(0x80).U16(0x8002).U16(8).U16(0)
-                                                   .U32(9).U32(0xFFFFFFFF).U32(0xFEEDBEEF)
-                                                   .U32(1).U32(2)));
+    CWire Expected;
+    Expected.U8(0xF0).U8(0x80).U16(0x8002).U16(8).U16(0);
+    Expected.U32(9).U32(0xFFFFFFFF).U32(0xFEEDBEEF);
+    Expected.U32(1).U32(2);
+    EXPECT_TRUE(SameBytes(PduWireBytes(*PduP), Expected));
 }
 
 TEST(TriFraming, MulticastDatagramIsEnvMAndPaddedBody)
@@ -131,9 +133,10 @@ TEST(TriFraming, MulticastDatagramIsEnvMAndPaddedBody)
     const uint8_t Tag[2] = {0x2B, 0xA1};
     const TriTxBlock Block = TriFrameMc(*PduP, Tag);
     EXPECT_EQ(Block.DataP, PduP->EncDataP() - 8);
-    EXPECT_TRUE(SameBytes(Bytes(Block.DataP, Block.DataP + Block.Len),
-                          CWire().U8(0xF6).U8(0x2B).U8(0xA1).U8(0).U16(0x0123).U16(5)
-                              .U32(0x01020304).U8(5).Zeros(3)));
+    CWire Expected;
+    Expected.U8(0xF6).U8(0x2B).U8(0xA1).U8(0).U16(0x0123).U16(5);
+    Expected.U32(0x01020304).U8(5).Zeros(3);
+    EXPECT_TRUE(SameBytes(Bytes(Block.DataP, Block.DataP + Block.Len), Expected));
 }
 
 TEST(TriFraming, IncomingBlockSplit)
