@@ -96,54 +96,34 @@ TriEnv_R CTriEnvDecoder::EnvR() const
     return E;
 }
 
-namespace {
-
-TriRxPduHead FromHead(const TriEnvPduHead& Head)
+template <typename Env> TriRxPduHead CTriEnvDecoder::GetPduHead() const
 {
+    const Env E = Get<Env>();
     TriRxPduHead Rx{};
-    Rx.Kind = Head.Kind;
-    Rx.PduInfo = Head.PduInfo;
-    Rx.PduID = Head.PduID;
-    Rx.BodyLen = Head.BodyLen;
-    Rx.Deadline = Head.Deadline;
-    Rx.SerN = Head.SerN;
+    Rx.Kind = E.Head.Kind;
+    Rx.PduInfo = E.Head.PduInfo;
+    Rx.PduID = E.Head.PduID;
+    Rx.BodyLen = E.Head.BodyLen;
+    Rx.Deadline = E.Head.Deadline;
+    Rx.SerN = E.Head.SerN;
+    if constexpr (Env::CarriesOda) Rx.OdaLen = E.OdaLen;
+    Rx.DstTag = E.DstTag;
+    if constexpr (Env::CarriesSrcTag) Rx.SrcTag = E.SrcTag;
     return Rx;
 }
-
-} // namespace
 
 TriRxPduHead CTriEnvDecoder::PduHead() const
 {
     QMF_ASSERT(IsPdu());
     switch (Kind()) {
-    case TriEnvKind_P: {
-        const TriEnv_P E = Get<TriEnv_P>();
-        TriRxPduHead Rx = FromHead(E.Head);
-        Rx.DstTag = E.DstTag;
-        return Rx;
-    }
-    case TriEnvKind_PA: {
-        const TriEnv_PA E = Get<TriEnv_PA>();
-        TriRxPduHead Rx = FromHead(E.Head);
-        Rx.OdaLen = E.OdaLen;
-        Rx.DstTag = E.DstTag;
-        return Rx;
-    }
-    case TriEnvKind_PS: {
-        const TriEnv_PS E = Get<TriEnv_PS>();
-        TriRxPduHead Rx = FromHead(E.Head);
-        Rx.DstTag = E.DstTag;
-        Rx.SrcTag = E.SrcTag;
-        return Rx;
-    }
-    default: {
-        const TriEnv_PAS E = Get<TriEnv_PAS>();
-        TriRxPduHead Rx = FromHead(E.Head);
-        Rx.OdaLen = E.OdaLen;
-        Rx.DstTag = E.DstTag;
-        Rx.SrcTag = E.SrcTag;
-        return Rx;
-    }
+    case TriEnvKind_P:
+        return GetPduHead<TriEnv_P>();
+    case TriEnvKind_PA:
+        return GetPduHead<TriEnv_PA>();
+    case TriEnvKind_PS:
+        return GetPduHead<TriEnv_PS>();
+    default:
+        return GetPduHead<TriEnv_PAS>();
     }
 }
 

@@ -34,23 +34,19 @@ void CTriPdu::LogMsg(const char* FmtP, ...)
 
 void CTriPdu::LogOb(CTriLogBase* LogP) const
 {
-    if (!Loggable(LogP)) return;
-    if (m_SerN == NoSerN)
-        LogP->LogEvent('i', "-> %s(--) %s", PduTypeNameP(), m_LogText);
-    else
-        LogP->LogEvent('i', "-> %s(%u) %s", PduTypeNameP(), m_SerN, m_LogText);
+    LogLine(LogP, "-> %s(%u) %s", "-> %s(--) %s");
 }
 
 void CTriPdu::LogIb(CTriLogBase* LogP) const
 {
-    if (!Loggable(LogP)) return;
-    if (m_SerN == NoSerN)
-        LogP->LogEvent('i', "<- %s(--) %s", PduTypeNameP(), m_LogText);
-    else
-        LogP->LogEvent('i', "<- %s(%u) %s", PduTypeNameP(), m_SerN, m_LogText);
+    LogLine(LogP, "<- %s(%u) %s", "<- %s(--) %s");
 }
 
-bool CTriPdu::Loggable(const CTriLogBase* LogP) const
+void CTriPdu::LogLine(CTriLogBase* LogP, const char* NumberedP, const char* UnnumberedP) const
 {
-    return LogP && m_UseLog && m_LogText[0] != '\0';
+    if (!LogP || !m_UseLog || m_LogText[0] == '\0') return;
+    if (m_SerN == NoSerN)
+        LogP->LogEvent('i', UnnumberedP, PduTypeNameP(), m_LogText);
+    else
+        LogP->LogEvent('i', NumberedP, PduTypeNameP(), m_SerN, m_LogText);
 }

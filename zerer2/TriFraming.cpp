@@ -70,39 +70,27 @@ template <typename Env> uint32_t Place(Env E, uint8_t* BodyP)
     return sizeof E;
 }
 
+template <typename Env> uint32_t WriteEnvelope(const CTriPdu& Pdu, uint8_t* BodyP)
+{
+    Env E;
+    E.Head = HeadOf(Pdu, Env::KindByte);
+    if constexpr (Env::CarriesOda) E.OdaLen = Pdu.OdaP()->Used();
+    E.DstTag = Pdu.DstTag();
+    if constexpr (Env::CarriesSrcTag) E.SrcTag = Pdu.SrcTag();
+    return Place(E, BodyP);
+}
+
 uint32_t WriteEnvelope(const CTriPdu& Pdu, uint8_t* BodyP)
 {
-    const uint8_t Kind = TriTxEnvKind(Pdu);
-    const uint32_t OdaLen = Pdu.OdaP() ? Pdu.OdaP()->Used() : 0;
-    switch (Kind) {
-    case TriEnvKind_P: {
-        TriEnv_P E;
-        E.Head = HeadOf(Pdu, Kind);
-        E.DstTag = Pdu.DstTag();
-        return Place(E, BodyP);
-    }
-    case TriEnvKind_PA: {
-        TriEnv_PA E;
-        E.Head = HeadOf(Pdu, Kind);
-        E.OdaLen = OdaLen;
-        E.DstTag = Pdu.DstTag();
-        return Place(E, BodyP);
-    }
-    case TriEnvKind_PS: {
-        TriEnv_PS E;
-        E.Head = HeadOf(Pdu, Kind);
-        E.DstTag = Pdu.DstTag();
-        E.SrcTag = Pdu.SrcTag();
-        return Place(E, BodyP);
-    }
-    default: {
-        TriEnv_PAS E;
-        E.Head = HeadOf(Pdu, Kind);
-        E.OdaLen = OdaLen;
-        E.DstTag = Pdu.DstTag();
-        E.SrcTag = Pdu.SrcTag();
-        return Place(E, BodyP);
-    }
+    switch (TriTxEnvKind(Pdu)) {
+    case TriEnvKind_P:
+        return WriteEnvelope<TriEnv_P>(Pdu, BodyP);
+    case TriEnvKind_PA:
+        return WriteEnvelope<TriEnv_PA>(Pdu, BodyP);
+    case TriEnvKind_PS:
+        return WriteEnvelope<TriEnv_PS>(Pdu, BodyP);
+    default:
+        return WriteEnvelope<TriEnv_PAS>(Pdu, BodyP);
     }
 }
 

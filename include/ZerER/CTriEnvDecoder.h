@@ -48,6 +48,7 @@ public:
 
 private:
     template <typename Env> Env Get() const;
+    template <typename Env> TriRxPduHead GetPduHead() const;
 
     alignas(8) uint8_t m_Buf[TriEnvMaxSize] = {};
     uint32_t m_Have = 0;

@@ -83,7 +83,8 @@ public:
     void LogIb(CTriLogBase* LogP) const;
 
 private:
-    bool Loggable(const CTriLogBase* LogP) const;
+    // The formats take the type name, the serial number (numbered form only) and the text.
+    void LogLine(CTriLogBase* LogP, const char* NumberedP, const char* UnnumberedP) const;
 
     TQmfRef<CTriOda> m_OdaP;
     bool m_OdaTrunc = false;

@@ -152,6 +152,8 @@ struct TriEnvPduHead
 struct TriEnv_P
 {
     static constexpr uint8_t KindByte = TriEnvKind_P;
+    static constexpr bool CarriesOda = false;
+    static constexpr bool CarriesSrcTag = false;
     TriEnvPduHead Head{KindByte};
     uint32_t DstTag = 0;
 
@@ -167,6 +169,8 @@ struct TriEnv_P
 struct TriEnv_PA
 {
     static constexpr uint8_t KindByte = TriEnvKind_PA;
+    static constexpr bool CarriesOda = true;
+    static constexpr bool CarriesSrcTag = false;
     TriEnvPduHead Head{KindByte};
     uint32_t OdaLen = 0;
     uint32_t DstTag = 0;
@@ -184,6 +188,8 @@ struct TriEnv_PA
 struct TriEnv_PS
 {
     static constexpr uint8_t KindByte = TriEnvKind_PS;
+    static constexpr bool CarriesOda = false;
+    static constexpr bool CarriesSrcTag = true;
     TriEnvPduHead Head{KindByte};
     uint32_t DstTag = 0;
     uint32_t SrcTag = 0;
@@ -201,6 +207,8 @@ struct TriEnv_PS
 struct TriEnv_PAS
 {
     static constexpr uint8_t KindByte = TriEnvKind_PAS;
+    static constexpr bool CarriesOda = true;
+    static constexpr bool CarriesSrcTag = true;
     TriEnvPduHead Head{KindByte};
     uint32_t OdaLen = 0;
     uint32_t DstTag = 0;
