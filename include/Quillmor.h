@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Qmf/CQmfException.h"
+#include "Qmf/CQmfParseException.h"
 #include "Qmf/CQmfVRefObj.h"
 #include "Qmf/QmfAssert.h"
 #include "Qmf/QmfAtomic.h"
@@ -9,4 +10,8 @@
 #include "Qmf/QmfCodeTables.h"
 #include "Qmf/QmfResultCodes.h"
 #include "Qmf/TQmfRef.h"
+#include "Tavrin/GeneralException.h"
+#include "Tavrin/PlatformExceptions.h"
 #include "Tavrin/QuillmorErrorCodes.h"
+#include "Tavrin/QuillmorException.h"
+#include "Tavrin/StringArg.h"
