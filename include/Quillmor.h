@@ -1,6 +1,7 @@
 // The whole public surface of the library: facade classes and the native layers beneath them.
 #pragma once
 
+#include "Qmf/CParser.h"
 #include "Qmf/CQmfException.h"
 #include "Qmf/CQmfParseException.h"
 #include "Qmf/CQmfVRefObj.h"
