@@ -1,0 +1,57 @@
+// CQmfCfgElement: the base of configuration nodes and values, with its element name, its place
+// in the tree and its own count of outside holders.
+#pragma once
+
+#include "Qmf/CQmfCfgNdxName.h"
+#include "Qmf/CQmfPoolObj.h"
+
+#include <cstdint>
+
+class CQmfCfgFile;
+class CQmfCfgNode;
+
+class CQmfCfgElement : public CQmfPoolObj
+{
+public:
+    CQmfCfgElement(const CQmfCfgElement&) = delete;
+    CQmfCfgElement& operator=(const CQmfCfgElement&) = delete;
+
+    // Outside holders (TQmfRef, the public wrappers). The first holder also holds the file, so a
+    // file lives while any of its elements is held; the last release of an orphan deletes it,
+    // and so does the last release of a node that is out of the tree (detached, not the root).
+    void AddRef() const;
+    void Release() const;
+    uint32_t RefCount() const { return __atomic_load_n(&m_RefCount, __ATOMIC_SEQ_CST); }
+
+    // Detaches the element from its file (a node: with everything below it). An element nobody
+    // holds is deleted at once; a held one keeps its name, index and content until its last
+    // release.
+    virtual void Orphan();
+
+    bool IsOrphan() const { return m_CfgFileP == nullptr; }
+    CQmfCfgFile* FileP() const { return m_CfgFileP; }
+    CQmfCfgNode* ParentP() const { return m_ParentP; }
+    const CQmfCfgNdxName& NdxName() const { return m_NdxName; }
+    // Null for the root.
+    const char* NameP() const;
+    uint32_t Ndx() const { return m_NdxName.Ndx; }
+    uint32_t LineNum() const { return m_LineNum; }
+    void SetLineNum(uint32_t LineNum) { m_LineNum = LineNum; }
+
+protected:
+    CQmfCfgElement(CQmfCfgFile* FileP, const TQmfRef<CQmfCfgName>& NameP, uint32_t Ndx,
+                   uint32_t LineNum);
+    ~CQmfCfgElement() override = default;
+
+    // Orphans the element itself; a node's Orphan has emptied its sets before.
+    void OrphanSelf();
+
+private:
+    friend class CQmfCfgNode;
+
+    CQmfCfgNdxName m_NdxName;
+    CQmfCfgFile* m_CfgFileP;
+    CQmfCfgNode* m_ParentP = nullptr;
+    mutable uint32_t m_RefCount = 0;
+    uint32_t m_LineNum;
+};
