@@ -71,7 +71,7 @@ bool QmfCfgIsKeyword(std::string_view Word, std::string_view Keyword)
 }
 
 CParser::CParser(const char* TextP, size_t Len)
-    : m_CurP(TextP), m_EndP(TextP + Len), m_WordP(new char[QmfCfgMaxWord + 2])
+    : m_CurP(TextP), m_EndP(TextP + Len), m_WordP(new char[QmfCfgMaxBinary + 1])
 {
 }
 
@@ -273,7 +273,7 @@ std::string_view CParser::GetBinary()
             if (High < 0) {
                 High = Nibble;
             } else {
-                if (Len == QmfCfgMaxWord) Fail(QmfRc::WordTooLong, "Word too long");
+                if (Len == QmfCfgMaxBinary) Fail(QmfRc::WordTooLong, "Word too long");
                 WordP[Len++] = static_cast<char>((High << 4) | Nibble);
                 High = -1;
             }

@@ -4,6 +4,7 @@
 
 #include "Qmf/CQmfParseException.h"
 #include "Qmf/QmfExp.h"
+#include "Qmf/QmfResultCodes.h"
 
 #include <cstddef>
 #include <cstdint>

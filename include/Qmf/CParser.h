@@ -7,8 +7,10 @@
 #include <memory>
 #include <string_view>
 
-// Longest name, token, double, quoted text or binary value (in bytes) that the reader accepts.
+// Longest name, token, double or quoted text (in bytes) that the reader accepts.
 constexpr uint32_t QmfCfgMaxWord = 32750;
+// Longest binary value (in bytes): as much as the export writes.
+constexpr uint32_t QmfCfgMaxBinary = 32768;
 
 // Every reader throws CQmfParseException with the current line on malformed text; none reads
 // outside the text. Views returned point into the text or into the reader's word buffer and stay

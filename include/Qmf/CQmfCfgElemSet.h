@@ -81,7 +81,7 @@ public:
         try {
             m_Elements.insert(Hint, ElemP);
         } catch (...) {
-            delete ElemP;
+            ElemP->Orphan();
             throw;
         }
         return ElemP;
@@ -89,6 +89,8 @@ public:
 
     Elements::const_iterator begin() const { return m_Elements.begin(); }
     Elements::const_iterator end() const { return m_Elements.end(); }
+    Elements::const_reverse_iterator rbegin() const { return m_Elements.rbegin(); }
+    Elements::const_reverse_iterator rend() const { return m_Elements.rend(); }
 
 private:
     void Erase(Elements::iterator It);

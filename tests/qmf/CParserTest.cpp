@@ -112,6 +112,7 @@ TEST(CParser, WordLimit)
     {
         std::function<std::string(size_t)> Text;
         std::function<size_t(CParser&)> Read;
+        size_t Limit = QmfCfgMaxWord;
     };
     const Reader Readers[] = {
         {[](size_t n) { return std::string(n, 'n'); },
@@ -120,17 +121,17 @@ TEST(CParser, WordLimit)
         {[](size_t n) { return "'" + std::string(n, 'q') + "'"; },
          [](CParser& P) { return P.GetQuotedText().size(); }},
         {[](size_t n) { return std::string(2 * n, 'a') + ";"; },
-         [](CParser& P) { return P.GetBinary().size(); }},
+         [](CParser& P) { return P.GetBinary().size(); }, QmfCfgMaxBinary},
     };
     for (const Reader& R : Readers) {
-        const std::string Fits = R.Text(QmfCfgMaxWord);
+        const std::string Fits = R.Text(R.Limit);
         CParser Good(Fits.data(), Fits.size());
-        EXPECT_EQ(R.Read(Good), QmfCfgMaxWord);
-        const std::string Long = R.Text(QmfCfgMaxWord + 1);
+        EXPECT_EQ(R.Read(Good), R.Limit);
+        const std::string Long = R.Text(R.Limit + 1);
         CParser Bad(Long.data(), Long.size());
         try {
             R.Read(Bad);
-            ADD_FAILURE() << "a word of " << QmfCfgMaxWord + 1 << " bytes was accepted";
+            ADD_FAILURE() << "a word of " << R.Limit + 1 << " bytes was accepted";
         } catch (const CQmfParseException& E) {
             EXPECT_EQ(E.Result(), QmfRc::WordTooLong);
             EXPECT_STREQ(E.what(), "Word too long");
