@@ -16,9 +16,9 @@ namespace {
 constexpr uint32_t kNameBufSize = 16384;
 constexpr uint32_t kNameAlign = 16;
 
-TQmfRef<CQmfProcBuf> NewNameBuf()
+TQmfRef<CQmfProcBuf> NewNameBuf(uint32_t Size = kNameBufSize)
 {
-    TQmfRef<CQmfProcBuf> BufP = CQmfProcBuf::Create(kNameBufSize);
+    TQmfRef<CQmfProcBuf> BufP = CQmfProcBuf::Create(Size);
     if (!BufP) throw std::bad_alloc();
     BufP->Used(0);
     return BufP;
@@ -76,16 +76,21 @@ TQmfRef<CQmfCfgName> CQmfCfgFile::AddName(const char* TextP)
 TQmfRef<CQmfCfgName> CQmfCfgFile::AddName(std::string_view Text)
 {
     if (CQmfCfgName* FoundP = m_NamespaceP->Find(Text)) return FoundP;
-    if (Text.size() > QmfCfgMaxNameLen) throw CQmfParseException(QmfRc::WordTooLong, "Word too long");
+    if (Text.size() > UINT32_MAX / 2) throw std::bad_alloc();
     const std::string Copy(Text);
     const auto Len = static_cast<uint32_t>(Copy.size());
-    uint32_t Off = m_NameBufP->Append(Copy.c_str(), Len + 1, kNameAlign);
-    if (Off == 0xFFFFFFFF) {
-        m_NameBufP = NewNameBuf();
-        Off = m_NameBufP->Append(Copy.c_str(), Len + 1, kNameAlign);
-        QMF_ASSERT(Off != 0xFFFFFFFF);
+    TQmfRef<CQmfProcBuf> BufP = m_NameBufP;
+    uint32_t Off = BufP->Append(Copy.c_str(), Len + 1, kNameAlign);
+    if (Off == CQmfProcBuf::NoRoom) {
+        // Appending aligns the address, pads the length and leaves the last byte free.
+        const uint32_t Need = Len + 1 + 2 * kNameAlign;
+        const bool Shared = Need <= kNameBufSize;
+        BufP = NewNameBuf(Shared ? kNameBufSize : Need);
+        if (Shared) m_NameBufP = BufP;
+        Off = BufP->Append(Copy.c_str(), Len + 1, kNameAlign);
+        QMF_ASSERT(Off != CQmfProcBuf::NoRoom);
     }
-    TQmfRef<CQmfProcSeg> SegP = new (m_PoolP.Get()) CQmfProcSeg(m_NameBufP, Off, Len + 1);
+    TQmfRef<CQmfProcSeg> SegP = new (m_PoolP.Get()) CQmfProcSeg(BufP, Off, Len + 1);
     return new (m_PoolP.Get()) CQmfCfgName(m_NamespaceP.Get(), SegP, Len);
 }
 

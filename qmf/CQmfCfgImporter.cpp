@@ -57,9 +57,7 @@ void CQmfCfgImporter::Run()
 
 std::string_view CQmfCfgImporter::ReadName(uint32_t* NdxP)
 {
-    const std::string_view Name = m_Parser.GetName(NdxP);
-    if (Name.size() > QmfCfgMaxNameLen) m_Parser.Fail(QmfRc::WordTooLong, "Word too long");
-    return Name;
+    return m_Parser.GetName(NdxP);
 }
 
 void CQmfCfgImporter::ReadHeader()

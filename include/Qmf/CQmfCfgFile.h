@@ -19,9 +19,6 @@ class CQmfProcBuf;
 
 // Deepest node level (the root's children are level 1) that the text and image readers accept.
 constexpr uint32_t QmfCfgMaxDepth = 1000;
-// Longest name that can be interned from text (a name buffer's 16384 bytes less the NUL and
-// the byte that appending never fills).
-constexpr uint32_t QmfCfgMaxNameLen = 16382;
 
 // Errors are thrown as CQmfParseException. A file is used by one thread at a time.
 class CQmfCfgFile : public virtual CQmfVRefObj
@@ -58,8 +55,8 @@ public:
     CQmfCfgNode* Root() const { return m_RootP; }
     TQmfRef<CQmfPool> PoolP() const;
 
-    // Finds or interns a name; names differing only in case are one name. Throws WordTooLong
-    // for a text longer than QmfCfgMaxNameLen.
+    // Finds or interns a name; names differing only in case are one name. A name too long for
+    // the shared name buffers gets a buffer of its own.
     TQmfRef<CQmfCfgName> AddName(const char* TextP);
     TQmfRef<CQmfCfgName> AddName(std::string_view Text);
     // Null when the name is unknown.

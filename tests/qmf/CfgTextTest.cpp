@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextErrorCase{CfgHead() + "binary b=00 11\n22", QmfRc::UnexpectedEof, "Unexpected EOF",
                       8},
         TextErrorCase{CfgHead() + "binary b=00 1x;", QmfRc::ParseError, "Parse error", 7},
-        TextErrorCase{CfgHead() + "u32 " + std::string(QmfCfgMaxNameLen + 1, 'n') + "=1;",
+        TextErrorCase{CfgHead() + "u32 " + std::string(QmfCfgMaxWord + 1, 'n') + "=1;",
                       QmfRc::WordTooLong, "Word too long", 7},
         TextErrorCase{CfgHead() + "string s='" + std::string(QmfCfgMaxWord + 1, 'q') + "';",
                       QmfRc::WordTooLong, "Word too long", 7}));
