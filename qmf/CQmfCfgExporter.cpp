@@ -51,9 +51,14 @@ void CQmfCfgExporter::PutI32(int32_t Val)
 }
 
 // As "%g" writes it, unless that text would read back as another value: then with the fewest
-// further digits that keep it.
+// further digits that keep it. NaN has no text form that reads back.
 void CQmfCfgExporter::PutDouble(double Val)
 {
+    // "%g" would write "inf", which reads back as 0; this reads back as infinity.
+    if (std::isinf(Val)) {
+        Put(Val < 0 ? "-1e+999" : "1e+999");
+        return;
+    }
     char Text[64];
     for (int Precision = 6;; ++Precision) {
         const auto End = std::to_chars(Text, Text + sizeof Text, Val, std::chars_format::general,
@@ -61,7 +66,7 @@ void CQmfCfgExporter::PutDouble(double Val)
                              .ptr;
         double Back = 0;
         std::from_chars(Text, End, Back);
-        if (Back == Val || !std::isfinite(Val) || Precision == 17) {
+        if (Back == Val || std::isnan(Val) || Precision == 17) {
             Put(std::string_view(Text, End - Text));
             return;
         }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -237,7 +238,8 @@ TEST(CfgText, ExportLimitsAndDoubles)
     };
     const DoubleCase Doubles[] = {{100.0, "100"}, {0.1, "0.1"}, {1e-5, "1e-05"},
                                   {1e20, "1e+20"}, {1234567.0, "1234567"},
-                                  {3.14159265358979, "3.14159265358979"}};
+                                  {3.14159265358979, "3.14159265358979"},
+                                  {-HUGE_VAL, "-1e+999"}};
     for (size_t i = 0; i < sizeof Doubles / sizeof Doubles[0]; ++i)
         *RootP->AddValue("d", static_cast<uint32_t>(i + 1)) = Doubles[i].Val;
     const std::string Text = CfgToText(*FileP);
