@@ -2,6 +2,7 @@
 #include "Qmf/CQmfTime.h"
 #include "Qmf/CQmfManualTime.h"
 #include "Qmf/QmfTimeVal.h"
+#include "support/QmfAssertDeath.h"
 
 #include <ace/OS_NS_sys_time.h>
 
@@ -10,7 +11,6 @@
 #include <atomic>
 #include <chrono>
 #include <future>
-#include <unistd.h>
 
 namespace {
 
@@ -254,18 +254,9 @@ TEST(CQmfTime, QmfSleepLastsAtLeastItsInterval)
     EXPECT_GE(std::chrono::steady_clock::now() - Start, 30ms);
 }
 
-// The assertion report goes to standard output; the death test reads standard error.
-#define EXPECT_ASSERTS(Statement, Condition)                                                       \
-    EXPECT_DEATH(                                                                                  \
-        {                                                                                          \
-            dup2(STDERR_FILENO, STDOUT_FILENO);                                                    \
-            Statement;                                                                             \
-        },                                                                                         \
-        "ASSERT: file .*, line [0-9]+ failed for '" Condition "'")
-
 TEST(CQmfTimeDeathTest, APrivateClockMustBeAWriter)
 {
-    EXPECT_ASSERTS(CQmfTime(false, nullptr, 0), "m_Writer");
+    EXPECT_QMF_ASSERT(CQmfTime(false, nullptr, 0), "m_Writer");
 }
 
 } // namespace
