@@ -8,6 +8,7 @@
 #include <libconfig.h++>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace {
@@ -102,6 +103,8 @@ TQmfRef<CQmfCfgFile> Imported()
     return FileP;
 }
 
+// Each reading benchmark times the read into a new, empty file; taking the tree down again is
+// left out of the time for our files and for libconfig's alike.
 void ImportOurs(benchmark::State& State)
 {
     const std::string& Text = Files().Ours;
@@ -109,6 +112,9 @@ void ImportOurs(benchmark::State& State)
         TQmfRef<CQmfCfgFile> FileP = new CQmfCfgFile(nullptr, 0, 0, 0);
         FileP->ImportText(Text.data(), Text.size());
         benchmark::DoNotOptimize(FileP->Root());
+        State.PauseTiming();
+        FileP = nullptr;
+        State.ResumeTiming();
     }
     State.SetBytesProcessed(State.iterations() * static_cast<int64_t>(Text.size()));
 }
@@ -117,9 +123,12 @@ void ImportRef(benchmark::State& State)
 {
     const std::string& Text = Files().Ref;
     for (auto _ : State) {
-        libconfig::Config Config;
-        Config.readString(Text);
-        benchmark::DoNotOptimize(&Config.getRoot());
+        auto Config = std::make_unique<libconfig::Config>();
+        Config->readString(Text);
+        benchmark::DoNotOptimize(&Config->getRoot());
+        State.PauseTiming();
+        Config.reset();
+        State.ResumeTiming();
     }
     State.SetBytesProcessed(State.iterations() * static_cast<int64_t>(Text.size()));
 }
@@ -132,6 +141,9 @@ void Decode(benchmark::State& State)
         TQmfRef<CQmfCfgFile> FileP = new CQmfCfgFile(nullptr, 0, 0, 0);
         FileP->Decode(ImageP);
         benchmark::DoNotOptimize(FileP->Root());
+        State.PauseTiming();
+        FileP = nullptr;
+        State.ResumeTiming();
     }
     State.SetBytesProcessed(State.iterations() * static_cast<int64_t>(ImageP->Used()));
 }

@@ -9,6 +9,7 @@
 #include "qmf/CQmfCfgImageFormat.h"
 #include "qmf/QmfCfgFileIo.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -76,9 +77,11 @@ void CQmfCfgEncoder::Number()
         Work.pop_back();
         NodeP->NodeNumber = static_cast<uint32_t>(m_Nodes.size());
         m_Nodes.push_back(NodeP);
-        const CQmfCfgElemSet& Children = NodeP->Children();
-        for (auto It = Children.rbegin(); It != Children.rend(); ++It)
-            Work.push_back(static_cast<CQmfCfgNode*>(*It));
+        // Pushed in reverse, so that the first child comes off the list next.
+        const size_t Mark = Work.size();
+        for (CQmfCfgElement* ChildP : NodeP->Children())
+            Work.push_back(static_cast<CQmfCfgNode*>(ChildP));
+        std::reverse(Work.begin() + static_cast<std::ptrdiff_t>(Mark), Work.end());
     }
 }
 

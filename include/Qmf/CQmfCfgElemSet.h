@@ -8,38 +8,45 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <set>
 #include <vector>
 
 class CQmfCfgFile;
 
+// The elements themselves are the nodes of a search tree (a treap with priorities drawn from
+// the element addresses and a per-process secret), so a set allocates nothing: expected
+// logarithmic depth whatever order the names arrive in, and appending in order is constant time.
 class CQmfCfgElemSet : public CQmfPoolObj
 {
-    struct Key
-    {
-        const CQmfCfgName* NameP;
-        uint32_t Ndx;
-    };
-    struct Less
-    {
-        using is_transparent = void;
-        bool operator()(const CQmfCfgElement* a, const CQmfCfgElement* b) const
-        {
-            return Cmp(a, b->NdxName().Name.Get(), b->Ndx()) < 0;
-        }
-        bool operator()(const CQmfCfgElement* a, const Key& b) const
-        {
-            return Cmp(a, b.NameP, b.Ndx) < 0;
-        }
-        bool operator()(const Key& a, const CQmfCfgElement* b) const
-        {
-            return Cmp(b, a.NameP, a.Ndx) > 0;
-        }
-        static int Cmp(const CQmfCfgElement* a, const CQmfCfgName* NameP, uint32_t Ndx);
-    };
-    using Elements = std::set<CQmfCfgElement*, Less>;
-
 public:
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = CQmfCfgElement*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = CQmfCfgElement* const*;
+        using reference = CQmfCfgElement* const&;
+
+        explicit const_iterator(CQmfCfgElement* ElemP = nullptr) : m_ElemP(ElemP) {}
+        reference operator*() const { return m_ElemP; }
+        const_iterator& operator++()
+        {
+            m_ElemP = Successor(m_ElemP);
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const const_iterator Old = *this;
+            ++*this;
+            return Old;
+        }
+        bool operator==(const const_iterator& Other) const { return m_ElemP == Other.m_ElemP; }
+        bool operator!=(const const_iterator& Other) const { return m_ElemP != Other.m_ElemP; }
+
+    private:
+        CQmfCfgElement* m_ElemP;
+    };
+
     CQmfCfgElemSet() = default;
     ~CQmfCfgElemSet() override;
     CQmfCfgElemSet(const CQmfCfgElemSet&) = delete;
@@ -54,47 +61,55 @@ public:
     bool Del(const CQmfCfgFile* FileP, const char* NameP, uint32_t Ndx);
     // Removes the element without orphaning it and returns it, or null.
     CQmfCfgElement* Rel(const CQmfCfgFile* FileP, const char* NameP, uint32_t Ndx);
+    // False when the element is not in this set.
     bool Rel(CQmfCfgElement* ElemP);
     // Removes every element without orphaning it, appending it to ElemsP.
     void RelAll(std::vector<CQmfCfgElement*>* ElemsP);
     // Orphans and removes every element.
     void Clr();
-    size_t Cnt() const { return m_Elements.size(); }
+    size_t Cnt() const { return m_Count; }
 
     // The first element, then each following one, then null. Removing the element the cursor
     // stands on moves the cursor on.
     CQmfCfgElement* First();
     CQmfCfgElement* Next();
 
-    // The element of that name and index, made by Make() and added when absent. Input that
-    // arrives in order (images, sorted text) is appended without a search.
+    // The element of that name and index, made by Make() and added when absent.
     template <typename MakeFn>
     CQmfCfgElement* FindOrAdd(const CQmfCfgName* NameP, uint32_t Ndx, MakeFn Make)
     {
-        const Key K{NameP, Ndx};
-        auto Hint = m_Elements.end();
-        if (!m_Elements.empty() && !Less()(*std::prev(Hint), K)) {
-            Hint = m_Elements.lower_bound(K);
-            if (Hint != m_Elements.end() && !Less()(K, *Hint)) return *Hint;
-        }
+        Slot Where = Locate(NameP, Ndx);
+        if (Where.FoundP) return Where.FoundP;
         CQmfCfgElement* ElemP = Make();
-        try {
-            m_Elements.insert(Hint, ElemP);
-        } catch (...) {
-            ElemP->Orphan();
-            throw;
-        }
+        Link(ElemP, Where);
         return ElemP;
     }
 
-    Elements::const_iterator begin() const { return m_Elements.begin(); }
-    Elements::const_iterator end() const { return m_Elements.end(); }
-    Elements::const_reverse_iterator rbegin() const { return m_Elements.rbegin(); }
-    Elements::const_reverse_iterator rend() const { return m_Elements.rend(); }
+    const_iterator begin() const { return const_iterator(Leftmost(m_RootP)); }
+    const_iterator end() const { return const_iterator(); }
 
 private:
-    void Erase(Elements::iterator It);
+    // Where a key is, or where it would be linked.
+    struct Slot
+    {
+        CQmfCfgElement* FoundP;
+        CQmfCfgElement* UpP;
+        bool Left;
+    };
 
-    Elements m_Elements;
-    Elements::iterator m_Cursor = m_Elements.end();
+    static CQmfCfgElement* Leftmost(CQmfCfgElement* ElemP);
+    static CQmfCfgElement* Successor(CQmfCfgElement* ElemP);
+    static CQmfCfgElement* Predecessor(CQmfCfgElement* ElemP);
+    static uint32_t PriorityOf(const CQmfCfgElement* ElemP);
+
+    Slot Locate(const CQmfCfgName* NameP, uint32_t Ndx) const;
+    void Link(CQmfCfgElement* ElemP, const Slot& Where);
+    void Unlink(CQmfCfgElement* ElemP);
+    void Replace(CQmfCfgElement* OldP, CQmfCfgElement* NewP);
+    void RotateUp(CQmfCfgElement* ElemP);
+
+    CQmfCfgElement* m_RootP = nullptr;
+    CQmfCfgElement* m_LastP = nullptr;
+    CQmfCfgElement* m_CursorP = nullptr;
+    size_t m_Count = 0;
 };

@@ -48,6 +48,13 @@ protected:
 
 private:
     friend class CQmfCfgNode;
+    friend class CQmfCfgElemSet;
+
+    // The element's place in its set's search tree.
+    CQmfCfgElement* m_TreeUpP = nullptr;
+    CQmfCfgElement* m_TreeLeftP = nullptr;
+    CQmfCfgElement* m_TreeRightP = nullptr;
+    uint32_t m_TreePriority = 0;
 
     CQmfCfgNdxName m_NdxName;
     CQmfCfgFile* m_CfgFileP;
