@@ -105,7 +105,7 @@ void CQmfCfgDecoder::Values()
 {
     m_In.Expect(QmfCfgValueMarker, QmfRc::InvalidFormat, "Invalid format");
     CheckCount(m_ValueCount, kMinValueRecord);
-    m_ImageP = new (m_FileP->PoolP().Get()) CQmfProcSeg(m_BufP, 0, UsedOf(m_BufP));
+    m_ImageP = new (m_FileP->Pool()) CQmfProcSeg(m_BufP, 0, UsedOf(m_BufP));
     for (uint32_t i = 0; i < m_ValueCount; ++i) {
         const uint32_t Parent = Exp();
         const uint32_t TextIndex = Exp();

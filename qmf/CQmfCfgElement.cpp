@@ -3,6 +3,22 @@
 
 #include "Qmf/CQmfCfgFile.h"
 #include "Qmf/QmfAtomic.h"
+#include "qmf/CQmfCfgSlab.h"
+
+void* CQmfCfgElement::operator new(size_t Size, CQmfCfgFile* FileP)
+{
+    return CQmfCfgSlab::Carve(FileP->Pool(), &FileP->m_SlabP, Size);
+}
+
+void CQmfCfgElement::operator delete(void* ElemP) noexcept
+{
+    CQmfCfgSlab::Release(ElemP);
+}
+
+void CQmfCfgElement::operator delete(void* ElemP, CQmfCfgFile*) noexcept
+{
+    CQmfCfgSlab::Release(ElemP);
+}
 
 CQmfCfgElement::CQmfCfgElement(CQmfCfgFile* FileP, const TQmfRef<CQmfCfgName>& NameP,
                                uint32_t Ndx, uint32_t LineNum)

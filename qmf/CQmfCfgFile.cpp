@@ -7,6 +7,7 @@
 #include "Qmf/CQmfProcBuf.h"
 #include "Qmf/QmfAssert.h"
 #include "Qmf/QmfResultCodes.h"
+#include "qmf/CQmfCfgSlab.h"
 
 #include <cstring>
 #include <new>
@@ -31,11 +32,12 @@ CQmfCfgFile::CQmfCfgFile(const char* NameP, uint32_t License, uint32_t Version,
       m_NamespaceP(new (m_PoolP.Get()) CNamespace), m_NameBufP(NewNameBuf()),
       m_Version(Version), m_License(License), m_DataVersion(DataVersion)
 {
-    m_RootP = new (m_PoolP.Get()) CQmfCfgNode(this, nullptr, 0, 0);
+    m_RootP = new (this) CQmfCfgNode(this, nullptr, 0, 0);
     try {
         SetName(NameP);
     } catch (...) {
         m_RootP->Orphan();
+        CQmfCfgSlab::Close(&m_SlabP);
         throw;
     }
 }
@@ -50,6 +52,7 @@ CQmfCfgFile::CQmfCfgFile(const char* FileNameP, CQmfPool* PoolP)
 CQmfCfgFile::~CQmfCfgFile()
 {
     m_RootP->Orphan();
+    CQmfCfgSlab::Close(&m_SlabP);
 }
 
 TQmfRef<CQmfPool> CQmfCfgFile::PoolP() const

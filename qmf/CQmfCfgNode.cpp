@@ -18,7 +18,7 @@ TQmfRef<CQmfCfgNode> CQmfCfgNode::New(CQmfCfgFile* FileP, const TQmfRef<CQmfCfgN
                                       uint32_t Ndx, uint32_t LineNum)
 {
     if (!FileP || !NameP) return nullptr;
-    return new (FileP->PoolP().Get()) CQmfCfgNode(FileP, NameP, Ndx, LineNum);
+    return new (FileP) CQmfCfgNode(FileP, NameP, Ndx, LineNum);
 }
 
 CQmfCfgNode* CQmfCfgNode::AddChild(const char* NameP, uint32_t Ndx, uint32_t LineNum)
@@ -32,7 +32,7 @@ CQmfCfgNode* CQmfCfgNode::AddChild(const TQmfRef<CQmfCfgName>& NameP, uint32_t N
 {
     if (IsOrphan() || !NameP) return nullptr;
     CQmfCfgElement* ElemP = m_Children.FindOrAdd(NameP.Get(), Ndx, [&] {
-        auto* NodeP = new (FileP()->PoolP().Get()) CQmfCfgNode(FileP(), NameP, Ndx, LineNum);
+        auto* NodeP = new (FileP()) CQmfCfgNode(FileP(), NameP, Ndx, LineNum);
         NodeP->m_ParentP = this;
         return NodeP;
     });
@@ -96,7 +96,7 @@ CQmfCfgValue* CQmfCfgNode::AddValue(const TQmfRef<CQmfCfgName>& NameP, uint32_t 
 {
     if (IsOrphan() || !NameP) return nullptr;
     CQmfCfgElement* ElemP = m_Values.FindOrAdd(NameP.Get(), Ndx, [&] {
-        auto* ValueP = new (FileP()->PoolP().Get()) CQmfCfgValue(FileP(), NameP, Ndx, LineNum);
+        auto* ValueP = new (FileP()) CQmfCfgValue(FileP(), NameP, Ndx, LineNum);
         ValueP->m_ParentP = this;
         return ValueP;
     });

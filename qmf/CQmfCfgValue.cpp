@@ -85,7 +85,7 @@ void CQmfCfgValue::SetOwned(uint32_t Type, const void* DataP, uint32_t Len, bool
 {
     if (IsOrphan()) return;
     const uint32_t Total = Len + (AddNul ? 1 : 0);
-    auto* CopyP = static_cast<uint8_t*>(FileP()->PoolP()->Malloc(Total ? Total : 1));
+    auto* CopyP = static_cast<uint8_t*>(FileP()->Pool()->Malloc(Total ? Total : 1));
     if (!CopyP) throw std::bad_alloc();
     if (Len) std::memcpy(CopyP, DataP, Len);
     if (AddNul) CopyP[Len] = 0;

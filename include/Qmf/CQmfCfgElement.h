@@ -5,6 +5,7 @@
 #include "Qmf/CQmfCfgNdxName.h"
 #include "Qmf/CQmfPoolObj.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CQmfCfgFile;
@@ -15,6 +16,12 @@ class CQmfCfgElement : public CQmfPoolObj
 public:
     CQmfCfgElement(const CQmfCfgElement&) = delete;
     CQmfCfgElement& operator=(const CQmfCfgElement&) = delete;
+
+    // Elements are cut from blocks of their file's pool, several to a block; a block goes back
+    // to the pool when its last element is deleted.
+    static void* operator new(size_t Size, CQmfCfgFile* FileP);
+    static void operator delete(void* ElemP) noexcept;
+    static void operator delete(void* ElemP, CQmfCfgFile* FileP) noexcept;
 
     // Outside holders (TQmfRef, the public wrappers). The first holder also holds the file, so a
     // file lives while any of its elements is held; the last release of an orphan deletes it,

@@ -15,6 +15,7 @@
 class CNamespace;
 class CQmfCfgName;
 class CQmfPool;
+class CQmfCfgSlab;
 class CQmfProcBuf;
 
 // Deepest node level (the root's children are level 1) that the text and image readers accept.
@@ -54,6 +55,8 @@ public:
 
     CQmfCfgNode* Root() const { return m_RootP; }
     TQmfRef<CQmfPool> PoolP() const;
+    // The same without taking a reference.
+    CQmfPool* Pool() const { return m_PoolP.Get(); }
 
     // Finds or interns a name; names differing only in case are one name. A name too long for
     // the shared name buffers gets a buffer of its own.
@@ -82,6 +85,7 @@ public:
     uint32_t GetMinWriteGroup() const { return m_MinWriteGroup; }
 
 private:
+    friend class CQmfCfgElement;
     friend class CQmfCfgImporter;
     friend class CQmfCfgDecoder;
     friend class CQmfCfgEncoder;
@@ -90,6 +94,8 @@ private:
     TQmfRef<CNamespace> m_NamespaceP;
     CQmfCfgNode* m_RootP = nullptr;
     TQmfRef<CQmfProcBuf> m_NameBufP;
+    // The block new elements are cut from.
+    CQmfCfgSlab* m_SlabP = nullptr;
     TQmfRef<CQmfCfgName> m_Name;
     uint32_t m_Version = 0;
     uint32_t m_License = 0;
