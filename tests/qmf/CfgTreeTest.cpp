@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -175,6 +176,44 @@ TEST(CfgTree, IterationIsSortedAndSurvivesRemovalUnderTheCursor)
     EXPECT_STREQ(RootP->FirstValue()->NameP(), "y");
     EXPECT_STREQ(RootP->NextValue()->NameP(), "z");
     EXPECT_EQ(RootP->NextValue(), nullptr);
+}
+
+TEST(CfgTree, ManyElementsInAnyOrderStaySortedThroughRemovals)
+{
+    TQmfRef<CQmfPool> PoolP = QmfCreateMallocPool(0);
+    const uint32_t Before = CfgPoolBlocksOut(PoolP.Get());
+    {
+        TQmfRef<CQmfCfgFile> FileP = new CQmfCfgFile("t", 0, 0, 0, PoolP.Get());
+        CQmfCfgNode* RootP = FileP->Root();
+        constexpr uint32_t kCount = 3000;
+        std::vector<uint32_t> Order(kCount);
+        for (uint32_t i = 0; i < kCount; ++i) Order[i] = (i * 1237) % kCount;
+        for (uint32_t Ndx : Order) RootP->AddValue("v", Ndx);
+        for (uint32_t Ndx = kCount; Ndx-- > 0;) RootP->AddChild("n", Ndx);
+        EXPECT_EQ(RootP->ValueCount(), kCount);
+        for (uint32_t i = 0; i < kCount; i += 2) ASSERT_TRUE(RootP->DelValue("v", Order[i]));
+        for (uint32_t i = 0; i < kCount; i += 3) ASSERT_TRUE(RootP->DelChild("n", i));
+        EXPECT_FALSE(RootP->DelValue("v", Order[0]));
+        std::vector<uint32_t> Seen;
+        for (CQmfCfgValue* ValueP = RootP->FirstValue(); ValueP; ValueP = RootP->NextValue())
+            Seen.push_back(ValueP->Ndx());
+        std::vector<uint32_t> Expected;
+        for (uint32_t i = 1; i < kCount; i += 2) Expected.push_back(Order[i]);
+        std::sort(Expected.begin(), Expected.end());
+        EXPECT_EQ(Seen, Expected);
+        for (uint32_t Ndx : Expected) EXPECT_NE(RootP->GetValue("v", Ndx), nullptr);
+        uint32_t Children = 0;
+        uint32_t Last = 0;
+        for (CQmfCfgNode* NodeP = RootP->FirstChild(); NodeP; NodeP = RootP->NextChild()) {
+            EXPECT_NE(NodeP->Ndx() % 3, 0u);
+            EXPECT_TRUE(Children == 0 || NodeP->Ndx() > Last);
+            Last = NodeP->Ndx();
+            ++Children;
+        }
+        EXPECT_EQ(Children, RootP->ChildCount());
+        EXPECT_EQ(Children, kCount - (kCount + 2) / 3);
+    }
+    EXPECT_EQ(CfgPoolBlocksOut(PoolP.Get()), Before);
 }
 
 TEST(CfgTree, MovingAndDetachingNodes)
