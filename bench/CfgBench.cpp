@@ -76,12 +76,14 @@ const Generated& Files()
         for (int g = 0; g < kGroups; ++g) {
             G.Ours += "    node group[" + std::to_string(g + 1) + "]\n    {\n";
             G.Ref += "group_" + std::to_string(g + 1) + " = {\n";
-            for (int v = 0; v < kValuesPerNode; ++v) AddValue(G, Node, v, "        ");
+            for (int v = 0; v < kValuesPerNode; ++v)
+                AddValue(G, Node, v, "        ");
             ++Node;
             for (int i = 0; i < kItemsPerGroup; ++i) {
                 G.Ours += "        node item[" + std::to_string(i + 1) + "]\n        {\n";
                 G.Ref += "    item_" + std::to_string(i + 1) + " = {\n";
-                for (int v = 0; v < kValuesPerNode; ++v) AddValue(G, Node, v, "            ");
+                for (int v = 0; v < kValuesPerNode; ++v)
+                    AddValue(G, Node, v, "            ");
                 ++Node;
                 G.Ours += "        }\n";
                 G.Ref += "    };\n";

@@ -15,7 +15,7 @@ CfgFile::CfgFile(StringArg Name)
 {
     if (Name.IsNull()) throw ArgumentNullException("Name", "Name cannot be null.");
     try {
-        m_FileP = new CQmfCfgFile(Name.c_str(), 0, 0, 0);
+        m_FileP.Reset(new CQmfCfgFile(Name.c_str(), 0, 0, 0));
     } catch (const std::bad_alloc&) {
         throw OutOfMemoryException("Could not create instance of CQmfCfgFile class.");
     } catch (const CQmfParseException& E) {
@@ -26,7 +26,7 @@ CfgFile::CfgFile(StringArg Name)
 CfgFile::CfgFile(CQmfCfgFile* fileP)
 {
     if (!fileP) throw ArgumentNullException("fileP", "fileP cannot be null.");
-    m_FileP = fileP;
+    m_FileP.Reset(fileP);
 }
 
 CfgFile::~CfgFile()
@@ -36,16 +36,13 @@ CfgFile::~CfgFile()
 
 void CfgFile::Dispose()
 {
-    std::lock_guard<std::mutex> Guard(m_Lock);
-    if (m_Disposed) return;
-    m_Disposed = true;
-    m_FileP = nullptr;
+    m_FileP.Dispose();
 }
 
 CQmfCfgFile& CfgFile::Live()
 {
-    if (m_Disposed) CfgThrowDisposed("CfgFile");
-    return *m_FileP;
+    if (m_FileP.Disposed()) CfgThrowDisposed("CfgFile");
+    return *m_FileP.Get();
 }
 
 CQmfCfgFile* CfgFile::NativeP()

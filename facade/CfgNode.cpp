@@ -33,17 +33,12 @@ CfgNode::~CfgNode()
 
 void CfgNode::Dispose()
 {
-    std::lock_guard<std::mutex> Guard(m_Lock);
-    if (m_Disposed) return;
-    m_Disposed = true;
-    m_Node = nullptr;
+    m_Node.Dispose();
 }
 
 CQmfCfgNode& CfgNode::Live()
 {
-    if (!m_Disposed && m_Node->IsOrphan()) Dispose();
-    if (m_Disposed) CfgThrowDisposed("CfgNode");
-    return *m_Node;
+    return CfgLiveElement(m_Node, "CfgNode");
 }
 
 std::string CfgNode::Name()

@@ -41,17 +41,12 @@ CfgValue::~CfgValue()
 
 void CfgValue::Dispose()
 {
-    std::lock_guard<std::mutex> Guard(m_Lock);
-    if (m_Disposed) return;
-    m_Disposed = true;
-    m_Value = nullptr;
+    m_Value.Dispose();
 }
 
 CQmfCfgValue& CfgValue::Live()
 {
-    if (!m_Disposed && m_Value->IsOrphan()) Dispose();
-    if (m_Disposed) CfgThrowDisposed("CfgValue");
-    return *m_Value;
+    return CfgLiveElement(m_Value, "CfgValue");
 }
 
 std::string CfgValue::Name()
@@ -69,12 +64,18 @@ CfgValueType CfgValue::Type()
 {
     switch (Live().ValueType()) {
     case QmfCfgU32:
-    case QmfCfgI32: return CfgValueType::Int64Value;
-    case QmfCfgBool: return CfgValueType::BoolValue;
-    case QmfCfgBinary: return CfgValueType::DataValue;
-    case QmfCfgString: return CfgValueType::StringValue;
-    case QmfCfgDouble: return CfgValueType::DoubleValue;
-    default: return CfgValueType::NullValue;
+    case QmfCfgI32:
+        return CfgValueType::Int64Value;
+    case QmfCfgBool:
+        return CfgValueType::BoolValue;
+    case QmfCfgBinary:
+        return CfgValueType::DataValue;
+    case QmfCfgString:
+        return CfgValueType::StringValue;
+    case QmfCfgDouble:
+        return CfgValueType::DoubleValue;
+    default:
+        return CfgValueType::NullValue;
     }
 }
 

@@ -22,10 +22,14 @@ const char* CodeName(int64_t FailCode)
     const auto Code = static_cast<uint32_t>(FailCode);
     if (Code >> 24 != 0x41) return nullptr;
     switch (QmfCodeFamilyOf(Code)) {
-    case 0x0: return QmfErrorCodeName(Code);
-    case 0x1: return ZerERErrorCodeName(Code);
-    case 0xB: return FspErrorCodeName(Code);
-    default: return nullptr;
+    case 0x0:
+        return QmfErrorCodeName(Code);
+    case 0x1:
+        return ZerERErrorCodeName(Code);
+    case 0xB:
+        return FspErrorCodeName(Code);
+    default:
+        return nullptr;
     }
 }
 } // namespace

@@ -10,9 +10,9 @@ namespace Tavrin::QuillmorDotNet {
 QmStringList::QmStringList(CQmfStringList* stringList)
 {
     if (!stringList) throw ArgumentNullException("stringList", "stringList cannot be null.");
-    m_List = stringList;
+    m_List.Reset(stringList);
     // A list that does not decode whole offers the strings it holds.
-    m_List->Decode();
+    stringList->Decode();
 }
 
 QmStringList::~QmStringList()
@@ -22,16 +22,13 @@ QmStringList::~QmStringList()
 
 void QmStringList::Dispose()
 {
-    std::lock_guard<std::mutex> Guard(m_Lock);
-    if (m_Disposed) return;
-    m_Disposed = true;
-    m_List = nullptr;
+    m_List.Dispose();
 }
 
 CQmfStringList& QmStringList::Live()
 {
-    if (m_Disposed) CfgThrowDisposed("QmStringList");
-    return *m_List;
+    if (m_List.Disposed()) CfgThrowDisposed("QmStringList");
+    return *m_List.Get();
 }
 
 std::optional<std::string> QmStringList::NextString()

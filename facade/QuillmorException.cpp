@@ -29,12 +29,12 @@ QuillmorException::QuillmorException(int64_t FailCode)
 {
 }
 
-#define QUILLMOR_DEFINE_FAMILY_EXCEPTION(Class, Code)                                           \
-    Class::Class(Code Failure)                                                                 \
-        : QuillmorException(static_cast<uint32_t>(Failure),                                    \
-                            MemberOrNumber(Code##Name(static_cast<uint32_t>(Failure)),         \
-                                           static_cast<uint32_t>(Failure)))                    \
-    {                                                                                           \
+#define QUILLMOR_DEFINE_FAMILY_EXCEPTION(Class, Code)                                              \
+    Class::Class(Code Failure)                                                                     \
+        : QuillmorException(static_cast<uint32_t>(Failure),                                        \
+                            MemberOrNumber(Code##Name(static_cast<uint32_t>(Failure)),             \
+                                           static_cast<uint32_t>(Failure)))                        \
+    {                                                                                              \
     }
 
 QUILLMOR_DEFINE_FAMILY_EXCEPTION(QmfException, QmfErrorCode)

@@ -46,6 +46,7 @@
 #include "Tavrin/CfgNode.h"
 #include "Tavrin/CfgValue.h"
 #include "Tavrin/CfgValueType.h"
+#include "Tavrin/DisposableRef.h"
 #include "Tavrin/GeneralException.h"
 #include "Tavrin/GpsTime.h"
 #include "Tavrin/PlatformExceptions.h"

@@ -42,9 +42,10 @@ struct CharTable
                 c == 'G')
                 K |= kDouble;
             Class[c] = K;
-            Nibble[c] = static_cast<uint8_t>(Digit ? c - '0' : (Lower[c] >= 'a' && Lower[c] <= 'f')
-                                                                  ? Lower[c] - 'a' + 10
-                                                                  : 0);
+            Nibble[c] =
+                static_cast<uint8_t>(Digit                                  ? c - '0'
+                                     : (Lower[c] >= 'a' && Lower[c] <= 'f') ? Lower[c] - 'a' + 10
+                                                                            : 0);
         }
     }
 };
@@ -131,7 +132,8 @@ void CParser::SkipSemi()
 std::string_view CParser::TakeRun(uint8_t Class)
 {
     const char* StartP = m_CurP;
-    while (m_CurP != m_EndP && (ClassOf(*m_CurP) & Class)) ++m_CurP;
+    while (m_CurP != m_EndP && (ClassOf(*m_CurP) & Class))
+        ++m_CurP;
     if (static_cast<size_t>(m_CurP - StartP) > QmfCfgMaxWord)
         Fail(QmfRc::WordTooLong, "Word too long");
     return std::string_view(StartP, m_CurP - StartP);
@@ -193,7 +195,8 @@ uint32_t CParser::GetIntVal()
 {
     const std::string_view Word = GetToken();
     size_t i = 0;
-    while (i < Word.size() && Word[i] == '0') ++i;
+    while (i < Word.size() && Word[i] == '0')
+        ++i;
     if (i < Word.size() && (Word[i] == 'x' || Word[i] == 'X')) return GetHexVal(Word.substr(i + 1));
     return GetDecVal(Word);
 }

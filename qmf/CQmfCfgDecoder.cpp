@@ -123,9 +123,15 @@ void CQmfCfgDecoder::Values()
 void CQmfCfgDecoder::Content(CQmfCfgValue* ValueP, uint32_t Type)
 {
     switch (Type) {
-    case QmfCfgU32: *ValueP = Exp(); break;
-    case QmfCfgI32: *ValueP = static_cast<int32_t>(Exp()); break;
-    case QmfCfgBool: *ValueP = *m_In.Take(1, QmfRc::InvalidFormat, "Invalid format") != 0; break;
+    case QmfCfgU32:
+        *ValueP = Exp();
+        break;
+    case QmfCfgI32:
+        *ValueP = static_cast<int32_t>(Exp());
+        break;
+    case QmfCfgBool:
+        *ValueP = *m_In.Take(1, QmfRc::InvalidFormat, "Invalid format") != 0;
+        break;
     case QmfCfgDouble: {
         double Val;
         std::memcpy(&Val, m_In.Take(sizeof Val, QmfRc::InvalidFormat, "Invalid format"),
@@ -145,7 +151,8 @@ void CQmfCfgDecoder::Content(CQmfCfgValue* ValueP, uint32_t Type)
         ValueP->SetInImage(QmfCfgBinary, m_ImageP, DataP, Len);
         break;
     }
-    default: throw CQmfParseException(QmfRc::UnknownCfgValueType, "Unknown value type");
+    default:
+        throw CQmfParseException(QmfRc::UnknownCfgValueType, "Unknown value type");
     }
 }
 

@@ -38,14 +38,16 @@ CQmfCfgElemSet::~CQmfCfgElemSet()
 CQmfCfgElement* CQmfCfgElemSet::Leftmost(CQmfCfgElement* ElemP)
 {
     if (ElemP)
-        while (ElemP->m_TreeLeftP) ElemP = ElemP->m_TreeLeftP;
+        while (ElemP->m_TreeLeftP)
+            ElemP = ElemP->m_TreeLeftP;
     return ElemP;
 }
 
 CQmfCfgElement* CQmfCfgElemSet::Successor(CQmfCfgElement* ElemP)
 {
     if (ElemP->m_TreeRightP) return Leftmost(ElemP->m_TreeRightP);
-    while (ElemP->m_TreeUpP && ElemP->m_TreeUpP->m_TreeRightP == ElemP) ElemP = ElemP->m_TreeUpP;
+    while (ElemP->m_TreeUpP && ElemP->m_TreeUpP->m_TreeRightP == ElemP)
+        ElemP = ElemP->m_TreeUpP;
     return ElemP->m_TreeUpP;
 }
 
@@ -53,10 +55,12 @@ CQmfCfgElement* CQmfCfgElemSet::Predecessor(CQmfCfgElement* ElemP)
 {
     if (ElemP->m_TreeLeftP) {
         ElemP = ElemP->m_TreeLeftP;
-        while (ElemP->m_TreeRightP) ElemP = ElemP->m_TreeRightP;
+        while (ElemP->m_TreeRightP)
+            ElemP = ElemP->m_TreeRightP;
         return ElemP;
     }
-    while (ElemP->m_TreeUpP && ElemP->m_TreeUpP->m_TreeLeftP == ElemP) ElemP = ElemP->m_TreeUpP;
+    while (ElemP->m_TreeUpP && ElemP->m_TreeUpP->m_TreeLeftP == ElemP)
+        ElemP = ElemP->m_TreeUpP;
     return ElemP->m_TreeUpP;
 }
 
@@ -131,7 +135,7 @@ void CQmfCfgElemSet::Unlink(CQmfCfgElement* ElemP)
         CQmfCfgElement* LeftP = ElemP->m_TreeLeftP;
         CQmfCfgElement* RightP = ElemP->m_TreeRightP;
         RotateUp(!RightP || (LeftP && LeftP->m_TreePriority > RightP->m_TreePriority) ? LeftP
-                                                                                    : RightP);
+                                                                                      : RightP);
     }
     Replace(ElemP, nullptr);
     ElemP->m_TreeUpP = nullptr;
@@ -151,8 +155,7 @@ CQmfCfgElement* CQmfCfgElemSet::Get(const CQmfCfgName* NameP, uint32_t Ndx) cons
     return Locate(NameP, Ndx).FoundP;
 }
 
-CQmfCfgElement* CQmfCfgElemSet::Get(const CQmfCfgFile* FileP, const char* NameP,
-                                    uint32_t Ndx) const
+CQmfCfgElement* CQmfCfgElemSet::Get(const CQmfCfgFile* FileP, const char* NameP, uint32_t Ndx) const
 {
     if (!FileP || !NameP) return nullptr;
     const CQmfCfgName* InternedP = FileP->GetName(NameP);
@@ -202,7 +205,8 @@ void CQmfCfgElemSet::Clr()
     std::vector<CQmfCfgElement*> Elems;
     Elems.reserve(m_Count);
     RelAll(&Elems);
-    for (CQmfCfgElement* ElemP : Elems) ElemP->Orphan();
+    for (CQmfCfgElement* ElemP : Elems)
+        ElemP->Orphan();
 }
 
 CQmfCfgElement* CQmfCfgElemSet::First()

@@ -20,8 +20,8 @@ void CQmfCfgElement::operator delete(void* ElemP, CQmfCfgFile*) noexcept
     CQmfCfgSlab::Release(ElemP);
 }
 
-CQmfCfgElement::CQmfCfgElement(CQmfCfgFile* FileP, const TQmfRef<CQmfCfgName>& NameP,
-                               uint32_t Ndx, uint32_t LineNum)
+CQmfCfgElement::CQmfCfgElement(CQmfCfgFile* FileP, const TQmfRef<CQmfCfgName>& NameP, uint32_t Ndx,
+                               uint32_t LineNum)
     : m_NdxName(NameP, Ndx), m_CfgFileP(FileP), m_LineNum(LineNum)
 {
 }

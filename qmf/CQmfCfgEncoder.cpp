@@ -22,20 +22,28 @@ bool Encodable(uint32_t Type)
     case QmfCfgBool:
     case QmfCfgDouble:
     case QmfCfgString:
-    case QmfCfgBinary: return true;
-    default: return false;
+    case QmfCfgBinary:
+        return true;
+    default:
+        return false;
     }
 }
 
 uint64_t ContentSize(const CQmfCfgValue& Value)
 {
     switch (Value.ValueType()) {
-    case QmfCfgU32: return QmfExpSize(Value.U32());
-    case QmfCfgI32: return QmfExpSize(static_cast<uint32_t>(Value.I32()));
-    case QmfCfgBool: return 1;
-    case QmfCfgDouble: return sizeof(double);
-    case QmfCfgString: return Value.DataLen();
-    default: return QmfExpSize(Value.DataLen()) + uint64_t{Value.DataLen()};
+    case QmfCfgU32:
+        return QmfExpSize(Value.U32());
+    case QmfCfgI32:
+        return QmfExpSize(static_cast<uint32_t>(Value.I32()));
+    case QmfCfgBool:
+        return 1;
+    case QmfCfgDouble:
+        return sizeof(double);
+    case QmfCfgString:
+        return Value.DataLen();
+    default:
+        return QmfExpSize(Value.DataLen()) + uint64_t{Value.DataLen()};
     }
 }
 
@@ -70,7 +78,8 @@ CQmfCfgEncoder::CQmfCfgEncoder(CQmfCfgFile& File) : m_File(File)
 void CQmfCfgEncoder::Number()
 {
     uint32_t TextIndex = 0;
-    for (CQmfCfgName* NameP : m_File.Namespace()) NameP->TextIndex = TextIndex++;
+    for (CQmfCfgName* NameP : m_File.Namespace())
+        NameP->TextIndex = TextIndex++;
     std::vector<CQmfCfgNode*> Work{m_File.Root()};
     while (!Work.empty()) {
         CQmfCfgNode* NodeP = Work.back();
@@ -90,7 +99,8 @@ void CQmfCfgEncoder::Measure()
     uint64_t Size = QmfCfgImageHeadSize + QmfExpSize(QmfCfgNameMarker) +
                     QmfExpSize(QmfCfgNodeMarker) + QmfExpSize(QmfCfgValueMarker) +
                     QmfExpSize(QmfCfgEndMarker);
-    for (const CQmfCfgName* NameP : m_File.Namespace()) Size += NameP->Len() + 1;
+    for (const CQmfCfgName* NameP : m_File.Namespace())
+        Size += NameP->Len() + 1;
     for (size_t i = 1; i < m_Nodes.size(); ++i) {
         const CQmfCfgNode& Node = *m_Nodes[i];
         Size += QmfExpSize(TextIndexOf(Node)) + QmfExpSize(Node.Ndx()) +
@@ -102,8 +112,7 @@ void CQmfCfgEncoder::Measure()
             if (!Encodable(Value.ValueType())) continue;
             ++m_ValueCount;
             Size += QmfExpSize(NodeP->NodeNumber) + QmfExpSize(TextIndexOf(Value)) +
-                    QmfExpSize(Value.Ndx()) + QmfExpSize(Value.LineNum()) + 1 +
-                    ContentSize(Value);
+                    QmfExpSize(Value.Ndx()) + QmfExpSize(Value.LineNum()) + 1 + ContentSize(Value);
         }
     }
     if (Size > UINT32_MAX) throw CQmfParseException(QmfRc::FileTooLarge, "File too large");
@@ -123,10 +132,12 @@ void CQmfCfgEncoder::Write(uint8_t* DstP) const
                              static_cast<uint32_t>(m_Nodes.size() - 1),
                              m_ValueCount,
                              FileNameP ? FileNameP->TextIndex : QmfCfgNoNameIndex};
-    for (size_t i = 0; i < sizeof Head / sizeof Head[0]; ++i) QmfCfgWriteWord(DstP + 4 * i, Head[i]);
+    for (size_t i = 0; i < sizeof Head / sizeof Head[0]; ++i)
+        QmfCfgWriteWord(DstP + 4 * i, Head[i]);
     CImageWriter Out(DstP + QmfCfgImageHeadSize);
     Out.Exp(QmfCfgNameMarker);
-    for (const CQmfCfgName* NameP : m_File.Namespace()) Out.Bytes(NameP->TextP(), NameP->Len() + 1);
+    for (const CQmfCfgName* NameP : m_File.Namespace())
+        Out.Bytes(NameP->TextP(), NameP->Len() + 1);
     Out.Exp(QmfCfgNodeMarker);
     for (size_t i = 1; i < m_Nodes.size(); ++i) {
         const CQmfCfgNode& Node = *m_Nodes[i];
@@ -147,15 +158,23 @@ void CQmfCfgEncoder::Write(uint8_t* DstP) const
             Out.Exp(Value.LineNum());
             Out.Byte(static_cast<uint8_t>(Type));
             switch (Type) {
-            case QmfCfgU32: Out.Exp(Value.U32()); break;
-            case QmfCfgI32: Out.Exp(static_cast<uint32_t>(Value.I32())); break;
-            case QmfCfgBool: Out.Byte(Value.Bool() ? 1 : 0); break;
+            case QmfCfgU32:
+                Out.Exp(Value.U32());
+                break;
+            case QmfCfgI32:
+                Out.Exp(static_cast<uint32_t>(Value.I32()));
+                break;
+            case QmfCfgBool:
+                Out.Byte(Value.Bool() ? 1 : 0);
+                break;
             case QmfCfgDouble: {
                 const double Val = Value.Double();
                 Out.Bytes(&Val, sizeof Val);
                 break;
             }
-            case QmfCfgString: Out.Bytes(Value.DataP(), Value.DataLen()); break;
+            case QmfCfgString:
+                Out.Bytes(Value.DataP(), Value.DataLen());
+                break;
             case QmfCfgBinary:
                 Out.Exp(Value.DataLen());
                 Out.Bytes(Value.DataP(), Value.DataLen());

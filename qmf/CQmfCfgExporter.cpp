@@ -61,9 +61,8 @@ void CQmfCfgExporter::PutDouble(double Val)
     }
     char Text[64];
     for (int Precision = 6;; ++Precision) {
-        const auto End = std::to_chars(Text, Text + sizeof Text, Val, std::chars_format::general,
-                                       Precision)
-                             .ptr;
+        const auto End =
+            std::to_chars(Text, Text + sizeof Text, Val, std::chars_format::general, Precision).ptr;
         double Back = 0;
         std::from_chars(Text, End, Back);
         if (Back == Val || std::isnan(Val) || Precision == 17) {
@@ -115,19 +114,26 @@ void CQmfCfgExporter::Binary(const uint8_t* DataP, uint32_t Len, uint32_t Level)
 
 void CQmfCfgExporter::Value(const CQmfCfgValue* ValueP, uint32_t Level)
 {
-    static constexpr const char* kKeywords[] = {nullptr,   "u32 ",    "i32 ",   "bool ",
-                                                nullptr,   nullptr,   "binary ", "string ",
-                                                "double "};
+    static constexpr const char* kKeywords[] = {nullptr, "u32 ",    "i32 ",    "bool ",  nullptr,
+                                                nullptr, "binary ", "string ", "double "};
     const uint32_t Type = ValueP->ValueType();
     if (Type >= sizeof kKeywords / sizeof kKeywords[0] || !kKeywords[Type]) return;
     PutIndent(Level);
     Put(kKeywords[Type]);
     PutElementName(ValueP->NameP(), ValueP->Ndx());
     switch (Type) {
-    case QmfCfgU32: Put("="), PutU32(ValueP->U32()); break;
-    case QmfCfgI32: Put("="), PutI32(ValueP->I32()); break;
-    case QmfCfgBool: Put(ValueP->Bool() ? "=true" : "=false"); break;
-    case QmfCfgDouble: Put("="), PutDouble(ValueP->Double()); break;
+    case QmfCfgU32:
+        Put("="), PutU32(ValueP->U32());
+        break;
+    case QmfCfgI32:
+        Put("="), PutI32(ValueP->I32());
+        break;
+    case QmfCfgBool:
+        Put(ValueP->Bool() ? "=true" : "=false");
+        break;
+    case QmfCfgDouble:
+        Put("="), PutDouble(ValueP->Double());
+        break;
     case QmfCfgString: {
         const uint32_t Len = ValueP->DataLen() ? ValueP->DataLen() - 1 : 0;
         Put("=\"");

@@ -29,8 +29,8 @@ TQmfRef<CQmfProcBuf> NewNameBuf(uint32_t Size = kNameBufSize)
 CQmfCfgFile::CQmfCfgFile(const char* NameP, uint32_t License, uint32_t Version,
                          uint32_t DataVersion, CQmfPool* PoolP)
     : m_PoolP(PoolP ? TQmfRef<CQmfPool>(PoolP) : QmfCreateMallocPool(0)),
-      m_NamespaceP(new (m_PoolP.Get()) CNamespace), m_NameBufP(NewNameBuf()),
-      m_Version(Version), m_License(License), m_DataVersion(DataVersion)
+      m_NamespaceP(new (m_PoolP.Get()) CNamespace), m_NameBufP(NewNameBuf()), m_Version(Version),
+      m_License(License), m_DataVersion(DataVersion)
 {
     m_RootP = new (this) CQmfCfgNode(this, nullptr, 0, 0);
     try {

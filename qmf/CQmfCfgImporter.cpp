@@ -147,11 +147,21 @@ void CQmfCfgImporter::ReadValue(CQmfCfgNode* NodeP, uint32_t Type, uint32_t Line
 void CQmfCfgImporter::ReadContent(CQmfCfgValue* ValueP, uint32_t Type)
 {
     switch (Type) {
-    case QmfCfgU32: *ValueP = m_Parser.GetIntVal(); break;
-    case QmfCfgI32: *ValueP = m_Parser.GetSignedVal(); break;
-    case QmfCfgBool: *ValueP = m_Parser.GetBoolVal(); break;
-    case QmfCfgDouble: *ValueP = m_Parser.GetDouble(); break;
-    case QmfCfgString: *ValueP = m_Parser.GetQuotedText().data(); break;
+    case QmfCfgU32:
+        *ValueP = m_Parser.GetIntVal();
+        break;
+    case QmfCfgI32:
+        *ValueP = m_Parser.GetSignedVal();
+        break;
+    case QmfCfgBool:
+        *ValueP = m_Parser.GetBoolVal();
+        break;
+    case QmfCfgDouble:
+        *ValueP = m_Parser.GetDouble();
+        break;
+    case QmfCfgString:
+        *ValueP = m_Parser.GetQuotedText().data();
+        break;
     case QmfCfgBinary: {
         const std::string_view Bytes = m_Parser.GetBinary();
         ValueP->Set(Bytes.data(), static_cast<uint32_t>(Bytes.size()));

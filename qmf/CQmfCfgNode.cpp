@@ -2,9 +2,9 @@
 #include "Qmf/CQmfCfgNode.h"
 
 #include "Qmf/CQmfCfgFile.h"
-#include "qmf/CQmfCfgFileHold.h"
 #include "Qmf/CQmfCfgValue.h"
 #include "Qmf/CQmfPool.h"
+#include "qmf/CQmfCfgFileHold.h"
 
 #include <vector>
 
@@ -27,16 +27,23 @@ CQmfCfgNode* CQmfCfgNode::AddChild(const char* NameP, uint32_t Ndx, uint32_t Lin
     return AddChild(FileP()->AddName(NameP), Ndx, LineNum);
 }
 
+template <typename T>
+T* CQmfCfgNode::FindOrMake(CQmfCfgElemSet& Set, const TQmfRef<CQmfCfgName>& NameP, uint32_t Ndx,
+                           uint32_t LineNum)
+{
+    if (IsOrphan() || !NameP) return nullptr;
+    CQmfCfgElement* ElemP = Set.FindOrAdd(NameP.Get(), Ndx, [&] {
+        T* MadeP = new (FileP()) T(FileP(), NameP, Ndx, LineNum);
+        MadeP->m_ParentP = this;
+        return MadeP;
+    });
+    return static_cast<T*>(ElemP);
+}
+
 CQmfCfgNode* CQmfCfgNode::AddChild(const TQmfRef<CQmfCfgName>& NameP, uint32_t Ndx,
                                    uint32_t LineNum)
 {
-    if (IsOrphan() || !NameP) return nullptr;
-    CQmfCfgElement* ElemP = m_Children.FindOrAdd(NameP.Get(), Ndx, [&] {
-        auto* NodeP = new (FileP()) CQmfCfgNode(FileP(), NameP, Ndx, LineNum);
-        NodeP->m_ParentP = this;
-        return NodeP;
-    });
-    return static_cast<CQmfCfgNode*>(ElemP);
+    return FindOrMake<CQmfCfgNode>(m_Children, NameP, Ndx, LineNum);
 }
 
 CQmfCfgNode* CQmfCfgNode::AddChild(CQmfCfgNode* NodeP)
@@ -94,13 +101,7 @@ CQmfCfgValue* CQmfCfgNode::AddValue(const char* NameP, uint32_t Ndx, uint32_t Li
 CQmfCfgValue* CQmfCfgNode::AddValue(const TQmfRef<CQmfCfgName>& NameP, uint32_t Ndx,
                                     uint32_t LineNum)
 {
-    if (IsOrphan() || !NameP) return nullptr;
-    CQmfCfgElement* ElemP = m_Values.FindOrAdd(NameP.Get(), Ndx, [&] {
-        auto* ValueP = new (FileP()) CQmfCfgValue(FileP(), NameP, Ndx, LineNum);
-        ValueP->m_ParentP = this;
-        return ValueP;
-    });
-    return static_cast<CQmfCfgValue*>(ElemP);
+    return FindOrMake<CQmfCfgValue>(m_Values, NameP, Ndx, LineNum);
 }
 
 CQmfCfgValue* CQmfCfgNode::GetValue(const char* NameP, uint32_t Ndx) const

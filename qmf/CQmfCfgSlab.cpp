@@ -8,7 +8,8 @@
 
 namespace {
 constexpr uint32_t kSlabSize = 16384 - 64;
-constexpr uint32_t kPrefix = 8; // the slab pointer in front of each element, keeping 8-byte alignment
+constexpr uint32_t kPrefix =
+    8; // the slab pointer in front of each element, keeping 8-byte alignment
 constexpr uint32_t kHeadSize = (sizeof(void*) * 2 + 7) & ~uint32_t{7};
 
 inline uint32_t Round8(size_t Len)

@@ -32,40 +32,33 @@ void CQmfCfgValue::Drop()
     m_Val.Double = 0;
 }
 
-CQmfCfgValue& CQmfCfgValue::operator=(uint32_t Val)
+template <typename T> CQmfCfgValue& CQmfCfgValue::SetScalar(uint32_t Type, T Scalar::*FieldP, T Val)
 {
     if (IsOrphan()) return *this;
     Drop();
-    m_ValueType = QmfCfgU32;
-    m_Val.U32 = Val;
+    m_ValueType = Type;
+    m_Val.*FieldP = Val;
     return *this;
+}
+
+CQmfCfgValue& CQmfCfgValue::operator=(uint32_t Val)
+{
+    return SetScalar(QmfCfgU32, &Scalar::U32, Val);
 }
 
 CQmfCfgValue& CQmfCfgValue::operator=(int32_t Val)
 {
-    if (IsOrphan()) return *this;
-    Drop();
-    m_ValueType = QmfCfgI32;
-    m_Val.I32 = Val;
-    return *this;
+    return SetScalar(QmfCfgI32, &Scalar::I32, Val);
 }
 
 CQmfCfgValue& CQmfCfgValue::operator=(bool Val)
 {
-    if (IsOrphan()) return *this;
-    Drop();
-    m_ValueType = QmfCfgBool;
-    m_Val.Bool = Val;
-    return *this;
+    return SetScalar(QmfCfgBool, &Scalar::Bool, Val);
 }
 
 CQmfCfgValue& CQmfCfgValue::operator=(double Val)
 {
-    if (IsOrphan()) return *this;
-    Drop();
-    m_ValueType = QmfCfgDouble;
-    m_Val.Double = Val;
-    return *this;
+    return SetScalar(QmfCfgDouble, &Scalar::Double, Val);
 }
 
 CQmfCfgValue& CQmfCfgValue::operator=(const char* TextP)
@@ -95,8 +88,8 @@ void CQmfCfgValue::SetOwned(uint32_t Type, const void* DataP, uint32_t Len, bool
     m_DataLen = Total;
 }
 
-void CQmfCfgValue::SetInImage(uint32_t Type, const TQmfRef<CQmfProcSeg>& SegP,
-                              const uint8_t* DataP, uint32_t Len)
+void CQmfCfgValue::SetInImage(uint32_t Type, const TQmfRef<CQmfProcSeg>& SegP, const uint8_t* DataP,
+                              uint32_t Len)
 {
     if (IsOrphan()) return;
     Drop();
@@ -180,8 +173,7 @@ uint32_t CQmfCfgValue::Get(const uint8_t** DataPP) const
 uint32_t CQmfCfgValue::Get(char* BufferP) const
 {
     if (IsOrphan()) return QmfRc::OrphanValue;
-    if (m_ValueType != QmfCfgBinary && m_ValueType != QmfCfgString)
-        return QmfRc::IncompatibleType;
+    if (m_ValueType != QmfCfgBinary && m_ValueType != QmfCfgString) return QmfRc::IncompatibleType;
     if (m_DataLen) std::memcpy(BufferP, m_DataP, m_DataLen);
     return QmfSuccess;
 }
@@ -193,9 +185,12 @@ uint32_t CQmfCfgValue::GetElemCount() const
     case QmfCfgU32:
     case QmfCfgI32:
     case QmfCfgBool:
-    case QmfCfgDouble: return 1;
+    case QmfCfgDouble:
+        return 1;
     case QmfCfgBinary:
-    case QmfCfgString: return m_DataLen;
-    default: return 0;
+    case QmfCfgString:
+        return m_DataLen;
+    default:
+        return 0;
     }
 }

@@ -17,9 +17,8 @@ void ReadHead(const uint8_t* ImageP, size_t Len, QmfCfgFileHead* HeadP, bool Get
 {
     std::memset(HeadP, 0, sizeof *HeadP);
     CQmfCfgImageReader In(ImageP, Len);
-    const uint8_t* WordsP =
-        In.Take(GetName ? QmfCfgImageHeadSize : QmfCfgOffNameIndex, QmfRc::InvalidImage,
-                "Invalid image");
+    const uint8_t* WordsP = In.Take(GetName ? QmfCfgImageHeadSize : QmfCfgOffNameIndex,
+                                    QmfRc::InvalidImage, "Invalid image");
     if (QmfCfgReadWord(WordsP) != QmfCfgImageMagic)
         throw CQmfParseException(QmfRc::InvalidImage, "Invalid image");
     HeadP->Version = QmfCfgReadWord(WordsP + QmfCfgOffVersion);
@@ -36,7 +35,8 @@ void ReadHead(const uint8_t* ImageP, size_t Len, QmfCfgFileHead* HeadP, bool Get
     if (NameIndex >= HeadP->NameCount)
         throw CQmfParseException(QmfRc::InvalidImage, "Invalid image");
     In.Expect(QmfCfgNameMarker, QmfRc::InvalidImage, "Invalid image");
-    for (uint32_t i = 0; i < NameIndex; ++i) In.Text(QmfRc::InvalidFormat, "Invalid format");
+    for (uint32_t i = 0; i < NameIndex; ++i)
+        In.Text(QmfRc::InvalidFormat, "Invalid format");
     const char* NameP = reinterpret_cast<const char*>(In.CurP());
     In.Text(QmfRc::InvalidFormat, "Invalid format");
     QmfStrNCpy(HeadP->Name, NameP, sizeof HeadP->Name);

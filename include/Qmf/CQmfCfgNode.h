@@ -65,6 +65,11 @@ private:
                 uint32_t LineNum);
     ~CQmfCfgNode() override = default;
 
+    // The element of Set with that name and index, made as a T when absent.
+    template <typename T>
+    T* FindOrMake(CQmfCfgElemSet& Set, const TQmfRef<CQmfCfgName>& NameP, uint32_t Ndx,
+                  uint32_t LineNum);
+
     CQmfCfgElemSet m_Children;
     CQmfCfgElemSet m_Values;
 };

@@ -77,11 +77,12 @@ private:
     uint8_t* m_DataP = nullptr;
     // For strings: the length with the NUL.
     uint32_t m_DataLen = 0;
-    union
-    {
+    union Scalar {
         uint32_t U32;
         int32_t I32;
         bool Bool;
         double Double;
     } m_Val{};
+
+    template <typename T> CQmfCfgValue& SetScalar(uint32_t Type, T Scalar::*FieldP, T Val);
 };

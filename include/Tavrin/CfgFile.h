@@ -2,13 +2,12 @@
 // and the export of its text form.
 #pragma once
 
-#include "Qmf/TQmfRef.h"
+#include "Tavrin/DisposableRef.h"
 #include "Tavrin/StringArg.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
 class CQmfCfgFile;
@@ -58,9 +57,7 @@ public:
 private:
     CQmfCfgFile& Live();
 
-    TQmfRef<CQmfCfgFile> m_FileP;
-    bool m_Disposed = false;
-    std::mutex m_Lock;
+    DisposableRef<CQmfCfgFile> m_FileP;
 };
 
 } // namespace Tavrin::QuillmorDotNet

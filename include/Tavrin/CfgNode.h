@@ -1,12 +1,11 @@
 // CfgNode: the public class of a configuration node: its element name, children and values.
 #pragma once
 
-#include "Qmf/TQmfRef.h"
+#include "Tavrin/DisposableRef.h"
 #include "Tavrin/StringArg.h"
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
 class CQmfCfgNode;
@@ -57,9 +56,7 @@ public:
 private:
     CQmfCfgNode& Live();
 
-    TQmfRef<CQmfCfgNode> m_Node;
-    bool m_Disposed = false;
-    std::mutex m_Lock;
+    DisposableRef<CQmfCfgNode> m_Node;
 };
 
 } // namespace Tavrin::QuillmorDotNet

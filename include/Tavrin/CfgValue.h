@@ -2,12 +2,11 @@
 // boolean, string or bytes.
 #pragma once
 
-#include "Qmf/TQmfRef.h"
 #include "Tavrin/CfgValueType.h"
+#include "Tavrin/DisposableRef.h"
 #include "Tavrin/StringArg.h"
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -51,9 +50,7 @@ public:
 private:
     CQmfCfgValue& Live();
 
-    TQmfRef<CQmfCfgValue> m_Value;
-    bool m_Disposed = false;
-    std::mutex m_Lock;
+    DisposableRef<CQmfCfgValue> m_Value;
 };
 
 } // namespace Tavrin::QuillmorDotNet

@@ -7,10 +7,10 @@ namespace Tavrin::QuillmorDotNet {
 
 enum class CfgValueType : uint32_t
 {
-    NullValue = 0,   // no type, or a type not listed here
-    Int64Value = 1,  // unsigned and signed 32-bit values
+    NullValue = 0,  // no type, or a type not listed here
+    Int64Value = 1, // unsigned and signed 32-bit values
     BoolValue = 2,
-    DataValue = 3,   // binary
+    DataValue = 3, // binary
     StringValue = 4,
     DoubleValue = 5,
 };

@@ -1,9 +1,8 @@
 // QmStringList: the public class over a list of strings returned by a server.
 #pragma once
 
-#include "Qmf/TQmfRef.h"
+#include "Tavrin/DisposableRef.h"
 
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -28,9 +27,7 @@ public:
 private:
     CQmfStringList& Live();
 
-    TQmfRef<CQmfStringList> m_List;
-    bool m_Disposed = false;
-    std::mutex m_Lock;
+    DisposableRef<CQmfStringList> m_List;
 };
 
 } // namespace Tavrin::QuillmorDotNet

@@ -27,15 +27,15 @@ protected:
 
 // The family classes: the code widens to FailCode as an unsigned 32-bit value; Cause() gives it
 // back. The message is the enumeration member with that value, or its decimal number.
-#define QUILLMOR_FAMILY_EXCEPTION(Class, Code)                                                  \
-    class Class final : public QuillmorException                                               \
-    {                                                                                           \
-    public:                                                                                     \
-        explicit Class(Code Failure);                                                          \
-        Code Cause() const noexcept                                                            \
-        {                                                                                       \
-            return static_cast<Code>(static_cast<uint32_t>(m_FailCode));                       \
-        }                                                                                       \
+#define QUILLMOR_FAMILY_EXCEPTION(Class, Code)                                                     \
+    class Class final : public QuillmorException                                                   \
+    {                                                                                              \
+    public:                                                                                        \
+        explicit Class(Code Failure);                                                              \
+        Code Cause() const noexcept                                                                \
+        {                                                                                          \
+            return static_cast<Code>(static_cast<uint32_t>(m_FailCode));                           \
+        }                                                                                          \
     };
 
 QUILLMOR_FAMILY_EXCEPTION(QmfException, QmfErrorCode)

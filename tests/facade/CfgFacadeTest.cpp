@@ -23,8 +23,7 @@
 namespace {
 using namespace Tavrin::QuillmorDotNet;
 
-template <typename E>
-E Raised(const std::function<void()>& Action)
+template <typename E> E Raised(const std::function<void()>& Action)
 {
     try {
         Action();
@@ -154,7 +153,8 @@ TEST(CfgFacade, TypedAccess)
     EXPECT_EQ(Value->Data(), Bytes);
     EXPECT_EQ(Value->String(), "ab");
     EXPECT_EQ(Value->Type(), CfgValueType::DataValue);
-    EXPECT_EQ(Raised<ArgumentNullException>([&] { Value->SetString(nullptr); }).ParamName(), "text");
+    EXPECT_EQ(Raised<ArgumentNullException>([&] { Value->SetString(nullptr); }).ParamName(),
+              "text");
     EXPECT_EQ(Raised<ArgumentNullException>([&] { Value->SetData(nullptr); }).ParamName(),
               "arrayVal");
 
@@ -234,7 +234,8 @@ TEST(CfgFacade, IterationCursorIsSharedByTheNodesWrappers)
 {
     CfgFile File("f");
     auto Root = File.Root();
-    for (const char* NameP : {"c", "a", "b"}) Root->AddChild(NameP, 0);
+    for (const char* NameP : {"c", "a", "b"})
+        Root->AddChild(NameP, 0);
     auto Second = File.Root();
     EXPECT_EQ(Root->FirstChild()->Name(), "a");
     EXPECT_EQ(Second->NextChild()->Name(), "b");
@@ -309,10 +310,10 @@ TEST(CfgFacade, GpsTimeIsLocalTimeThirteenSecondsOn)
     for (const Case& C : Cases) {
         LocalZone Zone(C.Zone);
         const QmfTimeVal Got = GpsTime::GpsToDateTime(C.Gps);
-        EXPECT_TRUE(Got == C.Expected) << C.Zone << " " << C.Gps << ": " << Got.Year << "-"
-                                       << int{Got.Month} << "-" << int{Got.Day} << " "
-                                       << int{Got.Hour} << ":" << int{Got.Minute} << ":"
-                                       << int{Got.Second};
+        EXPECT_TRUE(Got == C.Expected)
+            << C.Zone << " " << C.Gps << ": " << Got.Year << "-" << int{Got.Month} << "-"
+            << int{Got.Day} << " " << int{Got.Hour} << ":" << int{Got.Minute} << ":"
+            << int{Got.Second};
         EXPECT_EQ(Got.DayOfWeek, C.DayOfWeek);
     }
 }

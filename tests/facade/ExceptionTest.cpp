@@ -56,10 +56,11 @@ TEST(QuillmorException, ConstructorsAndNullMessage)
     EXPECT_EQ(QuillmorException(7, std::string("seven")).Message(), "seven");
     EXPECT_EQ(QuillmorException(7).Message(), "");
     EXPECT_EQ(QuillmorException(-1).FailCode(), -1);
-    for (auto Make : {+[] { QuillmorException E(nullptr); }, +[] { QuillmorException E(3, nullptr); },
-                      +[] { GeneralException E(nullptr); }, +[] { GeneralException E(3, nullptr); },
-                      +[] { WrongValueTypeException E(nullptr); },
-                      +[] { ParsingException E(1, 2, nullptr); }}) {
+    for (auto Make :
+         {+[] { QuillmorException E(nullptr); }, +[] { QuillmorException E(3, nullptr); },
+          +[] { GeneralException E(nullptr); }, +[] { GeneralException E(3, nullptr); },
+          +[] { WrongValueTypeException E(nullptr); },
+          +[] { ParsingException E(1, 2, nullptr); }}) {
         try {
             Make();
             ADD_FAILURE() << "null message accepted";

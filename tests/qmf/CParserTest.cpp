@@ -58,9 +58,8 @@ TEST(CParser, Numbers)
         uint32_t Val;
     };
     for (const Case& C : {Case{"16", 16}, Case{"0x10", 16}, Case{"x1F", 31}, Case{"0X1f", 31},
-                          Case{"000x10", 16}, Case{"4294967295", 0xFFFFFFFF},
-                          Case{"4294967296", 0}, Case{"0xFFFFFFFFF", 0xFFFFFFFF},
-                          Case{"007", 7}}) {
+                          Case{"000x10", 16}, Case{"4294967295", 0xFFFFFFFF}, Case{"4294967296", 0},
+                          Case{"0xFFFFFFFFF", 0xFFFFFFFF}, Case{"007", 7}}) {
         CParser P(C.Text, std::strlen(C.Text));
         EXPECT_EQ(P.GetIntVal(), C.Val) << C.Text;
     }
@@ -69,9 +68,9 @@ TEST(CParser, Numbers)
         const char* Text;
         int32_t Val;
     };
-    for (const SignedCase& C : {SignedCase{"-5", -5}, SignedCase{" 42", 42},
-                                SignedCase{"-2147483648", INT32_MIN},
-                                SignedCase{"4294967295", -1}}) {
+    for (const SignedCase& C :
+         {SignedCase{"-5", -5}, SignedCase{" 42", 42}, SignedCase{"-2147483648", INT32_MIN},
+          SignedCase{"4294967295", -1}}) {
         CParser P(C.Text, std::strlen(C.Text));
         EXPECT_EQ(P.GetSignedVal(), C.Val) << C.Text;
     }
@@ -117,7 +116,8 @@ TEST(CParser, WordLimit)
     const Reader Readers[] = {
         {[](size_t n) { return std::string(n, 'n'); },
          [](CParser& P) { return P.GetName(nullptr).size(); }},
-        {[](size_t n) { return std::string(n, '7'); }, [](CParser& P) { return P.GetToken().size(); }},
+        {[](size_t n) { return std::string(n, '7'); },
+         [](CParser& P) { return P.GetToken().size(); }},
         {[](size_t n) { return "'" + std::string(n, 'q') + "'"; },
          [](CParser& P) { return P.GetQuotedText().size(); }},
         {[](size_t n) { return std::string(2 * n, 'a') + ";"; },
@@ -142,32 +142,38 @@ TEST(CParser, WordLimit)
 TEST(CParser, MalformedTextFailsWithCodeMessageAndLine)
 {
     const ErrorCase Cases[] = {
-        {"12x", [](CParser& P) { P.GetIntVal(); }, QmfRc::InvalidHexChar,
-         "Invalid decimal number", 0},
+        {"12x", [](CParser& P) { P.GetIntVal(); }, QmfRc::InvalidHexChar, "Invalid decimal number",
+         0},
         {"\n\n-", [](CParser& P) { P.GetIntVal(); }, QmfRc::InvalidHexChar,
          "Invalid decimal number", 2},
         {"0x", [](CParser& P) { P.GetIntVal(); }, QmfRc::InvalidHexChar,
          "Invalid hexadecimal value", 0},
         {"0x1G", [](CParser& P) { P.GetIntVal(); }, QmfRc::InvalidHexChar,
          "Invalid hexadecimal value", 0},
-        {"", [](CParser& P) { P.GetIntVal(); }, QmfRc::InvalidHexChar, "Invalid decimal number",
-         0},
+        {"", [](CParser& P) { P.GetIntVal(); }, QmfRc::InvalidHexChar, "Invalid decimal number", 0},
         {"- 5", [](CParser& P) { P.GetSignedVal(); }, QmfRc::InvalidHexChar,
          "Invalid decimal number", 0},
-        {"a[3;", [](CParser& P) { uint32_t N; P.GetName(&N); }, QmfRc::InvalidHexChar,
-         "Invalid index in file", 0},
-        {"a[", [](CParser& P) { uint32_t N; P.GetName(&N); }, QmfRc::InvalidHexChar,
-         "Invalid decimal number", 0},
-        {"yes", [](CParser& P) { P.GetBoolVal(); }, QmfRc::InvalidBool, "Invalid boolean value",
+        {"a[3;",
+         [](CParser& P) {
+             uint32_t N;
+             P.GetName(&N);
+         },
+         QmfRc::InvalidHexChar, "Invalid index in file", 0},
+        {"a[",
+         [](CParser& P) {
+             uint32_t N;
+             P.GetName(&N);
+         },
+         QmfRc::InvalidHexChar, "Invalid decimal number", 0},
+        {"yes", [](CParser& P) { P.GetBoolVal(); }, QmfRc::InvalidBool, "Invalid boolean value", 0},
+        {"truex", [](CParser& P) { P.GetBoolVal(); }, QmfRc::InvalidBool, "Invalid boolean value",
          0},
-        {"truex", [](CParser& P) { P.GetBoolVal(); }, QmfRc::InvalidBool,
-         "Invalid boolean value", 0},
-        {"abc", [](CParser& P) { P.GetQuotedText(); }, QmfRc::ParseError,
-         "Expected leading quote", 0},
-        {"'abc\n", [](CParser& P) { P.GetQuotedText(); }, QmfRc::UnexpectedEof,
-         "No matching quote", 1},
-        {"'abc\\", [](CParser& P) { P.GetQuotedText(); }, QmfRc::UnexpectedEof,
-         "No matching quote", 0},
+        {"abc", [](CParser& P) { P.GetQuotedText(); }, QmfRc::ParseError, "Expected leading quote",
+         0},
+        {"'abc\n", [](CParser& P) { P.GetQuotedText(); }, QmfRc::UnexpectedEof, "No matching quote",
+         1},
+        {"'abc\\", [](CParser& P) { P.GetQuotedText(); }, QmfRc::UnexpectedEof, "No matching quote",
+         0},
         {"0a\n0b", [](CParser& P) { P.GetBinary(); }, QmfRc::UnexpectedEof, "Unexpected EOF", 1},
         {"0a 0z;", [](CParser& P) { P.GetBinary(); }, QmfRc::ParseError, "Parse error", 0},
     };

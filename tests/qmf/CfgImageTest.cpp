@@ -35,14 +35,15 @@ TQmfRef<CQmfCfgFile> SmallFile()
 }
 
 const Bytes kSmallImage = {
-    0xDA, 0xBB, 0x56, 0x02, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 5, // header
-    0, 0, 0, 5, 0, 0, 0, 1, 0, 0, 0, 3, 0, 0, 0, 1,                                   // counts
-    0xA3, 0x22, 'a', 0, 'f', 0, 'i', 0, 'n', 0, 's', 0,                                 // names
-    0xA2, 0xE6, 0x3F, 3, 2, 0, 7,                                                       // nodes
-    0x37, 0, 0, 0, 0, 1, 0xC8, 0x01,                                                    // a
-    1, 2, 0, 0, 2, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F,                                        // i
-    1, 4, 0, 0, 7, 'h', 'i', 0,                                                         // s
-    0x83, 0xAC, 0xED, 0xD5, 0x0D};                                                      // end
+    0xDA, 0xBB, 0x56, 0x02, 0,   0,    0,    1,    0,    0,    0,   2, 0, 0, 0, 3,
+    0,    0,    0,    4,    0,   0,    0,    5,                                    // header
+    0,    0,    0,    5,    0,   0,    0,    1,    0,    0,    0,   3, 0, 0, 0, 1, // counts
+    0xA3, 0x22, 'a',  0,    'f', 0,    'i',  0,    'n',  0,    's', 0,             // names
+    0xA2, 0xE6, 0x3F, 3,    2,   0,    7,                                          // nodes
+    0x37, 0,    0,    0,    0,   1,    0xC8, 0x01,                                 // a
+    1,    2,    0,    0,    2,   0xFF, 0xFF, 0xFF, 0xFF, 0x0F,                     // i
+    1,    4,    0,    0,    7,   'h',  'i',  0,                                    // s
+    0x83, 0xAC, 0xED, 0xD5, 0x0D};                                                 // end
 
 TQmfRef<CQmfProcBuf> BufOf(const Bytes& Image)
 {
@@ -231,8 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadImage{"magic", 3, {0x03}, 0, QmfRc::InvalidImage, "Invalid image"},
         BadImage{"file name index", 36, {0, 0, 0, 5}, 0, QmfRc::InvalidImage, "Invalid image"},
         BadImage{"name marker", 40, {0xA4}, 0, QmfRc::InvalidImage, "Invalid image"},
-        BadImage{"name count", 24, {0xFF, 0xFF, 0xFF, 0xFF}, 0, QmfRc::InvalidFormat,
-                 "Invalid format"},
+        BadImage{
+            "name count", 24, {0xFF, 0xFF, 0xFF, 0xFF}, 0, QmfRc::InvalidFormat, "Invalid format"},
         BadImage{"node count", 28, {0x10, 0, 0, 0}, 0, QmfRc::InvalidFormat, "Invalid format"},
         BadImage{"value count", 32, {0x01, 0, 0, 0}, 0, QmfRc::InvalidFormat, "Invalid format"},
         BadImage{"node marker", 52, {0xA3}, 0, QmfRc::InvalidImage, "Invalid image"},
@@ -266,7 +267,8 @@ TEST(CfgImage, NestingBeyondTheLimitIsRefused)
 {
     TQmfRef<CQmfCfgFile> FileP = new CQmfCfgFile("deep", 0, 0, 0);
     CQmfCfgNode* NodeP = FileP->Root();
-    for (uint32_t i = 0; i < QmfCfgMaxDepth; ++i) NodeP = NodeP->AddChild("n");
+    for (uint32_t i = 0; i < QmfCfgMaxDepth; ++i)
+        NodeP = NodeP->AddChild("n");
     TQmfRef<CQmfProcBuf> BufP;
     FileP->Encode(&BufP);
     EXPECT_EQ(CfgToText(*Decoded(BufP)), CfgToText(*FileP));

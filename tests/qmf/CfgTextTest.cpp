@@ -37,8 +37,9 @@ TEST_P(CfgTextErrors, FailWithCodeMessageAndLine)
 INSTANTIATE_TEST_SUITE_P(
     Header, CfgTextErrors,
     testing::Values(
-        TextErrorCase{"file a;\nversion 1;\nminreadgroup 1;\nminwritegroup 1;\ndataversion 1;\n{\n}\n",
-                      QmfRc::InvalidHeaderField, "Invalid field in header", 7},
+        TextErrorCase{
+            "file a;\nversion 1;\nminreadgroup 1;\nminwritegroup 1;\ndataversion 1;\n{\n}\n",
+            QmfRc::InvalidHeaderField, "Invalid field in header", 7},
         TextErrorCase{"version 1;\nVersion 2;", QmfRc::DupHeaderField,
                       "Duplicate version field in header", 1},
         TextErrorCase{"file a; FILE b;", QmfRc::DupHeaderField, "Duplicate file field in header",
@@ -52,8 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextErrorCase{"license 1;\n license 1;", QmfRc::DupHeaderField,
                       "Duplicate license field in header", 1},
         TextErrorCase{"{ } { }", QmfRc::DupRootNode, "Duplicate root node in file", 0},
-        TextErrorCase{"file a; colour 3;", QmfRc::InvalidHeaderField, "Invalid field in header",
-                      0},
+        TextErrorCase{"file a; colour 3;", QmfRc::InvalidHeaderField, "Invalid field in header", 0},
         TextErrorCase{"version 12x;", QmfRc::InvalidHexChar, "Invalid decimal number", 0}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,17 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
         TextErrorCase{CfgHead() + "float a=1;", QmfRc::UnknownParseToken, "Unexpected token", 7},
         TextErrorCase{CfgHead() + "node n {\n u32 a=1;\n", QmfRc::UnknownParseToken,
                       "Unexpected token", 9},
-        TextErrorCase{CfgHead() + "u32 a=12x;", QmfRc::InvalidHexChar, "Invalid decimal number",
-                      7},
-        TextErrorCase{CfgHead() + "u32 a[3=1;", QmfRc::InvalidHexChar, "Invalid index in file",
-                      7},
+        TextErrorCase{CfgHead() + "u32 a=12x;", QmfRc::InvalidHexChar, "Invalid decimal number", 7},
+        TextErrorCase{CfgHead() + "u32 a[3=1;", QmfRc::InvalidHexChar, "Invalid index in file", 7},
         TextErrorCase{CfgHead() + "bool b=yes;", QmfRc::InvalidBool, "Invalid boolean value", 7},
-        TextErrorCase{CfgHead() + "string s=abc;", QmfRc::ParseError, "Expected leading quote",
-                      7},
-        TextErrorCase{CfgHead() + "string s='abc;\n}\n", QmfRc::UnexpectedEof,
-                      "No matching quote", 9},
-        TextErrorCase{CfgHead() + "binary b=00 11\n22", QmfRc::UnexpectedEof, "Unexpected EOF",
-                      8},
+        TextErrorCase{CfgHead() + "string s=abc;", QmfRc::ParseError, "Expected leading quote", 7},
+        TextErrorCase{CfgHead() + "string s='abc;\n}\n", QmfRc::UnexpectedEof, "No matching quote",
+                      9},
+        TextErrorCase{CfgHead() + "binary b=00 11\n22", QmfRc::UnexpectedEof, "Unexpected EOF", 8},
         TextErrorCase{CfgHead() + "binary b=00 1x;", QmfRc::ParseError, "Parse error", 7},
         TextErrorCase{CfgHead() + "u32 " + std::string(QmfCfgMaxWord + 1, 'n') + "=1;",
                       QmfRc::WordTooLong, "Word too long", 7},
@@ -83,10 +79,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CfgText, ValueFormsReadAsTheirTypes)
 {
-    const auto FileP = CfgFromText(CfgHead() +
-                                   "u32 hex=0x10; u32 plain=16; i32 neg=-5; bool t=TRUE;\n"
-                                   "bool f=false; double d=-2.5e1; string q=\"a\\\"b\\\\c\\n\";\n"
-                                   "string single='x\"y'; binary bin=0a0B\n 0c 1;\n}\n");
+    const auto FileP =
+        CfgFromText(CfgHead() + "u32 hex=0x10; u32 plain=16; i32 neg=-5; bool t=TRUE;\n"
+                                "bool f=false; double d=-2.5e1; string q=\"a\\\"b\\\\c\\n\";\n"
+                                "string single='x\"y'; binary bin=0a0B\n 0c 1;\n}\n");
     CQmfCfgNode* RootP = FileP->Root();
     uint32_t U = 0;
     int32_t I = 0;
@@ -186,39 +182,42 @@ TEST(CfgText, FailedImportKeepsWhatItRead)
 TEST(CfgText, ExportWritesExactSortedText)
 {
     std::string Bytes33;
-    for (int i = 0; i < 33; ++i) Bytes33 += static_cast<char>(i * 7);
-    auto FileP = CfgFromText(CfgHead() + "node zeta { u32 z=1; }\n node Alpha[2] { i32 n=-3; }\n"
-                                         "node alpha { bool b=TRUE; node inner { double d=0.5; } }\n"
-                                         "string s='a\\\\\"b\\nc'; u32 idx[4]=4294967295;\n}\n");
+    for (int i = 0; i < 33; ++i)
+        Bytes33 += static_cast<char>(i * 7);
+    auto FileP =
+        CfgFromText(CfgHead() + "node zeta { u32 z=1; }\n node Alpha[2] { i32 n=-3; }\n"
+                                "node alpha { bool b=TRUE; node inner { double d=0.5; } }\n"
+                                "string s='a\\\\\"b\\nc'; u32 idx[4]=4294967295;\n}\n");
     FileP->Root()->AddValue("bin")->Set(Bytes33.data(), 33);
     FileP->Root()->AddValue("untyped");
     FileP->SetLicense(0x80000000);
-    const std::string Expected = "License 2147483648;\nFile demo;\nVersion 1;\nDataVersion 4;\n"
-                                 "MinReadGroup 2;\nMinWriteGroup 3;\n"
-                                 "{\n"
-                                 "    binary bin=\n"
-                                 "        00070e151c232a31383f464d545b626970777e858c939aa1a8afb6bdc4cbd2d9\n"
-                                 "        e0;\n"
-                                 "    u32 idx[4]=4294967295;\n"
-                                 "    string s=\"a\\\\\\\"b\n"
-                                 "c\";\n"
-                                 "    node Alpha\n"
-                                 "    {\n"
-                                 "        bool b=true;\n"
-                                 "        node inner\n"
-                                 "        {\n"
-                                 "            double d=0.5;\n"
-                                 "        }\n"
-                                 "    }\n"
-                                 "    node Alpha[2]\n"
-                                 "    {\n"
-                                 "        i32 n=-3;\n"
-                                 "    }\n"
-                                 "    node zeta\n"
-                                 "    {\n"
-                                 "        u32 z=1;\n"
-                                 "    }\n"
-                                 "}\n";
+    const std::string Expected =
+        "License 2147483648;\nFile demo;\nVersion 1;\nDataVersion 4;\n"
+        "MinReadGroup 2;\nMinWriteGroup 3;\n"
+        "{\n"
+        "    binary bin=\n"
+        "        00070e151c232a31383f464d545b626970777e858c939aa1a8afb6bdc4cbd2d9\n"
+        "        e0;\n"
+        "    u32 idx[4]=4294967295;\n"
+        "    string s=\"a\\\\\\\"b\n"
+        "c\";\n"
+        "    node Alpha\n"
+        "    {\n"
+        "        bool b=true;\n"
+        "        node inner\n"
+        "        {\n"
+        "            double d=0.5;\n"
+        "        }\n"
+        "    }\n"
+        "    node Alpha[2]\n"
+        "    {\n"
+        "        i32 n=-3;\n"
+        "    }\n"
+        "    node zeta\n"
+        "    {\n"
+        "        u32 z=1;\n"
+        "    }\n"
+        "}\n";
     EXPECT_EQ(CfgToText(*FileP), Expected);
     // The exported text reads back to the same export.
     EXPECT_EQ(CfgToText(*CfgFromText(Expected)), Expected);
@@ -236,9 +235,9 @@ TEST(CfgText, ExportLimitsAndDoubles)
         double Val;
         const char* Text;
     };
-    const DoubleCase Doubles[] = {{100.0, "100"}, {0.1, "0.1"}, {1e-5, "1e-05"},
-                                  {1e20, "1e+20"}, {1234567.0, "1234567"},
-                                  {3.14159265358979, "3.14159265358979"},
+    const DoubleCase Doubles[] = {{100.0, "100"},         {0.1, "0.1"},
+                                  {1e-5, "1e-05"},        {1e20, "1e+20"},
+                                  {1234567.0, "1234567"}, {3.14159265358979, "3.14159265358979"},
                                   {-HUGE_VAL, "-1e+999"}};
     for (size_t i = 0; i < sizeof Doubles / sizeof Doubles[0]; ++i)
         *RootP->AddValue("d", static_cast<uint32_t>(i + 1)) = Doubles[i].Val;
@@ -247,7 +246,8 @@ TEST(CfgText, ExportLimitsAndDoubles)
     const size_t BinAt = Text.find("binary big=\n");
     const size_t BinEnd = Text.find(";\n", BinAt);
     size_t Digits = 0;
-    for (size_t i = BinAt + 12; i < BinEnd; ++i) Digits += Text[i] == '5' || Text[i] == 'a';
+    for (size_t i = BinAt + 12; i < BinEnd; ++i)
+        Digits += Text[i] == '5' || Text[i] == 'a';
     EXPECT_EQ(Digits, 2u * 32768);
     for (size_t i = 0; i < sizeof Doubles / sizeof Doubles[0]; ++i) {
         const std::string Line =
@@ -257,7 +257,8 @@ TEST(CfgText, ExportLimitsAndDoubles)
     const auto BackP = CfgFromText(Text);
     for (size_t i = 0; i < sizeof Doubles / sizeof Doubles[0]; ++i) {
         double Val = 0;
-        ASSERT_EQ(BackP->Root()->GetValue("d", static_cast<uint32_t>(i + 1))->Get(&Val), QmfSuccess);
+        ASSERT_EQ(BackP->Root()->GetValue("d", static_cast<uint32_t>(i + 1))->Get(&Val),
+                  QmfSuccess);
         EXPECT_EQ(Val, Doubles[i].Val);
     }
 }
@@ -266,14 +267,17 @@ TEST(CfgText, NestingIsBoundedAndDeepTreesNeedNoRecursion)
 {
     auto Nested = [](uint32_t Depth) {
         std::string Text = CfgHead();
-        for (uint32_t i = 0; i < Depth; ++i) Text += "node n{";
+        for (uint32_t i = 0; i < Depth; ++i)
+            Text += "node n{";
         Text += "u32 leaf=1;";
-        for (uint32_t i = 0; i < Depth; ++i) Text += "}";
+        for (uint32_t i = 0; i < Depth; ++i)
+            Text += "}";
         return Text + "}";
     };
     const auto FileP = CfgFromText(Nested(QmfCfgMaxDepth));
     const CQmfCfgNode* NodeP = FileP->Root();
-    for (uint32_t i = 0; i < QmfCfgMaxDepth && NodeP; ++i) NodeP = NodeP->GetChild("n");
+    for (uint32_t i = 0; i < QmfCfgMaxDepth && NodeP; ++i)
+        NodeP = NodeP->GetChild("n");
     ASSERT_NE(NodeP, nullptr);
     EXPECT_NE(NodeP->GetValue("leaf"), nullptr);
     EXPECT_EQ(CfgToText(*CfgFromText(CfgToText(*FileP))), CfgToText(*FileP));

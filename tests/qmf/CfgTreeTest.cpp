@@ -141,8 +141,8 @@ TEST(CfgOrphan, HeldNodeKeepsItsSubtreeUntilOrphanedAndFreesOnRelease)
     TQmfRef<CQmfCfgNode> NodeP;
     TQmfRef<CQmfCfgValue> LeafP;
     {
-        TQmfRef<CQmfCfgFile> FileP = CfgFromText(
-            CfgHead() + "node a { node b { u32 leaf=1; } u32 x=2; }\n}\n", PoolP.Get());
+        TQmfRef<CQmfCfgFile> FileP =
+            CfgFromText(CfgHead() + "node a { node b { u32 leaf=1; } u32 x=2; }\n}\n", PoolP.Get());
         NodeP = FileP->Root()->GetChild("a");
         LeafP = NodeP->GetChild("b")->GetValue("leaf");
     }
@@ -163,8 +163,8 @@ TEST(CfgOrphan, HeldNodeKeepsItsSubtreeUntilOrphanedAndFreesOnRelease)
 
 TEST(CfgTree, IterationIsSortedAndSurvivesRemovalUnderTheCursor)
 {
-    auto FileP = CfgFromText(CfgHead() +
-                             "node c{} node A[2]{} node b{} node a{} node a[1]{} u32 z=1; u32 y=2;\n}\n");
+    auto FileP = CfgFromText(
+        CfgHead() + "node c{} node A[2]{} node b{} node a{} node a[1]{} u32 z=1; u32 y=2;\n}\n");
     CQmfCfgNode* RootP = FileP->Root();
     std::vector<std::string> Seen;
     for (CQmfCfgNode* NodeP = RootP->FirstChild(); NodeP; NodeP = RootP->NextChild()) {
@@ -187,21 +187,28 @@ TEST(CfgTree, ManyElementsInAnyOrderStaySortedThroughRemovals)
         CQmfCfgNode* RootP = FileP->Root();
         constexpr uint32_t kCount = 3000;
         std::vector<uint32_t> Order(kCount);
-        for (uint32_t i = 0; i < kCount; ++i) Order[i] = (i * 1237) % kCount;
-        for (uint32_t Ndx : Order) RootP->AddValue("v", Ndx);
-        for (uint32_t Ndx = kCount; Ndx-- > 0;) RootP->AddChild("n", Ndx);
+        for (uint32_t i = 0; i < kCount; ++i)
+            Order[i] = (i * 1237) % kCount;
+        for (uint32_t Ndx : Order)
+            RootP->AddValue("v", Ndx);
+        for (uint32_t Ndx = kCount; Ndx-- > 0;)
+            RootP->AddChild("n", Ndx);
         EXPECT_EQ(RootP->ValueCount(), kCount);
-        for (uint32_t i = 0; i < kCount; i += 2) ASSERT_TRUE(RootP->DelValue("v", Order[i]));
-        for (uint32_t i = 0; i < kCount; i += 3) ASSERT_TRUE(RootP->DelChild("n", i));
+        for (uint32_t i = 0; i < kCount; i += 2)
+            ASSERT_TRUE(RootP->DelValue("v", Order[i]));
+        for (uint32_t i = 0; i < kCount; i += 3)
+            ASSERT_TRUE(RootP->DelChild("n", i));
         EXPECT_FALSE(RootP->DelValue("v", Order[0]));
         std::vector<uint32_t> Seen;
         for (CQmfCfgValue* ValueP = RootP->FirstValue(); ValueP; ValueP = RootP->NextValue())
             Seen.push_back(ValueP->Ndx());
         std::vector<uint32_t> Expected;
-        for (uint32_t i = 1; i < kCount; i += 2) Expected.push_back(Order[i]);
+        for (uint32_t i = 1; i < kCount; i += 2)
+            Expected.push_back(Order[i]);
         std::sort(Expected.begin(), Expected.end());
         EXPECT_EQ(Seen, Expected);
-        for (uint32_t Ndx : Expected) EXPECT_NE(RootP->GetValue("v", Ndx), nullptr);
+        for (uint32_t Ndx : Expected)
+            EXPECT_NE(RootP->GetValue("v", Ndx), nullptr);
         uint32_t Children = 0;
         uint32_t Last = 0;
         for (CQmfCfgNode* NodeP = RootP->FirstChild(); NodeP; NodeP = RootP->NextChild()) {
@@ -267,7 +274,8 @@ TEST(CfgTree, NamesAreInternedOnceWithTheirFirstSpelling)
     EXPECT_STREQ(FirstP->TextP(), "MixedCase");
     // Many names spill over into further name buffers; a name lives while it is referenced.
     std::vector<TQmfRef<CQmfCfgName>> Held;
-    for (int i = 0; i < 3000; ++i) Held.push_back(FileP->AddName("name" + std::to_string(i)));
+    for (int i = 0; i < 3000; ++i)
+        Held.push_back(FileP->AddName("name" + std::to_string(i)));
     ASSERT_NE(FileP->GetName("name2999"), nullptr);
     EXPECT_STREQ(FileP->GetName("name0")->TextP(), "name0");
     EXPECT_STREQ(FileP->GetName("name2999")->TextP(), "name2999");
@@ -280,7 +288,8 @@ TEST(CfgTree, NamesAreInternedOnceWithTheirFirstSpelling)
         EXPECT_EQ(FileP->AddName("after")->Text(), "after");
     }
     EXPECT_TRUE(QmfCfgValidName("Ab_9"));
-    for (const char* BadP : {"", "a-b", "a b", "\xc3\xa9"}) EXPECT_FALSE(QmfCfgValidName(BadP));
+    for (const char* BadP : {"", "a-b", "a b", "\xc3\xa9"})
+        EXPECT_FALSE(QmfCfgValidName(BadP));
     EXPECT_FALSE(QmfCfgValidName(nullptr));
 }
 

@@ -41,9 +41,9 @@ TEST(ResultCodes, NamesAndValues)
         ASSERT_NE(QmfErrorCodeName(C.Value), nullptr);
         EXPECT_STREQ(QmfErrorCodeName(C.Value), C.Name);
     }
-    for (const Case& C : {Case{0x41100006, "Timeout"}, Case{0x41100401, "Deadlock"},
-                          Case{0x41100208, "BusyConnecting"},
-                          Case{0x41100701, "RemoteCongestion"}}) {
+    for (const Case& C :
+         {Case{0x41100006, "Timeout"}, Case{0x41100401, "Deadlock"},
+          Case{0x41100208, "BusyConnecting"}, Case{0x41100701, "RemoteCongestion"}}) {
         ASSERT_NE(ZerERErrorCodeName(C.Value), nullptr);
         EXPECT_STREQ(ZerERErrorCodeName(C.Value), C.Name);
     }
