@@ -1,4 +1,4 @@
-// Name tables of the framework and transport code families.
+// Name tables of the framework, transport and payload-codec code families.
 #include "Qmf/QmfResultCodes.h"
 
 const QmfCodeEntry* QmfFindCode(const QmfCodeEntry* TableP, size_t Count, uint32_t Value)
@@ -10,3 +10,4 @@ const QmfCodeEntry* QmfFindCode(const QmfCodeEntry* TableP, size_t Count, uint32
 
 QMF_DEFINE_CODE_FAMILY(QmfErrorCode, QMF_ERROR_CODE_TABLE)
 QMF_DEFINE_CODE_FAMILY(ZerERErrorCode, ZERER_ERROR_CODE_TABLE)
+QMF_DEFINE_CODE_FAMILY(FspErrorCode, FSP_ERROR_CODE_TABLE)

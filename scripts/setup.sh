@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config
     libace-dev libace-ssl-dev libssl-dev openssl zlib1g-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libconfig++-dev
     clang libclang-rt-14-dev python3
 )
 

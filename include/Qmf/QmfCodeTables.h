@@ -1,5 +1,5 @@
-// The result-code tables of the framework and transport families: the single list from which
-// the native constants, the public enumerations and the name lookups are generated.
+// The result-code tables of the framework, transport and payload-codec families: the single list
+// from which the native constants, the public enumerations and the name lookups are generated.
 //
 // Layout of every code: bits 31-24 are 0x41, bits 23-20 the family, 19-8 the group, 7-0 the
 // number. Each entry is X(Name, Value, Meaning).
@@ -146,3 +146,7 @@
     X(ShuttingDown, 0x41100609, "shutting down")                                                \
     X(LocalCongestion, 0x41100700, "too many requests pending locally")                         \
     X(RemoteCongestion, 0x41100701, "server congested")
+
+#define FSP_ERROR_CODE_TABLE(X)                                                                  \
+    X(UnrecognizedPdu, 0x41B00000, "unrecognised PDU")                                          \
+    X(FileWrongSize, 0x41B00002, "file of the wrong size")

@@ -1,5 +1,5 @@
-// Native result codes of the framework (QmfRc) and transport (TriRc) families, generated from the
-// code tables. Native operations return these as 32-bit values; 0 is success.
+// Native result codes of the framework (QmfRc), transport (TriRc) and payload-codec (FspRc)
+// families, generated from the code tables. Native operations return these as 32-bit values; 0 is success.
 #pragma once
 
 #include "Qmf/QmfCodeFamily.h"
@@ -19,6 +19,10 @@ ZERER_ERROR_CODE_TABLE(QMF_CODE_CONSTANT)
 constexpr uint32_t SessionEnded = 0x84000008;
 } // namespace TriRc
 
+namespace FspRc {
+FSP_ERROR_CODE_TABLE(QMF_CODE_CONSTANT)
+}
+
 // Outside the layout: an actor start or stop that did not reach the expected state.
 constexpr uint32_t QmfActorStateFailure = 0xFFFFFFFF;
 
@@ -30,3 +34,4 @@ constexpr uint32_t QmfCodeFamilyOf(uint32_t Code)
 
 QMF_DECLARE_CODE_FAMILY(QmfErrorCode)
 QMF_DECLARE_CODE_FAMILY(ZerERErrorCode)
+QMF_DECLARE_CODE_FAMILY(FspErrorCode)

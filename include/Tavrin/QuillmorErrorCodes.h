@@ -17,4 +17,10 @@ enum class ZerERErrorCode : uint32_t
     ZERER_ERROR_CODE_TABLE(QMF_CODE_ENUMERATOR)
 };
 
+enum class FspErrorCode : uint32_t
+{
+    Success = 0,
+    FSP_ERROR_CODE_TABLE(QMF_CODE_ENUMERATOR)
+};
+
 } // namespace Tavrin::QuillmorDotNet

@@ -85,7 +85,6 @@ void ExpectAllBack(CQmfPool* PoolP, const Tally& T, uint32_t Space)
     EXPECT_EQ(Data.Mallocs, T.Mallocs.load());
     EXPECT_EQ(Data.Frees, T.Mallocs.load());
     EXPECT_EQ(Data.MallocFails, T.Refusals.load());
-    EXPECT_GT(Data.MallocFails, 0u);
     EXPECT_EQ(Data.Used, 0u);
     EXPECT_EQ(Data.Unavail, 0u);
     EXPECT_EQ(Data.Free, Space);
@@ -94,12 +93,14 @@ void ExpectAllBack(CQmfPool* PoolP, const Tally& T, uint32_t Space)
 
 TEST(PoolConcurrency, BufferPoolUnderContention)
 {
-    // Fewer buffers than the threads can hold, so the stack runs empty now and then.
-    const uint32_t BufCount = 64;
+    // Fewer buffers than one thread alone may hold, so the stack runs empty however the threads
+    // happen to be scheduled.
+    const uint32_t BufCount = 8;
     TQmfRef<CQmfPool> PoolP = QmfCreateBufferPool(48, BufCount, false, "contended");
     Tally T;
     RunChurn(PoolP, 48, &T);
     ExpectAllBack(PoolP, T, 48u * BufCount);
+    EXPECT_GT(T.Refusals.load(), 0u);
     std::vector<void*> All;
     for (uint32_t i = 0; i < BufCount; ++i)
         All.push_back(PoolP->Malloc(48));

@@ -17,10 +17,11 @@ TEST(ResultCodes, EveryCodeFollowsTheLayoutOfItsFamily)
         const QmfCodeEntry* (*Entries)(size_t*);
         uint32_t Digit;
     };
-    for (const Family& F : {Family{QmfErrorCodeEntries, 0}, Family{ZerERErrorCodeEntries, 1}}) {
+    for (const Family& F : {Family{QmfErrorCodeEntries, 0}, Family{ZerERErrorCodeEntries, 1},
+                            Family{FspErrorCodeEntries, 0xB}}) {
         size_t Count = 0;
         const QmfCodeEntry* TableP = F.Entries(&Count);
-        ASSERT_GT(Count, 10u);
+        ASSERT_GT(Count, 1u);
         for (size_t i = 0; i < Count; ++i) {
             EXPECT_EQ(TableP[i].Value >> 24, 0x41u) << TableP[i].Name;
             EXPECT_EQ(QmfCodeFamilyOf(TableP[i].Value), F.Digit) << TableP[i].Name;
@@ -40,9 +41,9 @@ TEST(ResultCodes, NamesAndValues)
         ASSERT_NE(QmfErrorCodeName(C.Value), nullptr);
         EXPECT_STREQ(QmfErrorCodeName(C.Value), C.Name);
     }
-    for (const Case& C : {Case{0x41100006, "Timeout"}, Case{0x41100401, "Deadlock"},
-                          Case{0x41100208, "BusyConnecting"},
-                          Case{0x41100701, "RemoteCongestion"}}) {
+    for (const Case& C :
+         {Case{0x41100006, "Timeout"}, Case{0x41100401, "Deadlock"},
+          Case{0x41100208, "BusyConnecting"}, Case{0x41100701, "RemoteCongestion"}}) {
         ASSERT_NE(ZerERErrorCodeName(C.Value), nullptr);
         EXPECT_STREQ(ZerERErrorCodeName(C.Value), C.Name);
     }
@@ -50,6 +51,9 @@ TEST(ResultCodes, NamesAndValues)
     for (uint32_t Gap : {0x41000526u, 0x41000800u, 0x4100051Au})
         EXPECT_EQ(QmfErrorCodeName(Gap), nullptr);
     EXPECT_EQ(ZerERErrorCodeName(0x41100005), nullptr);
+    EXPECT_STREQ(FspErrorCodeName(0x41B00002), "FileWrongSize");
+    EXPECT_EQ(FspErrorCodeName(0x41B00001), nullptr);
+    EXPECT_EQ(static_cast<uint32_t>(FspErrorCode::UnrecognizedPdu), FspRc::UnrecognizedPdu);
 }
 
 TEST(ResultCodes, SharedValueAndPublicEnumerations)

@@ -1,0 +1,50 @@
+// Message texts shared by the exception classes.
+#include "facade/FacadeText.h"
+
+#include "Qmf/QmfResultCodes.h"
+#include "Tavrin/PlatformExceptions.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace Tavrin::QuillmorDotNet {
+
+std::string MessageText(StringArg Msg)
+{
+    if (Msg.IsNull()) throw ArgumentNullException("msg", "msg cannot be null.");
+    return Msg.c_str();
+}
+
+namespace {
+const char* CodeName(int64_t FailCode)
+{
+    if (FailCode < 0 || FailCode > int64_t{UINT32_MAX}) return nullptr;
+    const auto Code = static_cast<uint32_t>(FailCode);
+    if (Code >> 24 != 0x41) return nullptr;
+    switch (QmfCodeFamilyOf(Code)) {
+    case 0x0:
+        return QmfErrorCodeName(Code);
+    case 0x1:
+        return ZerERErrorCodeName(Code);
+    case 0xB:
+        return FspErrorCodeName(Code);
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
+std::string DefaultFailMessage(int64_t FailCode)
+{
+    char Text[96];
+    const char* NameP = CodeName(FailCode);
+    if (NameP)
+        std::snprintf(Text, sizeof Text, "Operation failed with code 0x%08" PRIX64 " (%s).",
+                      FailCode, NameP);
+    else
+        std::snprintf(Text, sizeof Text, "Operation failed with code 0x%08" PRIX64 ".",
+                      static_cast<uint64_t>(FailCode));
+    return Text;
+}
+
+} // namespace Tavrin::QuillmorDotNet

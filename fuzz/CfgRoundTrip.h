@@ -1,0 +1,41 @@
+// The checks both configuration fuzz targets apply to a file they managed to read: its text and
+// its image must each read back to the same export.
+#pragma once
+
+#include "Qmf/CQmfCfgFile.h"
+#include "Qmf/CQmfProcBuf.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+inline std::string CfgFuzzExport(CQmfCfgFile& File)
+{
+    std::string Text;
+    File.ExportText(&Text);
+    return Text;
+}
+
+inline void CfgFuzzRequire(bool Condition, const char* WhatP)
+{
+    if (Condition) return;
+    std::fprintf(stderr, "round trip broken: %s\n", WhatP);
+    std::abort();
+}
+
+// Any exception escaping here is a finding too: both forms were written by the library.
+inline void CfgFuzzRoundTrips(CQmfCfgFile& File, bool TextReadsBack)
+{
+    const std::string Text = CfgFuzzExport(File);
+    if (TextReadsBack) {
+        TQmfRef<CQmfCfgFile> AgainP = new CQmfCfgFile(nullptr, 0, 0, 0);
+        AgainP->ImportText(Text.data(), Text.size());
+        CfgFuzzRequire(CfgFuzzExport(*AgainP) == Text, "text");
+    }
+    TQmfRef<CQmfProcBuf> ImageP;
+    File.Encode(&ImageP);
+    CfgFuzzRequire(ImageP->Used() == File.EncSize(), "image size");
+    TQmfRef<CQmfCfgFile> DecodedP = new CQmfCfgFile(nullptr, 0, 0, 0);
+    DecodedP->Decode(ImageP);
+    CfgFuzzRequire(CfgFuzzExport(*DecodedP) == Text, "image");
+}
