@@ -1,8 +1,21 @@
 // The whole public surface of the library: facade classes and the native layers beneath them.
 #pragma once
 
+#include "Qmf/CQmfActor.h"
+#include "Qmf/CQmfActor1.h"
+#include "Qmf/CQmfActorM.h"
+#include "Qmf/CQmfActorMit.h"
+#include "Qmf/CQmfActorMonitor.h"
+#include "Qmf/CQmfCommand.h"
+#include "Qmf/CQmfCommandQ.h"
 #include "Qmf/CQmfException.h"
+#include "Qmf/CQmfLogSink.h"
+#include "Qmf/CQmfMitMMap.h"
+#include "Qmf/CQmfSyncCmd.h"
+#include "Qmf/CQmfThreadPriority.h"
+#include "Qmf/CQmfTickHandler.h"
 #include "Qmf/CQmfVRefObj.h"
+#include "Qmf/QmfAce.h"
 #include "Qmf/QmfAssert.h"
 #include "Qmf/QmfAtomic.h"
 #include "Qmf/QmfCodeFamily.h"
