@@ -24,6 +24,7 @@
 #include "Qmf/CQmfSyncCmd.h"
 #include "Qmf/CQmfThreadPriority.h"
 #include "Qmf/CQmfTickHandler.h"
+#include "Qmf/CQmfTicker.h"
 #include "Qmf/CQmfTime.h"
 #include "Qmf/CQmfTrashOda.h"
 #include "Qmf/CQmfVRefObj.h"

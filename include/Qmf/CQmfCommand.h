@@ -1,6 +1,7 @@
 // A unit of work posted to an actor and executed on the actor's thread.
 #pragma once
 
+#include "Qmf/CQmfPoolObj.h"
 #include "Qmf/CQmfVRefObj.h"
 
 #include <cstdint>
@@ -11,8 +12,9 @@ class CQmfCommandQ;
 
 // Queues are intrusive: a command sits in at most one queue at a time, and the queue holds one
 // reference on it while it is there. Execution order is strictly first-in first-out; the
-// priority is carried but ignored.
-class CQmfCommand : public virtual CQmfVRefObj
+// priority is carried but ignored. Commands are pool objects: `new (PoolP) Cmd(...)` takes the
+// memory from a pool, plain `new` from the pool-less default allocation.
+class CQmfCommand : public CQmfPoolObj, public virtual CQmfVRefObj
 {
 public:
     explicit CQmfCommand(CmdPriorityType Priority = 0) : m_Priority(Priority) {}
