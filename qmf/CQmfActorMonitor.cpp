@@ -20,10 +20,14 @@ void CQmfActorMonitor::RegisterActor(CQmfActor* ActorP)
         m_Actors.push_back(ActorP);
 }
 
+// An answer already counted leaves with its actor or thread, so PongsLeft never wraps.
 void CQmfActorMonitor::UnregisterActor(CQmfActor* ActorP)
 {
     MonitorGuard Guard(m_Mutex);
-    m_Actors.erase(std::remove(m_Actors.begin(), m_Actors.end(), ActorP), m_Actors.end());
+    auto Pos = std::find(m_Actors.begin(), m_Actors.end(), ActorP);
+    if (Pos == m_Actors.end()) return;
+    if (ActorP->CheckPong() && m_PongCount) --m_PongCount;
+    m_Actors.erase(Pos);
 }
 
 void CQmfActorMonitor::RegisterThread(const char* NameP)
@@ -37,7 +41,10 @@ void CQmfActorMonitor::RegisterThread(const char* NameP)
 void CQmfActorMonitor::UnregisterThread()
 {
     MonitorGuard Guard(m_Mutex);
-    m_ThreadMap.erase(ACE_OS::thr_self());
+    auto Pos = m_ThreadMap.find(ACE_OS::thr_self());
+    if (Pos == m_ThreadMap.end()) return;
+    if (Pos->second.PushedBack && m_PongCount) --m_PongCount;
+    m_ThreadMap.erase(Pos);
 }
 
 void CQmfActorMonitor::Ping()

@@ -10,7 +10,7 @@
 #include <ace/Reactor_Notification_Strategy.h>
 #include <ace/Semaphore.h>
 
-#include <thread>
+#include <ace/OS_NS_unistd.h>
 
 using QGuard = ACE_Guard<ACE_Recursive_Thread_Mutex>;
 
@@ -131,8 +131,9 @@ void CQmfCommandQ::Close()
         m_Closed = true;
         StrategyP = std::move(m_StrategyP);
     }
+    // Sleeps rather than spins: the owner may run at a real-time priority above the notifier.
     while (m_Notifiers.load(std::memory_order_acquire) != 0)
-        std::this_thread::yield();
+        ACE_OS::sleep(ACE_Time_Value(0, 1000));
 }
 
 void CQmfCommandQ::DiscardAll(uint32_t Rc)

@@ -79,16 +79,28 @@ TEST(CQmfActorMonitorDeathTest, FaultsOnUnregisteredThreadsUnmonitoredPongsAndDo
     EXPECT_QMF_ASSERT(A.Monitor(&Monitor), "m_MonitorP == 0");
 }
 
-TEST(CQmfActorMonitor, ADestroyedActorLeavesTheMonitor)
+TEST(CQmfActorMonitor, LeavingActorsAndThreadsTakeTheirAnswersWithThem)
 {
     AceScope Ace;
     CQmfActorMonitor Monitor;
+    CQmfActor1 Stays("Stays");
+    Stays.Monitor(&Monitor);
     {
         CQmfActor1 A("Brief");
         A.Monitor(&Monitor);
+        ASSERT_EQ(A.Startup(), 0u);
+        EXPECT_EQ(Monitor.PongsLeft(), 2u);
+        Monitor.Ping();
+        ASSERT_TRUE(WaitFor([&] { return A.CheckPong() == 1; }));
         EXPECT_EQ(Monitor.PongsLeft(), 1u);
     }
-    EXPECT_EQ(Monitor.PongsLeft(), 0u);
+    EXPECT_EQ(Monitor.PongsLeft(), 1u);
+    std::thread([&] {
+        Monitor.RegisterThread("Passing");
+        Monitor.PushbackThread();
+        Monitor.UnregisterThread();
+    }).join();
+    EXPECT_EQ(Monitor.PongsLeft(), 1u);
 }
 
 } // namespace

@@ -95,6 +95,11 @@ struct RefusalCase
     bool StartAndStop;
 };
 
+void PrintTo(const RefusalCase& C, std::ostream* OsP)
+{
+    *OsP << C.Name;
+}
+
 class ActorRefusal : public ActorTest, public ::testing::WithParamInterface<RefusalCase>
 {
 };

@@ -24,6 +24,11 @@ struct FirstTickCase
     uint32_t Number;
 };
 
+void PrintTo(const FirstTickCase& C, std::ostream* OsP)
+{
+    *OsP << C.NowMs << " ms every " << C.IntervalMs << " ms";
+}
+
 class TickerFirst : public ::testing::TestWithParam<FirstTickCase>
 {
 };
