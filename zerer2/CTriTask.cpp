@@ -169,4 +169,3 @@ void CTriTask::ConfigureSsl(const char* CertFileP, const char* KeyFileP)
     if (!KeyFileP || SSL_CTX_use_PrivateKey_file(CtxP, KeyFileP, SSL_FILETYPE_PEM) != 1)
         Fail("private key", KeyFileP);
 }
-}
