@@ -99,9 +99,9 @@ int CQmfActor1::svc()
     auto ReactorP = std::make_unique<ACE_Reactor>(
         new ACE_Select_Reactor(nullptr, nullptr, 0, nullptr, false), true);
     ReactorP->owner(ACE_OS::thr_self());
-    // One wake-up per pass: the drain itself bounds the commands, and ACE counts every
-    // notification it dispatches against the ready handles, skipping socket handlers in a
-    // pass that dispatched more than one.
+    // ACE's own notifications are not used by the inbox (it has its own wake-up handle); one
+    // per pass keeps any that others send from crowding out socket handlers, which ACE skips
+    // in a pass that dispatched more notifications than handles were ready.
     ReactorP->max_notify_iterations(1);
     m_ReactorP = ReactorP.get();
     m_Q.SetOwner(this);
@@ -140,11 +140,11 @@ void CQmfActor1::DrainInbox()
     bool More = false;
     const size_t Count = m_Q.GetBatch(Batch, m_PassBudget, &More);
     m_PassBudget -= Count;
-    m_Backlog = More;
     for (size_t i = 0; i < Count; ++i) {
         Batch[i]->Execute();
         Batch[i] = static_cast<CQmfCommand*>(nullptr);
     }
+    m_Backlog = More || m_Q.Rearm();
 }
 
 int CQmfActor1::handle_input(ACE_HANDLE)
