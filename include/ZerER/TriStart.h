@@ -18,10 +18,14 @@ class CTriTask;
 // GpsTickerP drives the task's time instead of its own one-second ticker: every transport
 // time-out is counted in its ticks, so a ticker with a short interval makes second-long
 // protocol time-outs pass in milliseconds. Tests do
-//     CQmfTicker Fast(nullptr, QmfCreateMallocPool(0), 10, "Fast");   // 10 ms ticks
-//     Tri_Start(5, 5, nullptr, nullptr, TQmfRef<CQmfLogSink>(), &Fast, nullptr, false);
-//     ...
-//     Tri_Stop();   // before Fast goes out of scope
+//     QmfStartAce(0, 0, false);                  // the ticker is an ACE thread
+//     {
+//         CQmfTicker Fast(nullptr, QmfCreateMallocPool(0), 10, "Fast");   // 10 ms ticks
+//         Tri_Start(5, 5, nullptr, nullptr, TQmfRef<CQmfLogSink>(), &Fast, nullptr, false);
+//         ...
+//         Tri_Stop();                            // before Fast goes out of scope
+//     }
+//     QmfStopAce();
 // and a CQmfTicker on a CQmfManualTime makes the ticks follow a clock the test moves by hand.
 uint32_t Tri_Start(uint32_t MaxClients, uint32_t MaxServers, const CTriCbThreadInit* InitP,
                    const CTriCbThreadFini* FiniP, TQmfRef<CQmfLogSink> LoggerP,

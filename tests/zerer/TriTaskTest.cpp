@@ -226,6 +226,7 @@ public:
 
 TEST_F(TriTaskTest, AGivenTickerDrivesTheTaskTimers)
 {
+    AceScope Ace; // the caller's ticker is an ACE thread: ACE outlives it
     CQmfManualTime Clock(ACE_Time_Value(1000));
     CQmfTicker Ticker(&Clock, QmfCreateMallocPool(0, false, "fast"), 10, "Manual");
     ASSERT_EQ(StartDefault(&Ticker), 0u);
@@ -250,6 +251,7 @@ TEST_F(TriTaskTest, AGivenTickerDrivesTheTaskTimers)
 
 TEST_F(TriTaskTest, AFastRealTimeTickerMakesTimeRunQuickly)
 {
+    AceScope Ace;
     CQmfTicker Fast(nullptr, QmfCreateMallocPool(0, false, "fast"), 10, "Fast");
     ASSERT_EQ(StartDefault(&Fast), 0u);
     ASSERT_TRUE(WaitFor([] { return Tri_CurrentTime() != 0; }));
