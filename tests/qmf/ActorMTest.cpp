@@ -74,10 +74,10 @@ TEST(CQmfActorM, CommandsRunOnceEachOnTheActorsThreads)
 TEST(CQmfActorMDeathTest, TooManyThreadsAndStoppingFromOwnThreadAreFaults)
 {
     AceScope Ace;
-    EXPECT_QMF_ASSERT(CQmfActorM("Big", 33), "ThreadCnt <= 32");
+    EXPECT_ASSERTS(CQmfActorM("Big", 33), "ThreadCnt <= 32");
     CQmfActorM Actor("Own", 1);
     ASSERT_EQ(Actor.Startup(), 0u);
-    EXPECT_QMF_ASSERT(
+    EXPECT_ASSERTS(
         {
             std::atomic<bool> Done{false};
             Actor.Qi(new CFnCmd([&] {

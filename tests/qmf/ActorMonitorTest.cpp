@@ -72,11 +72,11 @@ TEST(CQmfActorMonitorDeathTest, FaultsOnUnregisteredThreadsUnmonitoredPongsAndDo
 {
     AceScope Ace;
     CQmfActorMonitor Monitor;
-    EXPECT_QMF_ASSERT(Monitor.PushbackThread(), "j != m_ThreadMap.end\\(\\)");
+    EXPECT_ASSERTS(Monitor.PushbackThread(), "j != m_ThreadMap.end\\(\\)");
     CQmfActor1 A("Alone");
-    EXPECT_QMF_ASSERT(A.Pong(), "m_MonitorP != 0");
+    EXPECT_ASSERTS(A.Pong(), "m_MonitorP != 0");
     A.Monitor(&Monitor);
-    EXPECT_QMF_ASSERT(A.Monitor(&Monitor), "m_MonitorP == 0");
+    EXPECT_ASSERTS(A.Monitor(&Monitor), "m_MonitorP == 0");
 }
 
 TEST(CQmfActorMonitor, LeavingActorsAndThreadsTakeTheirAnswersWithThem)

@@ -20,24 +20,6 @@
 
 namespace {
 
-class CFnSyncCmd : public CQmfSyncCmd
-{
-public:
-    explicit CFnSyncCmd(std::function<uint32_t()> Fn) : m_Fn(std::move(Fn)) {}
-
-protected:
-    uint32_t Run() override { return m_Fn(); }
-
-private:
-    std::function<uint32_t()> m_Fn;
-};
-
-uint32_t RunOn(CQmfActor& Actor, std::function<uint32_t()> Fn)
-{
-    TQmfRef<CFnSyncCmd> CmdP(new CFnSyncCmd(std::move(Fn)));
-    return CmdP->PostAndWait(Actor);
-}
-
 struct ActorTest : ::testing::Test
 {
     AceScope Ace;
@@ -89,18 +71,7 @@ TEST_F(ActorTest, EachPostersCommandsKeepTheirOrderUnderConcurrentPosting)
     }
 }
 
-struct RefusalCase
-{
-    const char* Name;
-    bool StartAndStop;
-};
-
-void PrintTo(const RefusalCase& C, std::ostream* OsP)
-{
-    *OsP << C.Name;
-}
-
-class ActorRefusal : public ActorTest, public ::testing::WithParamInterface<RefusalCase>
+class ActorRefusal : public ActorTest, public ::testing::WithParamInterface<NotRunningCase>
 {
 };
 
@@ -130,9 +101,9 @@ TEST_P(ActorRefusal, PostingToANonRunningActorDestroysTheCommandUnexecuted)
 }
 
 INSTANTIATE_TEST_SUITE_P(States, ActorRefusal,
-                         ::testing::Values(RefusalCase{"Idle", false},
-                                           RefusalCase{"Stopped", true}),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+                         ::testing::Values(NotRunningCase{"Idle", false},
+                                           NotRunningCase{"Stopped", true}),
+                         NotRunningCaseName);
 
 TEST_F(ActorTest, SynchronousWaitsEndWithStoppedWhenTheActorWillNotRunTheCommand)
 {
@@ -436,9 +407,7 @@ uint32_t PolicyOf(CQmfActor& Actor)
 // how far it got.
 void StartAsOrdinaryUser(long Flags, long Priority)
 {
-    if (getuid() == 0 && setuid(65534) != 0) _exit(2);
-    rlimit NoRt{0, 0};
-    setrlimit(RLIMIT_RTPRIO, &NoRt);
+    BecomeOrdinaryUser();
     CQmfActor1 Actor("Refused", Flags, Priority);
     if (Actor.Startup() != 0) _exit(3);
     if (PolicyOf(Actor) != SCHED_OTHER) _exit(4);

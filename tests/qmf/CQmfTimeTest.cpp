@@ -2,6 +2,7 @@
 #include "Qmf/CQmfTime.h"
 #include "Qmf/CQmfManualTime.h"
 #include "Qmf/QmfTimeVal.h"
+#include "support/AssertDeath.h"
 
 #include <ace/OS_NS_sys_time.h>
 
@@ -253,15 +254,6 @@ TEST(CQmfTime, QmfSleepLastsAtLeastItsInterval)
     QmfSleep(30);
     EXPECT_GE(std::chrono::steady_clock::now() - Start, 30ms);
 }
-
-// The assertion report goes to standard output; the death test reads standard error.
-#define EXPECT_ASSERTS(Statement, Condition)                                                       \
-    EXPECT_DEATH(                                                                                  \
-        {                                                                                          \
-            dup2(STDERR_FILENO, STDOUT_FILENO);                                                    \
-            Statement;                                                                             \
-        },                                                                                         \
-        "ASSERT: file .*, line [0-9]+ failed for '" Condition "'")
 
 TEST(CQmfTimeDeathTest, APrivateClockMustBeAWriter)
 {

@@ -153,7 +153,7 @@ TEST(CQmfActorMitDeathTest, SchedulingFromAnotherThreadIsAFault)
     ASSERT_EQ(Actor.Startup(), 0u);
     Log L;
     CLogTimer T("t", &L);
-    EXPECT_QMF_ASSERT(Actor.ScheduleMit(&T, 1), "InMyThread\\(\\)");
+    EXPECT_ASSERTS(Actor.ScheduleMit(&T, 1), "InMyThread\\(\\)");
 }
 
 } // namespace

@@ -1,14 +1,21 @@
 // Commands and fixtures shared by the actor and transport tests.
 #pragma once
 
+#include "Qmf/CQmfActor.h"
 #include "Qmf/CQmfCommand.h"
+#include "Qmf/CQmfSyncCmd.h"
 #include "Qmf/QmfAce.h"
+#include "Qmf/TQmfRef.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+
+#include <gtest/gtest.h>
 #include <mutex>
+#include <ostream>
+#include <string>
 
 // Keeps ACE started for the lifetime of a test.
 struct AceScope
@@ -78,3 +85,44 @@ private:
     bool m_Open = false;
     bool m_Entered = false;
 };
+
+// A synchronous command running a function on the actor's thread.
+class CFnSyncCmd : public CQmfSyncCmd
+{
+public:
+    explicit CFnSyncCmd(std::function<uint32_t()> Fn) : m_Fn(std::move(Fn)) {}
+
+protected:
+    uint32_t Run() override { return m_Fn(); }
+
+private:
+    std::function<uint32_t()> m_Fn;
+};
+
+// Runs Fn on the actor's thread and returns its result (TriRc::Stopped if it never ran).
+inline uint32_t RunOn(CQmfActor& Actor, std::function<uint32_t()> Fn)
+{
+    TQmfRef<CFnSyncCmd> CmdP(new CFnSyncCmd(std::move(Fn)));
+    return CmdP->PostAndWait(Actor);
+}
+
+// A test case naming a state before a start or after a stop.
+struct NotRunningCase
+{
+    const char* Name;
+    bool StartAndStop;
+};
+
+inline void PrintTo(const NotRunningCase& C, std::ostream* OsP)
+{
+    *OsP << C.Name;
+}
+
+inline std::string NotRunningCaseName(const ::testing::TestParamInfo<NotRunningCase>& Info)
+{
+    return Info.param.Name;
+}
+
+// Drops root and any real-time allowance (in a death-test child): from here on the platform
+// refuses real-time priorities. Exits with 2 if it cannot.
+void BecomeOrdinaryUser();

@@ -8,7 +8,7 @@
 
 // Expects Statement to stop the process with the assertion report naming Condition (a regular
 // expression).
-#define EXPECT_QMF_ASSERT(Statement, Condition)                                                    \
+#define EXPECT_ASSERTS(Statement, Condition)                                                       \
     EXPECT_DEATH(                                                                                  \
         {                                                                                          \
             dup2(STDERR_FILENO, STDOUT_FILENO);                                                    \

@@ -4,6 +4,7 @@
 #include "Qmf/CQmfSyncCmd.h"
 #include "ZerER/CTriTask.h"
 #include "ZerER/TriStart.h"
+#include "support/ActorTestSupport.h"
 #include "support/TestCertificates.h"
 
 #include <ace/SSL/SSL_Context.h>
@@ -37,18 +38,6 @@ public:
 private:
     std::mutex m_Mutex;
     std::vector<std::string> m_Lines;
-};
-
-class CFnSyncCmd : public CQmfSyncCmd
-{
-public:
-    explicit CFnSyncCmd(std::function<uint32_t()> Fn) : m_Fn(std::move(Fn)) {}
-
-protected:
-    uint32_t Run() override { return m_Fn(); }
-
-private:
-    std::function<uint32_t()> m_Fn;
 };
 
 const char* const Secret = "TOPSECRETKEYMATERIAL";
@@ -106,14 +95,13 @@ TEST_P(TriSsl, ConfiguresTls12OrLaterAndLogsEachLoadFailure)
     CTriTask* TaskP = Tri_TaskP();
     int MinVersion = 0;
     bool HaveCert = false, HaveKey = false;
-    TQmfRef<CFnSyncCmd> ReadP(new CFnSyncCmd([&] {
+    RunOn(*TaskP, [&] {
         SSL_CTX* CtxP = TaskP->SslContextP()->context();
         MinVersion = static_cast<int>(SSL_CTX_get_min_proto_version(CtxP));
         HaveCert = SSL_CTX_get0_certificate(CtxP) != nullptr;
         HaveKey = SSL_CTX_get0_privatekey(CtxP) != nullptr;
         return 0u;
-    }));
-    ReadP->PostAndWait(*TaskP);
+    });
     EXPECT_EQ(MinVersion, TLS1_2_VERSION);
     EXPECT_EQ(HaveCert, C.Cert && std::string(C.Cert) == "good");
 

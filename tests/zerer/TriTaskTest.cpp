@@ -26,22 +26,9 @@
 
 namespace {
 
-class CFnSyncCmd : public CQmfSyncCmd
-{
-public:
-    explicit CFnSyncCmd(std::function<uint32_t()> Fn) : m_Fn(std::move(Fn)) {}
-
-protected:
-    uint32_t Run() override { return m_Fn(); }
-
-private:
-    std::function<uint32_t()> m_Fn;
-};
-
 uint32_t OnTask(std::function<uint32_t()> Fn)
 {
-    TQmfRef<CFnSyncCmd> CmdP(new CFnSyncCmd(std::move(Fn)));
-    return CmdP->PostAndWait(*Tri_TaskP());
+    return RunOn(*Tri_TaskP(), std::move(Fn));
 }
 
 uint32_t StartDefault(CQmfTicker* TickerP = nullptr)
@@ -89,18 +76,7 @@ TEST_F(TriTaskTest, StopRunsTheCommandsStillQueued)
     EXPECT_EQ(Tri_TaskP(), nullptr);
 }
 
-struct NoTaskCase
-{
-    const char* Name;
-    bool StartAndStop;
-};
-
-void PrintTo(const NoTaskCase& C, std::ostream* OsP)
-{
-    *OsP << C.Name;
-}
-
-class TriWithoutTask : public TriTaskTest, public ::testing::WithParamInterface<NoTaskCase>
+class TriWithoutTask : public TriTaskTest, public ::testing::WithParamInterface<NotRunningCase>
 {
 };
 
@@ -122,9 +98,9 @@ TEST_P(TriWithoutTask, ProcessWideOperationsFailSafely)
 }
 
 INSTANTIATE_TEST_SUITE_P(When, TriWithoutTask,
-                         ::testing::Values(NoTaskCase{"BeforeStart", false},
-                                           NoTaskCase{"AfterStop", true}),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
+                         ::testing::Values(NotRunningCase{"BeforeStart", false},
+                                           NotRunningCase{"AfterStop", true}),
+                         NotRunningCaseName);
 
 TEST_F(TriTaskTest, ClientCountFollowsClientsAndIsNotLimited)
 {
@@ -341,9 +317,7 @@ TEST_F(TriTaskTest, StopOnTheTaskThreadIsRefused)
 // it got.
 void StartTransportAsOrdinaryUser()
 {
-    if (getuid() == 0 && setuid(65534) != 0) _exit(2);
-    rlimit NoRt{0, 0};
-    setrlimit(RLIMIT_RTPRIO, &NoRt);
+    BecomeOrdinaryUser();
     StartDefault();
     if (!Tri_TaskP() || Tri_TaskP()->RunState() != RunRunning) _exit(3);
     if (Tri_Stop() != 0) _exit(4);
