@@ -175,6 +175,30 @@ TEST_F(ActorTest, StartupTwiceReturnsZeroWithOneThread)
     });
     EXPECT_TRUE(pthread_equal(ThreadA, ThreadB));
     EXPECT_EQ(Actor.RunState(), RunRunning);
+    char Name[16] = {};
+    pthread_getname_np(ThreadA, Name, sizeof(Name));
+    EXPECT_STREQ(Name, "Twice");
+}
+
+// As an ordinary user allowed no further processes, no thread can be created: the start fails
+// and leaves the actor idle, so that a stop returns at once.
+void StartWithoutThreads()
+{
+    BecomeOrdinaryUser();
+    rlimit NoThreads{0, 0};
+    setrlimit(RLIMIT_NPROC, &NoThreads);
+    CQmfActor1 Actor("NoThread");
+    if (Actor.Startup() != QmfRc::UnexpectedError) _exit(3);
+    if (Actor.RunState() != RunIdle) _exit(4);
+    if (Actor.Shutdown(true) != 0) _exit(5);
+    if (Actor.Qi(new CFnCmd(nullptr)) != TriRc::Stopped) _exit(6);
+    _exit(0);
+}
+
+TEST_F(ActorTest, AThreadThatCannotBeCreatedFailsTheStartAndLeavesTheActorIdle)
+{
+    EXPECT_EXIT(StartWithoutThreads(), ::testing::ExitedWithCode(0),
+                "CQmfActor1::open: FAILURE in activate");
 }
 
 TEST_F(ActorTest, AsynchronousShutdownFromAnotherThreadReturnsAtOnce)

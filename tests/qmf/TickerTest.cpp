@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
@@ -85,6 +88,16 @@ private:
     std::vector<uint32_t> m_Ticks;
     std::vector<uint64_t> m_At;
 };
+
+bool HasThreadNamed(const std::string& Name)
+{
+    for (const auto& Entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream Comm(Entry.path() / "comm");
+        std::string Line;
+        if (std::getline(Comm, Line) && Line == Name) return true;
+    }
+    return false;
+}
 
 // The ticks delivered once every command already posted to the actor has run.
 size_t RunOnActorCount(CQmfActor1& Actor, CTickRecorder& Rec)
@@ -185,6 +198,7 @@ TEST_F(TickerTest, AnOwnClockFollowsTheSystemClock)
     const std::vector<uint64_t> At = Rec.At();
     EXPECT_LE(uint32_t(At[0] / 20) - Ticks[0], 50u);
     EXPECT_LE(std::abs(Ticker.TimeP()->CurrentTime().sec() - Before), 5);
+    EXPECT_TRUE(HasThreadNamed("Ticker"));
     Ticker.Shutdown();
     EXPECT_EQ(Ticker.thr_count(), 0u);
     // Once stopped nothing more is posted.
