@@ -177,16 +177,12 @@ void* CBufferPool::Malloc(uint32_t Size)
     if (Size > m_BufSize) {
         std::fprintf(stderr, "Malloc failed for CBufferPool (size > MaxChunk) (%d > %d) %s\n",
                      int(Size), int(m_BufSize), S->Name);
-        S->Lock();
-        QmfAtomicInc(&S->Data.MallocFails, &S->Data.Collisions);
-        S->Release();
+        S->CountRefusal(true);
         return nullptr;
     }
     BufHead* HeadP = Snatch();
     if (!HeadP) {
-        S->Lock();
-        QmfAtomicInc(&S->Data.MallocFails, &S->Data.Collisions);
-        S->Release();
+        S->CountRefusal(true);
         return nullptr;
     }
     __atomic_store_n(&HeadP->Size, Size, __ATOMIC_RELAXED);

@@ -154,18 +154,14 @@ void* CLinSegPool::Malloc(uint32_t Size)
 {
     Status* S = m_StatusP;
     if (Size == 0 || SegmentLength(Size) > m_NetBufSize || Size > m_NetBufSize) {
-        S->Lock();
-        QmfAtomicInc(&S->Data.MallocFails, &S->Data.Collisions);
-        S->Release();
+        S->CountRefusal(true);
         return nullptr;
     }
     AddRef();
     for (;;) {
         CLinSegBuf* BufP = __atomic_load_n(&m_FreeP, __ATOMIC_ACQUIRE);
         if (!BufP) {
-            S->Lock();
-            QmfAtomicInc(&S->Data.MallocFails, &S->Data.Collisions);
-            S->Release();
+            S->CountRefusal(true);
             std::fprintf(stderr, "Malloc Failed in CLinSegPool %s\n", S->Name);
             CQmfVRefObj::Release();
             return nullptr;

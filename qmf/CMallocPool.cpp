@@ -39,9 +39,7 @@ void* CMallocPool::Malloc(uint32_t Size)
     if (uint64_t(Old) + Size > m_MaxSpace) {
         QmfAtomicSub(&m_Used, Size, QmfVoidReturn_t());
         Status* S = m_StatusP;
-        S->Lock();
-        QmfAtomicInc(&S->Data.MallocFails);
-        S->Release();
+        S->CountRefusal(false);
         std::fprintf(stderr, " Malloc Failed for CMallocPool %s\n", S->Name);
         return nullptr;
     }
@@ -55,9 +53,7 @@ void* CMallocPool::DefaultMalloc(uint32_t Size, CMallocPool* PoolP)
     if (!HeadP) {
         if (PoolP) {
             Status* S = PoolP->m_StatusP;
-            S->Lock();
-            QmfAtomicInc(&S->Data.MallocFails);
-            S->Release();
+            S->CountRefusal(false);
             QmfAtomicSub(&PoolP->m_Used, Size, QmfVoidReturn_t());
             std::fprintf(stderr, " DefaultMalloc Failed in CMallocPool %s\n", S->Name);
         }

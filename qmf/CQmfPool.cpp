@@ -90,6 +90,13 @@ void CQmfPool::Status::Release()
     QmfAtomicDec(&Writers);
 }
 
+void CQmfPool::Status::CountRefusal(bool Contended)
+{
+    Lock();
+    QmfAtomicInc(&Data.MallocFails, Contended ? &Data.Collisions : nullptr);
+    Release();
+}
+
 void CQmfPool::Status::Add(uint32_t* CounterP, uint32_t Amount)
 {
     QmfAtomicAdd(CounterP, Amount, QmfVoidReturn_t());

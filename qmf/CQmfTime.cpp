@@ -1,11 +1,11 @@
-// The framework clock: publishing reference times, reading the current time and its state,
-// and waiting on it.
+// The framework clock: attaching to its data, publishing reference times, reading the current
+// time and its state, and waiting on it.
 #include "Qmf/CQmfTime.h"
 
 #include "Qmf/QmfAssert.h"
 #include "Qmf/QmfTimeVal.h"
 #include "qmf/CQmfClockSignal.h"
-#include "qmf/QmfCalendar.h"
+#include "qmf/CQmfTimeData.h"
 #include "qmf/QmfUsec.h"
 
 #include <ace/Guard_T.h>
@@ -15,107 +15,62 @@
 #include <algorithm>
 #include <climits>
 
-using QmfCalendar::FloorDiv;
-using QmfCalendar::FloorMod;
-
-namespace {
-
-constexpr int64_t UsecPerSec = QmfUsec::PerSec;
-
-bool ToStamp(int64_t Usec, CQmfTime::Stamp32& Stamp)
-{
-    const int64_t Sec = FloorDiv(Usec, UsecPerSec);
-    if (Sec < INT32_MIN || Sec > INT32_MAX) return false;
-    Stamp.Sec = int32_t(Sec);
-    Stamp.Usec = int32_t(FloorMod(Usec, UsecPerSec));
-    return true;
-}
-
-int64_t FromStamp(const CQmfTime::Stamp32& Stamp)
-{
-    return int64_t(Stamp.Sec) * UsecPerSec + Stamp.Usec;
-}
-
-template <typename T> T Load(const T& Field)
-{
-    return __atomic_load_n(&Field, __ATOMIC_ACQUIRE);
-}
-
-template <typename T> void Store(T& Field, T Value)
-{
-    __atomic_store_n(&Field, Value, __ATOMIC_RELEASE);
-}
-
-void LoadStamp(const CQmfTime::Stamp32& From, CQmfTime::Stamp32& To)
-{
-    To.Sec = Load(From.Sec);
-    To.Usec = Load(From.Usec);
-}
-
-void StoreStamp(CQmfTime::Stamp32& To, const CQmfTime::Stamp32& From)
-{
-    Store(To.Sec, From.Sec);
-    Store(To.Usec, From.Usec);
-}
-
-bool StampInRange(const CQmfTime::Stamp32& Stamp)
-{
-    return Stamp.Usec >= 0 && Stamp.Usec < UsecPerSec;
-}
-
-// Clears the shared state field by field, so that readers never see a torn word.
-void ClearData(CQmfTime::GlobalData& Data)
-{
-    const CQmfTime::Stamp32 Zero{0, 0};
-    for (CQmfTime::TimeRec& Rec : Data.Records) {
-        StoreStamp(Rec.LocalStamp, Zero);
-        StoreStamp(Rec.Offset, Zero);
-    }
-    Store(Data.UpdateCount, uint64_t(0));
-    Store(Data.CurrentTime, uint32_t(0));
-    Store(Data.AccuracyInMsec, uint32_t(0));
-    Store(Data.UtcOffset, int32_t(0));
-    Store(Data.GpsType, uint32_t(0));
-}
-
-} // namespace
+using namespace QmfTimeData;
+using Guard = ACE_Guard<ACE_Thread_Mutex>;
 
 CQmfTime::CQmfTime(bool Writer, const char* TimeIdP, uint32_t AccuracyInMsec)
     : m_Writer(Writer), m_TimeId(TimeIdP ? TimeIdP : ""), m_Accuracy(AccuracyInMsec)
 {
-    ACE_Guard<ACE_Thread_Mutex> Guard(m_Lock);
+    QMF_ASSERT(m_Writer || !m_TimeId.empty());
+    Guard Lock(m_Lock);
     AttachLocked();
 }
 
-CQmfTime::~CQmfTime() = default;
-
-CQmfTime::GlobalData* CQmfTime::AttachIfNeeded() const
+CQmfTime::~CQmfTime()
 {
-    if (GlobalData* DataP = Data()) return DataP;
-    ACE_Guard<ACE_Thread_Mutex> Guard(m_Lock);
+    m_AttachP.store(nullptr, std::memory_order_release);
+}
+
+CQmfTime::GlobalData* CQmfTime::Data() const
+{
+    const Attachment* AttachP = Attached();
+    return AttachP ? AttachP->DataP : nullptr;
+}
+
+const CQmfTime::Attachment* CQmfTime::AttachIfNeeded() const
+{
+    if (const Attachment* AttachP = Attached()) return AttachP;
+    Guard Lock(m_Lock);
     return AttachLocked();
 }
 
-CQmfTime::GlobalData* CQmfTime::AttachLocked() const
+// A writer clears the data it attaches to and starts counting its updates from zero.
+const CQmfTime::Attachment* CQmfTime::AttachLocked() const
 {
-    if (GlobalData* DataP = Data()) return DataP;
-    GlobalData* DataP = nullptr;
+    if (const Attachment* AttachP = Attached()) return AttachP;
+    std::unique_ptr<Attachment> NewP;
     if (m_TimeId.empty()) {
-        QMF_ASSERT(m_Writer);
-        DataP = &m_Private;
+        NewP.reset(new Attachment{&m_Private, 0, TQmfRef<CQmfProcBuf>()});
     } else {
-        DataP = OpenSection();
+        NewP = OpenSection();
     }
-    if (!DataP) return nullptr;
+    if (!NewP) return nullptr;
     if (m_Writer) {
-        ClearData(*DataP);
-        Store(DataP->AccuracyInMsec, m_Accuracy);
+        Clear(*NewP->DataP);
+        Store(NewP->DataP->AccuracyInMsec, m_Accuracy);
         m_Updates = 0;
         m_LastOffsetUsec = 0;
     }
-    m_UpdatesSeen = Load(DataP->UpdateCount);
-    m_TimeDataP.store(DataP, std::memory_order_release);
-    return DataP;
+    return Publish(std::move(NewP));
+}
+
+const CQmfTime::Attachment* CQmfTime::Publish(std::unique_ptr<Attachment> NewP) const
+{
+    NewP->UpdatesSeen = Load(NewP->DataP->UpdateCount);
+    const Attachment* AttachP = NewP.get();
+    m_Attachments.push_back(std::move(NewP));
+    m_AttachP.store(AttachP, std::memory_order_release);
+    return AttachP;
 }
 
 bool CQmfTime::Set(const ACE_Time_Value& CurrentTime)
@@ -123,9 +78,10 @@ bool CQmfTime::Set(const ACE_Time_Value& CurrentTime)
     QMF_ASSERT(m_Writer);
     int64_t RefUsec = 0;
     if (!QmfUsec::From(CurrentTime, RefUsec)) return false;
-    ACE_Guard<ACE_Thread_Mutex> Guard(m_Lock);
-    GlobalData* DataP = AttachLocked();
-    if (!DataP) return false;
+    Guard Lock(m_Lock);
+    const Attachment* AttachP = AttachLocked();
+    if (!AttachP) return false;
+    GlobalData& Data = *AttachP->DataP;
 
     const int64_t Now = LocalUsec();
     int64_t Offset = RefUsec - Now;
@@ -138,15 +94,14 @@ bool CQmfTime::Set(const ACE_Time_Value& CurrentTime)
             Offset = m_LastOffsetUsec + MaxNegFilterUsec;
         }
     }
-    Stamp32 LocalStamp{}, OffsetStamp{};
-    if (!ToStamp(Now, LocalStamp) || !ToStamp(Offset, OffsetStamp)) return false;
+    TimeRec Rec{};
+    if (!ToStamp(Now, Rec.LocalStamp) || !ToStamp(Offset, Rec.Offset)) return false;
 
     // Record first, then its index, then the count: a reader that sees the index sees the record.
-    const uint32_t Index = (Load(DataP->CurrentTime) + 1) % QMF_TIME_NUM;
-    StoreStamp(DataP->Records[Index].LocalStamp, LocalStamp);
-    StoreStamp(DataP->Records[Index].Offset, OffsetStamp);
-    Store(DataP->CurrentTime, Index);
-    Store(DataP->UpdateCount, ++m_Updates);
+    const uint32_t Index = (Load(Data.CurrentTime) + 1) % QMF_TIME_NUM;
+    StoreRecord(Data.Records[Index], Rec);
+    Store(Data.CurrentTime, Index);
+    Store(Data.UpdateCount, ++m_Updates);
     m_LastOffsetUsec = Offset;
     CQmfClockSignal::Instance().Raise();
     return true;
@@ -174,47 +129,37 @@ CQmfTime& CQmfTime::operator=(const QmfTimeVal& Val)
     return *this;
 }
 
-// A record can be overwritten while it is read only after three further updates; the count,
-// read before and after the record, tells when that happened, and the read is repeated.
-bool CQmfTime::ReadCurrent(const GlobalData& Data, TimeRec& Rec) const
-{
-    for (int Attempt = 0; Attempt < 16; ++Attempt) {
-        const uint64_t Before = Load(Data.UpdateCount);
-        if (Before == 0) return false;
-        const uint32_t Index = Load(Data.CurrentTime);
-        if (Index >= QMF_TIME_NUM) return false;
-        LoadStamp(Data.Records[Index].LocalStamp, Rec.LocalStamp);
-        LoadStamp(Data.Records[Index].Offset, Rec.Offset);
-        if (Load(Data.UpdateCount) - Before < QMF_TIME_NUM - 1) {
-            return StampInRange(Rec.LocalStamp) && StampInRange(Rec.Offset);
-        }
-    }
-    return false;
-}
-
 ACE_Time_Value CQmfTime::CurrentTime() const
 {
     const GlobalData* DataP = Data();
     TimeRec Rec{};
     if (!DataP || !ReadCurrent(*DataP, Rec)) return ACE_Time_Value::zero;
-    return QmfUsec::To(LocalUsec() + FromStamp(Rec.Offset));
+    return QmfUsec::To(LocalUsec() + Usec(Rec.Offset));
+}
+
+QmfTimeState CQmfTime::StateOf(const Attachment* AttachP) const
+{
+    if (!AttachP) return QmfTimeState::TimeUnknown;
+    const uint64_t Count = Load(AttachP->DataP->UpdateCount);
+    TimeRec Rec{};
+    if (Count == 0 || Count == AttachP->UpdatesSeen || !ReadCurrent(*AttachP->DataP, Rec)) {
+        return QmfTimeState::TimeUnknown;
+    }
+    const int64_t Age = LocalUsec() - Usec(Rec.LocalStamp);
+    return Age < MaxNoUpdateUsec ? QmfTimeState::TimeValid : QmfTimeState::TimeStale;
 }
 
 QmfTimeState CQmfTime::State() const
 {
-    const GlobalData* DataP = AttachIfNeeded();
-    if (!DataP) return QmfTimeState::TimeUnknown;
-    const uint64_t Count = Load(DataP->UpdateCount);
-    TimeRec Rec{};
-    if (Count == 0 || Count == m_UpdatesSeen || !ReadCurrent(*DataP, Rec)) {
-        return QmfTimeState::TimeUnknown;
-    }
-    const int64_t Age = LocalUsec() - FromStamp(Rec.LocalStamp);
-    return Age < MaxNoUpdateUsec ? QmfTimeState::TimeValid : QmfTimeState::TimeStale;
+    const Attachment* AttachP = AttachIfNeeded();
+    const QmfTimeState Result = StateOf(AttachP);
+    if (Result == QmfTimeState::TimeValid || m_Writer || !AttachP) return Result;
+    FollowReplacedSection();
+    return StateOf(Attached());
 }
 
-// Sleeps up to SleepUsec, or less when the clock changes or the real-time deadline comes;
-// false once the deadline has passed.
+// Sleeps up to SleepUsec, or less when a clock changes or the real-time deadline comes; false
+// once the deadline has passed.
 bool CQmfTime::WaitStep(uint64_t Generation, int64_t SleepUsec, int64_t DeadlineUsec) const
 {
     const int64_t Now = CQmfClockSignal::MonotonicUsec();
@@ -280,7 +225,7 @@ uint32_t CQmfTime::AccuracyInMsec() const
 void CQmfTime::AccuracyInMsec(uint32_t Accuracy)
 {
     QMF_ASSERT(m_Writer);
-    ACE_Guard<ACE_Thread_Mutex> Guard(m_Lock);
+    Guard Lock(m_Lock);
     m_Accuracy = Accuracy;
     if (GlobalData* DataP = Data()) Store(DataP->AccuracyInMsec, Accuracy);
 }
@@ -311,11 +256,6 @@ CQmfTime::GpsTypeCode CQmfTime::GpsType() const
 void CQmfTime::GpsType(GpsTypeCode Code)
 {
     if (GlobalData* DataP = Data()) Store(DataP->GpsType, Code);
-}
-
-CQmfTime::GlobalData* CQmfTime::OpenSection() const
-{
-    return nullptr;
 }
 
 int64_t CQmfTime::LocalUsec() const

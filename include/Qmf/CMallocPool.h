@@ -33,7 +33,7 @@ public:
 private:
     void Trace(char Sign, const char* WhatP, uint32_t Size) const;
 
-    bool m_Swappable;
+    [[maybe_unused]] bool m_Swappable;
     uint32_t m_MaxSpace;
     uint32_t m_Used = 0;
 };

@@ -63,6 +63,8 @@ public:
         // Moves the adjacent counters Free and Unavail by one atomic addition. Free must neither
         // drop below 0 nor exceed 0xFFFFFFFF on the way, so no carry crosses into Unavail.
         void MoveFreeUnavail(int32_t FreeDelta, int32_t UnavailDelta);
+        // One more refused allocation; Contended counts the increment's retries as collisions.
+        void CountRefusal(bool Contended);
         void Add(uint32_t* CounterP, uint32_t Amount);
         void Sub(uint32_t* CounterP, uint32_t Amount);
         uint32_t Read(const uint32_t* CounterP) const;

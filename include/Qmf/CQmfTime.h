@@ -4,7 +4,6 @@
 #pragma once
 
 #include "Qmf/CQmfVRefObj.h"
-#include "Qmf/TQmfRef.h"
 
 #include <ace/Thread_Mutex.h>
 #include <ace/Time_Value.h>
@@ -12,9 +11,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
-class CQmfProcBuf;
 struct QmfTimeVal;
 
 enum class QmfTimeState : uint32_t
@@ -27,9 +27,12 @@ enum class QmfTimeState : uint32_t
 constexpr uint32_t QMF_TIME_NUM = 4;
 
 // A writer owns the clock: CQmfTime(true, nullptr, Accuracy) is private to its process;
-// CQmfTime(true, "name", Accuracy) publishes it in the named section "name", which
-// CQmfTime(false, "name", 0) objects read (they attach on a later State() call when the section
-// does not exist yet). One writer and any number of readers share the data without locks.
+// CQmfTime(true, "name", Accuracy) publishes it in the named section "name" (owner-only, made
+// through CQmfProcBuf; an existing section of that name is opened and cleared), which
+// CQmfTime(false, "name", 0) objects read. A reader made before the section exists attaches on a
+// later State() call; a reader whose clock is not valid moves to a new section that a restarted
+// writer made under the same name. A writer that cannot obtain its section stays unattached and
+// its Set() fails. One writer and any number of readers share the data without locks.
 //
 // Clocks under test control: CQmfManualTime (Qmf/CQmfManualTime.h) is a private writer whose
 // local clock stands still until the test moves it. Set() publishes reference times on it as on
@@ -70,6 +73,9 @@ public:
     static constexpr int64_t MaxNegFilterUsec = -250000;
     static constexpr int64_t MinNegFilterUsec = -2000000;
     static constexpr int64_t ValidPollUsec = 500000;
+    // How often, at most, a reader that is not TimeValid looks whether a new writer has replaced
+    // its section under the same name.
+    static constexpr int64_t SectionCheckUsec = 1000000;
 
     CQmfTime(bool Writer, const char* TimeIdP, uint32_t AccuracyInMsec);
     ~CQmfTime() override;
@@ -109,7 +115,7 @@ public:
     void GpsType(GpsTypeCode Code);
 
     bool IsWriter() const { return m_Writer; }
-    bool IsAttached() const { return Data() != nullptr; }
+    bool IsAttached() const { return Attached() != nullptr; }
     // The section name; empty for a private clock.
     const std::string& TimeId() const { return m_TimeId; }
 
@@ -122,19 +128,28 @@ protected:
     virtual int64_t RealSleepUsec(int64_t ClockUsec) const { return ClockUsec; }
 
 private:
-    GlobalData* Data() const { return m_TimeDataP.load(std::memory_order_acquire); }
-    GlobalData* AttachIfNeeded() const;
-    GlobalData* AttachLocked() const;
-    GlobalData* OpenSection() const;
-    bool ReadCurrent(const GlobalData& Data, TimeRec& Rec) const;
+    // The data in use (the private data or a mapped section) and the update count found on
+    // attaching to it.
+    struct Attachment;
+
+    const Attachment* Attached() const { return m_AttachP.load(std::memory_order_acquire); }
+    GlobalData* Data() const;
+    const Attachment* AttachIfNeeded() const;
+    const Attachment* AttachLocked() const;
+    const Attachment* Publish(std::unique_ptr<Attachment> NewP) const;
+    std::unique_ptr<Attachment> OpenSection() const;
+    void FollowReplacedSection() const;
+    QmfTimeState StateOf(const Attachment* AttachP) const;
     bool WaitStep(uint64_t Generation, int64_t SleepUsec, int64_t DeadlineUsec) const;
 
     const bool m_Writer;
-    std::string m_TimeId;
-    mutable std::atomic<GlobalData*> m_TimeDataP{nullptr};
+    const std::string m_TimeId;
+    mutable std::atomic<const Attachment*> m_AttachP{nullptr};
+    // Under m_Lock. Every attachment made stays until destruction, since other threads may
+    // still be reading through an earlier one.
+    mutable std::vector<std::unique_ptr<Attachment>> m_Attachments;
+    mutable int64_t m_NextSectionCheckUsec = 0;
     uint32_t m_Accuracy;
-    // Attaching (under m_Lock) sets these; they are read after the data pointer is published.
-    mutable uint64_t m_UpdatesSeen = 0;
     mutable uint64_t m_Updates = 0;
     mutable int64_t m_LastOffsetUsec = 0;
     mutable ACE_Thread_Mutex m_Lock;

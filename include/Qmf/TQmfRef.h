@@ -1,6 +1,8 @@
 // The smart reference through which every counted object is held.
 #pragma once
 
+#include <cstddef>
+
 // Works for any T with AddRef() and Release(); one pointer wide, null when empty. Not
 // synchronised itself: two threads may hold their own references to one object, but must not
 // assign to the same TQmfRef concurrently.
@@ -49,8 +51,14 @@ public:
     operator T*() const { return m_ObjP; }
     T* Get() const { return m_ObjP; }
 
+    // Both pointer forms are needed: with only the const one, comparing against a T* would be
+    // ambiguous with the built-in comparison reached through operator T*().
+    bool operator==(T* ObjP) const { return m_ObjP == ObjP; }
+    bool operator!=(T* ObjP) const { return m_ObjP != ObjP; }
     bool operator==(const T* ObjP) const { return m_ObjP == ObjP; }
     bool operator!=(const T* ObjP) const { return m_ObjP != ObjP; }
+    bool operator==(std::nullptr_t) const { return m_ObjP == nullptr; }
+    bool operator!=(std::nullptr_t) const { return m_ObjP != nullptr; }
     bool operator==(const TQmfRef& Other) const { return m_ObjP == Other.m_ObjP; }
     bool operator!=(const TQmfRef& Other) const { return m_ObjP != Other.m_ObjP; }
 

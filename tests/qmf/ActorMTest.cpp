@@ -3,7 +3,7 @@
 #include "Qmf/CQmfActorM.h"
 #include "Qmf/QmfResultCodes.h"
 #include "support/ActorTestSupport.h"
-#include "support/AssertDeath.h"
+#include "support/QmfAssertDeath.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -74,10 +74,10 @@ TEST(CQmfActorM, CommandsRunOnceEachOnTheActorsThreads)
 TEST(CQmfActorMDeathTest, TooManyThreadsAndStoppingFromOwnThreadAreFaults)
 {
     AceScope Ace;
-    EXPECT_ASSERTS(CQmfActorM("Big", 33), "ThreadCnt <= 32");
+    EXPECT_QMF_ASSERT(CQmfActorM("Big", 33), "ThreadCnt <= 32");
     CQmfActorM Actor("Own", 1);
     ASSERT_EQ(Actor.Startup(), 0u);
-    EXPECT_ASSERTS(
+    EXPECT_QMF_ASSERT(
         {
             std::atomic<bool> Done{false};
             Actor.Qi(new CFnCmd([&] {

@@ -3,7 +3,7 @@
 #include "Qmf/CQmfActorMonitor.h"
 #include "Qmf/CQmfLogSink.h"
 #include "support/ActorTestSupport.h"
-#include "support/AssertDeath.h"
+#include "support/QmfAssertDeath.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -72,11 +72,11 @@ TEST(CQmfActorMonitorDeathTest, FaultsOnUnregisteredThreadsUnmonitoredPongsAndDo
 {
     AceScope Ace;
     CQmfActorMonitor Monitor;
-    EXPECT_ASSERTS(Monitor.PushbackThread(), "j != m_ThreadMap.end\\(\\)");
+    EXPECT_QMF_ASSERT(Monitor.PushbackThread(), "j != m_ThreadMap.end\\(\\)");
     CQmfActor1 A("Alone");
-    EXPECT_ASSERTS(A.Pong(), "m_MonitorP != 0");
+    EXPECT_QMF_ASSERT(A.Pong(), "m_MonitorP != 0");
     A.Monitor(&Monitor);
-    EXPECT_ASSERTS(A.Monitor(&Monitor), "m_MonitorP == 0");
+    EXPECT_QMF_ASSERT(A.Monitor(&Monitor), "m_MonitorP == 0");
 }
 
 TEST(CQmfActorMonitor, LeavingActorsAndThreadsTakeTheirAnswersWithThem)

@@ -1,6 +1,8 @@
 // Buffer pool: carving geometry, exhaustion, oversize refusals, statistics and lifetime.
 #include "Qmf/CBufferPool.h"
 
+#include "support/PoolCounters.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,13 +11,6 @@
 #include <vector>
 
 namespace {
-
-CQmfPool::DataSet Counters(CQmfPool* PoolP)
-{
-    CQmfPool::DataSet Data{};
-    EXPECT_TRUE(PoolP->StatusP()->Get(&Data, 1));
-    return Data;
-}
 
 struct Geometry
 {
@@ -56,7 +51,7 @@ TEST_P(BufferPoolGeometry, CarvesAndCountsAsLaidOut)
     EXPECT_EQ(Pool.Malloc(G.BufSize), nullptr);
     for (void* DataP : Held)
         CQmfPool::Free(DataP);
-    EXPECT_EQ(Counters(PoolP).Free, S->TotalSpace);
+    EXPECT_EQ(PoolCounters(PoolP).Free, S->TotalSpace);
     EXPECT_EQ(PoolP->RefCount(), 1u);
 }
 
@@ -77,7 +72,7 @@ TEST(CBufferPool, OneBlockFor512BuffersAndThe513thFailsSilently)
     testing::internal::CaptureStderr();
     EXPECT_EQ(PoolP->Malloc(10), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    CQmfPool::DataSet Data = Counters(PoolP);
+    CQmfPool::DataSet Data = PoolCounters(PoolP);
     EXPECT_EQ(Data.MallocFails, 1u);
     EXPECT_EQ(Data.Mallocs, 512u);
     EXPECT_EQ(Data.Free, 0u);
@@ -92,7 +87,7 @@ TEST(CBufferPool, OversizeRequestIsRefusedWithMessage)
     EXPECT_EQ(PoolP->Malloc(101), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Malloc failed for CBufferPool (size > MaxChunk) (101 > 100) small\n");
-    EXPECT_EQ(Counters(PoolP).MallocFails, 1u);
+    EXPECT_EQ(PoolCounters(PoolP).MallocFails, 1u);
     void* DataP = PoolP->Malloc(100);
     EXPECT_NE(DataP, nullptr);
     CQmfPool::Free(DataP);
@@ -103,14 +98,14 @@ TEST(CBufferPool, StatisticsFollowEachHolderAndStackIsLifo)
     TQmfRef<CQmfPool> PoolP = QmfCreateBufferPool(100, 8, false, "stats");
     void* AP = PoolP->Malloc(40);
     void* BP = PoolP->Malloc(100);
-    CQmfPool::DataSet Data = Counters(PoolP);
+    CQmfPool::DataSet Data = PoolCounters(PoolP);
     EXPECT_EQ(Data.Mallocs, 2u);
     EXPECT_EQ(Data.Used, 140u);
     EXPECT_EQ(Data.Unavail, 60u);
     EXPECT_EQ(Data.Free, 600u);
     EXPECT_EQ(CQmfPool::Size(AP), 40u);
     CQmfPool::Free(AP);
-    Data = Counters(PoolP);
+    Data = PoolCounters(PoolP);
     EXPECT_EQ(Data.Frees, 1u);
     EXPECT_EQ(Data.Used, 100u);
     EXPECT_EQ(Data.Unavail, 0u);
@@ -118,7 +113,7 @@ TEST(CBufferPool, StatisticsFollowEachHolderAndStackIsLifo)
     EXPECT_EQ(PoolP->Malloc(1), AP);
     CQmfPool::Free(AP);
     CQmfPool::Free(BP);
-    Data = Counters(PoolP);
+    Data = PoolCounters(PoolP);
     EXPECT_EQ(Data.Used, 0u);
     EXPECT_EQ(Data.Free, 800u);
     EXPECT_EQ(Data.Mallocs, Data.Frees);

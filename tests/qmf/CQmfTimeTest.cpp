@@ -2,7 +2,7 @@
 #include "Qmf/CQmfTime.h"
 #include "Qmf/CQmfManualTime.h"
 #include "Qmf/QmfTimeVal.h"
-#include "support/AssertDeath.h"
+#include "support/QmfAssertDeath.h"
 
 #include <ace/OS_NS_sys_time.h>
 
@@ -11,7 +11,6 @@
 #include <atomic>
 #include <chrono>
 #include <future>
-#include <unistd.h>
 
 namespace {
 
@@ -257,7 +256,7 @@ TEST(CQmfTime, QmfSleepLastsAtLeastItsInterval)
 
 TEST(CQmfTimeDeathTest, APrivateClockMustBeAWriter)
 {
-    EXPECT_ASSERTS(CQmfTime(false, nullptr, 0), "m_Writer");
+    EXPECT_QMF_ASSERT(CQmfTime(false, nullptr, 0), "m_Writer");
 }
 
 } // namespace

@@ -1,18 +1,13 @@
 // Linear segment pool: segment size limits, buffer exhaustion and recycling, statistics.
 #include "Qmf/CLinSegPool.h"
 
+#include "support/PoolCounters.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 namespace {
-
-CQmfPool::DataSet Counters(CQmfPool* PoolP)
-{
-    CQmfPool::DataSet Data{};
-    EXPECT_TRUE(PoolP->StatusP()->Get(&Data, 1));
-    return Data;
-}
 
 struct SizeCase
 {
@@ -36,7 +31,7 @@ TEST_P(LinSegSizes, SegmentMustFitOneBuffer)
         EXPECT_EQ(CQmfPool::Size(DataP), GetParam().Size);
         CQmfPool::Free(DataP);
     } else {
-        EXPECT_EQ(Counters(PoolP).MallocFails, 1u);
+        EXPECT_EQ(PoolCounters(PoolP).MallocFails, 1u);
     }
 }
 
@@ -97,14 +92,14 @@ TEST(CLinSegPool, SegmentsAreCutFrontToBackAndCounted)
     auto* AP = static_cast<uint8_t*>(PoolP->Malloc(10));
     auto* BP = static_cast<uint8_t*>(PoolP->Malloc(30));
     EXPECT_EQ(BP - AP, 32); // round8(10 + 16)
-    CQmfPool::DataSet Data = Counters(PoolP);
+    CQmfPool::DataSet Data = PoolCounters(PoolP);
     EXPECT_EQ(Data.Mallocs, 2u);
     EXPECT_EQ(Data.Used, 40u);
     EXPECT_EQ(Data.Unavail, 32u + 48u - 40u);
     EXPECT_EQ(Data.Free, 3072u - 80u);
     CQmfPool::Free(AP);
     CQmfPool::Free(BP);
-    Data = Counters(PoolP);
+    Data = PoolCounters(PoolP);
     EXPECT_EQ(Data.Frees, 2u);
     EXPECT_EQ(Data.Used, 0u);
     EXPECT_EQ(Data.Unavail, 0u);

@@ -1,18 +1,13 @@
 // Malloc pool: limit, fill pattern, statistics and trace lines.
 #include "Qmf/CMallocPool.h"
 
+#include "support/PoolCounters.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
 namespace {
-
-CQmfPool::DataSet Counters(CQmfPool* PoolP)
-{
-    CQmfPool::DataSet Data{};
-    EXPECT_TRUE(PoolP->StatusP()->Get(&Data, 1));
-    return Data;
-}
 
 TEST(CMallocPool, LimitCountsRequestedBytes)
 {
@@ -25,7 +20,7 @@ TEST(CMallocPool, LimitCountsRequestedBytes)
     testing::internal::CaptureStderr();
     EXPECT_EQ(PoolP->Malloc(1), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), " Malloc Failed for CMallocPool limited\n");
-    EXPECT_EQ(Counters(PoolP).MallocFails, 1u);
+    EXPECT_EQ(PoolCounters(PoolP).MallocFails, 1u);
     EXPECT_EQ(MallocPoolP->UsedSpace(), 1000u);
     CQmfPool::Free(BP);
     BP = PoolP->Malloc(400);
@@ -63,7 +58,7 @@ TEST(CMallocPool, StatisticsAndTraceLines)
     EXPECT_EQ(PoolP->StatusP()->DebugPrintfs, 1);
     testing::internal::CaptureStderr();
     void* DataP = PoolP->Malloc(13);
-    CQmfPool::DataSet Data = Counters(PoolP);
+    CQmfPool::DataSet Data = PoolCounters(PoolP);
     EXPECT_EQ(Data.Mallocs, 1u);
     EXPECT_EQ(Data.Used, 13u);
     EXPECT_EQ(Data.Unavail, 19u);
@@ -73,7 +68,7 @@ TEST(CMallocPool, StatisticsAndTraceLines)
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "+ new Object (size: 13) (Used: 13, Free: -13, Unavail: 19, m_Used: 13\n"
               "- old Object (size: 13) (Used: 0, Free: 0, Unavail: 0, m_Used: 0\n");
-    Data = Counters(PoolP);
+    Data = PoolCounters(PoolP);
     EXPECT_EQ(Data.Frees, 1u);
     EXPECT_EQ(Data.Used, 0u);
     EXPECT_EQ(Data.Unavail, 0u);

@@ -3,7 +3,7 @@
 #include "Qmf/CQmfActorMit.h"
 #include "Qmf/CQmfMitMMap.h"
 #include "support/ActorTestSupport.h"
-#include "support/AssertDeath.h"
+#include "support/QmfAssertDeath.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -153,7 +153,7 @@ TEST(CQmfActorMitDeathTest, SchedulingFromAnotherThreadIsAFault)
     ASSERT_EQ(Actor.Startup(), 0u);
     Log L;
     CLogTimer T("t", &L);
-    EXPECT_ASSERTS(Actor.ScheduleMit(&T, 1), "InMyThread\\(\\)");
+    EXPECT_QMF_ASSERT(Actor.ScheduleMit(&T, 1), "InMyThread\\(\\)");
 }
 
 } // namespace

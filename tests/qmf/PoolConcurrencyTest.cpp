@@ -3,6 +3,8 @@
 #include "Qmf/CBufferPool.h"
 #include "Qmf/CLinSegPool.h"
 
+#include "support/PoolCounters.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,6 +77,21 @@ void RunChurn(CQmfPool* PoolP, uint32_t MaxSize, Tally* TallyP)
         W.join();
 }
 
+// No block went to two holders, the counters match what the threads saw, and nothing is out.
+void ExpectAllBack(CQmfPool* PoolP, const Tally& T, uint32_t Space)
+{
+    EXPECT_FALSE(T.Overlap);
+    CQmfPool::DataSet Data = PoolCounters(PoolP);
+    EXPECT_EQ(Data.Mallocs, T.Mallocs.load());
+    EXPECT_EQ(Data.Frees, T.Mallocs.load());
+    EXPECT_EQ(Data.MallocFails, T.Refusals.load());
+    EXPECT_GT(Data.MallocFails, 0u);
+    EXPECT_EQ(Data.Used, 0u);
+    EXPECT_EQ(Data.Unavail, 0u);
+    EXPECT_EQ(Data.Free, Space);
+    EXPECT_EQ(PoolP->RefCount(), 1u);
+}
+
 TEST(PoolConcurrency, BufferPoolUnderContention)
 {
     // Fewer buffers than the threads can hold, so the stack runs empty now and then.
@@ -82,16 +99,7 @@ TEST(PoolConcurrency, BufferPoolUnderContention)
     TQmfRef<CQmfPool> PoolP = QmfCreateBufferPool(48, BufCount, false, "contended");
     Tally T;
     RunChurn(PoolP, 48, &T);
-    EXPECT_FALSE(T.Overlap);
-    CQmfPool::DataSet Data{};
-    ASSERT_TRUE(PoolP->StatusP()->Get(&Data, 1));
-    EXPECT_EQ(Data.Mallocs, T.Mallocs.load());
-    EXPECT_EQ(Data.Frees, T.Mallocs.load());
-    EXPECT_EQ(Data.MallocFails, T.Refusals.load());
-    EXPECT_EQ(Data.Used, 0u);
-    EXPECT_EQ(Data.Unavail, 0u);
-    EXPECT_EQ(Data.Free, 48u * BufCount);
-    EXPECT_EQ(PoolP->RefCount(), 1u);
+    ExpectAllBack(PoolP, T, 48u * BufCount);
     std::vector<void*> All;
     for (uint32_t i = 0; i < BufCount; ++i)
         All.push_back(PoolP->Malloc(48));
@@ -110,16 +118,7 @@ TEST(PoolConcurrency, LinSegPoolUnderContention)
     testing::internal::CaptureStderr(); // exhaustion messages
     RunChurn(PoolP, 300, &T);
     testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(T.Overlap);
-    CQmfPool::DataSet Data{};
-    ASSERT_TRUE(PoolP->StatusP()->Get(&Data, 1));
-    EXPECT_EQ(Data.Mallocs, T.Mallocs.load());
-    EXPECT_EQ(Data.Frees, T.Mallocs.load());
-    EXPECT_EQ(Data.MallocFails, T.Refusals.load());
-    EXPECT_EQ(Data.Used, 0u);
-    EXPECT_EQ(Data.Unavail, 0u);
-    EXPECT_EQ(Data.Free, 1024u * Buffers);
-    EXPECT_EQ(PoolP->RefCount(), 1u);
+    ExpectAllBack(PoolP, T, 1024u * Buffers);
     // Every buffer is back on the free list holding only the list's count (the pool's
     // destruction asserts the same).
     EXPECT_EQ(LinP->FreeListLength(), Buffers);

@@ -4,6 +4,8 @@
 #include "Qmf/CQmfPoolObj.h"
 #include "Qmf/TQmfPoolAlloc.h"
 
+#include "support/PoolCounters.h"
+
 #include <gtest/gtest.h>
 
 #include <list>
@@ -12,13 +14,6 @@
 #include <vector>
 
 namespace {
-
-CQmfPool::DataSet Counters(CQmfPool* PoolP)
-{
-    CQmfPool::DataSet Data{};
-    EXPECT_TRUE(PoolP->StatusP()->Get(&Data, 1));
-    return Data;
-}
 
 struct Item : CQmfPoolObj
 {
@@ -34,18 +29,18 @@ TEST(CQmfPoolObj, PoolNewAndDeleteUseThePool)
     TQmfRef<CQmfPool> PoolP = QmfCreateBufferPool(sizeof(Item) * 4, 4, false, "items");
     Item* ItemP = new (PoolP) Item;
     EXPECT_EQ(CQmfPool::Size(ItemP), sizeof(Item));
-    EXPECT_EQ(Counters(PoolP).Mallocs, 1u);
+    EXPECT_EQ(PoolCounters(PoolP).Mallocs, 1u);
     delete ItemP;
-    EXPECT_EQ(Counters(PoolP).Frees, 1u);
+    EXPECT_EQ(PoolCounters(PoolP).Frees, 1u);
 
     Item* ArrayP = new (PoolP) Item[3];
-    EXPECT_EQ(Counters(PoolP).Mallocs, 2u);
+    EXPECT_EQ(PoolCounters(PoolP).Mallocs, 2u);
     delete[] ArrayP;
-    EXPECT_EQ(Counters(PoolP).Frees, 2u);
+    EXPECT_EQ(PoolCounters(PoolP).Frees, 2u);
 
     // A throwing constructor gives the block back through the matching delete.
     EXPECT_THROW(new (PoolP) Item(true), std::runtime_error);
-    CQmfPool::DataSet Data = Counters(PoolP);
+    CQmfPool::DataSet Data = PoolCounters(PoolP);
     EXPECT_EQ(Data.Mallocs, 3u);
     EXPECT_EQ(Data.Frees, 3u);
 }
@@ -98,9 +93,9 @@ TEST(TQmfPoolAlloc, ContainersAllocateFromOnePool)
         List.push_back(1);
         EXPECT_EQ(Map.get_allocator().PoolP(), PoolP);
         EXPECT_TRUE(Map.get_allocator() == Alloc);
-        EXPECT_GT(Counters(PoolP).Used, 100 * sizeof(int));
+        EXPECT_GT(PoolCounters(PoolP).Used, 100 * sizeof(int));
     }
-    CQmfPool::DataSet Data = Counters(PoolP);
+    CQmfPool::DataSet Data = PoolCounters(PoolP);
     EXPECT_EQ(Data.Used, 0u);
     EXPECT_EQ(Data.Mallocs, Data.Frees);
 }

@@ -28,7 +28,8 @@ TEST(TQmfRef, SelfAndSamePointerAssignmentKeepCount)
     TQmfRef<Counted> A(new Counted(&Deleted));
     TQmfRef<Counted> B(A);
     EXPECT_EQ(A->RefCount(), 2u);
-    A = A;
+    TQmfRef<Counted>& Alias = A;
+    A = Alias;
     A = B;
     A = static_cast<Counted*>(B);
     EXPECT_EQ(A->RefCount(), 2u);

@@ -1,0 +1,29 @@
+// The log destination of transport objects: endpoints and port services implement it, and the
+// PDU, handler and wheel code write their lines through it.
+#pragma once
+
+#include <cstdarg>
+
+// Level is one character: 'i' information, 'w' warning, 'e' error. The caller gives the message
+// only; an implementation formats it, puts its own name in front (an endpoint its key name) and
+// hands the line to its loggers (an endpoint: the topic logger, and the main logger too for
+// 'e'). Lines carry no newline. Called on the transport thread.
+class CTriLogBase
+{
+public:
+    void LogEvent(char Level, const char* FmtP, ...) __attribute__((format(printf, 3, 4)))
+    {
+        va_list Args;
+        va_start(Args, FmtP);
+        LogEventV(Level, FmtP, Args);
+        va_end(Args);
+    }
+
+    virtual void LogEventV(char Level, const char* FmtP, va_list Args) = 0;
+
+protected:
+    CTriLogBase() = default;
+    CTriLogBase(const CTriLogBase&) = default;
+    CTriLogBase& operator=(const CTriLogBase&) = default;
+    virtual ~CTriLogBase() = default;
+};

@@ -1,0 +1,77 @@
+// The retransmission log: a ring of at most 32 PDU references.
+#include "ZerER/CTriPduLog.h"
+
+#include "Qmf/QmfAssert.h"
+
+namespace {
+
+uint32_t RoundCapacity(uint32_t Max)
+{
+    if (Max <= 2) return Max;
+    if (Max > CTriPduLog::MaxSlots / 2) return CTriPduLog::MaxSlots;
+    uint32_t Cap = 4;
+    while (Cap < Max)
+        Cap <<= 1;
+    return Cap;
+}
+
+} // namespace
+
+CTriPduLog::CTriPduLog(uint32_t Max) : m_Capacity(RoundCapacity(Max)) {}
+
+uint32_t CTriPduLog::SlotOf(uint32_t i) const
+{
+    return (m_Next + m_Capacity - m_Count + i) & (m_Capacity - 1);
+}
+
+CTriPdu* CTriPduLog::At(uint32_t i) const
+{
+    QMF_ASSERT(i < m_Count);
+    return m_Slots[SlotOf(i)];
+}
+
+void CTriPduLog::Log(TQmfRef<CTriPdu> PduP)
+{
+    if (m_Capacity == 0) {
+        m_Dropped = true;
+        return;
+    }
+    if (m_Count == m_Capacity)
+        m_Dropped = true;
+    else
+        ++m_Count;
+    m_Slots[m_Next] = PduP;
+    m_Next = (m_Next + 1) & (m_Capacity - 1);
+}
+
+void CTriPduLog::ClearLog()
+{
+    for (TQmfRef<CTriPdu>& SlotP : m_Slots)
+        SlotP = static_cast<CTriPdu*>(nullptr);
+    m_Next = 0;
+    m_Count = 0;
+    m_Dropped = false;
+}
+
+bool CTriPduLog::Replay(const TxFn& Tx, uint32_t SerN) const
+{
+    uint32_t First; // index of the first PDU to send again
+    if (SerN == CTriPdu::NoSerN) {
+        if (m_Dropped) return false;
+        First = 0;
+    } else {
+        uint32_t i = m_Count;
+        while (i > 0 && At(i - 1)->SerN() != SerN)
+            --i;
+        if (i == 0) return false;
+        First = i;
+    }
+    // The transmit path may log again; send from a copy so the ring can change under it.
+    TQmfRef<CTriPdu> Pending[MaxSlots];
+    const uint32_t Count = m_Count - First;
+    for (uint32_t i = 0; i < Count; ++i)
+        Pending[i] = At(First + i);
+    for (uint32_t i = 0; i < Count; ++i)
+        Tx(Pending[i]);
+    return true;
+}
