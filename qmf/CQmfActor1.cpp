@@ -3,11 +3,11 @@
 
 #include "Qmf/QmfAssert.h"
 #include "Qmf/QmfResultCodes.h"
+#include "qmf/CQmfSelectReactor.h"
 #include "qmf/QmfThread.h"
 
 #include <ace/Log_Msg.h>
 #include <ace/Reactor.h>
-#include <ace/Select_Reactor.h>
 
 #include <memory>
 
@@ -94,16 +94,15 @@ uint32_t CQmfActor1::RunInline()
 int CQmfActor1::svc()
 {
     m_ThreadId.store(ACE_OS::thr_self(), std::memory_order_release);
-    // The select reactor, without masking signals around each pass: the actors install no
-    // signal handlers on it.
-    auto ReactorP = std::make_unique<ACE_Reactor>(
-        new ACE_Select_Reactor(nullptr, nullptr, 0, nullptr, false), true);
+    auto* SelectP = new CQmfSelectReactor;
+    auto ReactorP = std::make_unique<ACE_Reactor>(SelectP, true);
     ReactorP->owner(ACE_OS::thr_self());
     // ACE's own notifications are not used by the inbox (it has its own wake-up handle); one
     // per pass keeps any that others send from crowding out socket handlers, which ACE skips
     // in a pass that dispatched more notifications than handles were ready.
     ReactorP->max_notify_iterations(1);
     m_ReactorP = ReactorP.get();
+    m_SelectP = SelectP;
     m_Q.SetOwner(this);
     SetState(RunRunning);
     QmfNameThread(NameP());
@@ -119,16 +118,23 @@ int CQmfActor1::svc()
     m_Q.Close();
     m_Q.DiscardAll(TriRc::Stopped);
     m_ReactorP = nullptr;
+    m_SelectP = nullptr;
     ReactorP.reset();
     return 0;
 }
 
 // One event-loop pass: sockets, timers and inbox, with at most MaxCommandsPerPass commands.
 // While commands remain from the last pass the reactor is only polled, and the inbox is drained
-// here instead of through a wake-up.
+// here instead of through a wake-up; when the reactor watches nothing but the inbox (and ACE's
+// own notification handle) and has no timer, there is nothing to poll and the pass is the drain
+// alone.
 void CQmfActor1::RunPass()
 {
     m_PassBudget = MaxCommandsPerPass;
+    if (m_Backlog && m_SelectP->WatchesAtMost(2)) {
+        DrainInbox();
+        return;
+    }
     ACE_Time_Value Timeout = m_Backlog ? ACE_Time_Value::zero : kLoopTimeout;
     const int Dispatched = m_ReactorP->handle_events(Timeout);
     if (m_Backlog || (Dispatched == 0 && m_Q.Length() != 0)) DrainInbox();

@@ -11,6 +11,7 @@
 #include <mutex>
 
 class ACE_Reactor;
+class CQmfSelectReactor;
 
 // A class that overrides the thread hooks must call Shutdown(true) in its own destructor, so
 // that the thread has ended before its part of the object is destroyed.
@@ -77,6 +78,7 @@ private:
     long m_Priority;
     long m_Flags;
     ACE_Reactor* m_ReactorP = nullptr;
+    CQmfSelectReactor* m_SelectP = nullptr;
     size_t m_PassBudget = 0;
     bool m_Backlog = false;
     std::mutex m_JoinMutex;

@@ -366,6 +366,56 @@ TEST_F(ActorTest, AFloodOfCommandsRunsAtMostFivePerPassAndDoesNotStarveSockets)
     EXPECT_GE(Passes, 2 * Flood / 5);
 }
 
+// Counts, at each firing, the commands run so far.
+class CFloodTimer : public ACE_Event_Handler
+{
+public:
+    explicit CFloodTimer(std::atomic<int>* ExecutedP) : m_ExecutedP(ExecutedP) {}
+    int handle_timeout(const ACE_Time_Value&, const void*) override
+    {
+        m_SeenAt.push_back(m_ExecutedP->load());
+        return 0;
+    }
+    std::vector<int> m_SeenAt;
+
+private:
+    std::atomic<int>* m_ExecutedP;
+};
+
+TEST_F(ActorTest, TimersStillFireDuringAFloodOfCommands)
+{
+    CQmfActor1 Actor("TimerFlood");
+    ASSERT_EQ(Actor.Startup(), 0u);
+    std::atomic<int> Executed{0};
+    CFloodTimer Timer(&Executed);
+    constexpr int Flood = 20000;
+    long TimerId = -1;
+    // Each command takes a few microseconds, so the flood outlasts many 1 ms timer periods.
+    RunOn(Actor, [&] {
+        TimerId = Actor.ScheduleTimer(&Timer, nullptr, 1, 1);
+        for (int i = 0; i < Flood; ++i) {
+            Actor.Qi(new CFnCmd([&] {
+                const auto Until = std::chrono::steady_clock::now() + std::chrono::microseconds(5);
+                while (std::chrono::steady_clock::now() < Until) {
+                }
+                ++Executed;
+            }));
+        }
+        return 0u;
+    });
+    ASSERT_NE(TimerId, -1);
+    ASSERT_TRUE(WaitFor([&] { return Executed == Flood; }));
+    std::vector<int> SeenAt;
+    RunOn(Actor, [&] {
+        Actor.CancelTimer(TimerId);
+        SeenAt = Timer.m_SeenAt;
+        return 0u;
+    });
+    EXPECT_TRUE(std::any_of(SeenAt.begin(), SeenAt.end(), [](int Seen) {
+        return Seen > 0 && Seen < Flood;
+    })) << ::testing::PrintToString(SeenAt);
+}
+
 class CTimerProbe : public ACE_Event_Handler
 {
 public:
