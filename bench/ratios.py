@@ -4,11 +4,13 @@ time measured in the same run.
 
 Pairing convention: a benchmark named "<Group>/Ours<rest>" is compared with "<Group>/Ref<rest>"
 (same <rest>, which carries the arguments and thread counts Google Benchmark appends).
-A ratio below 1 means ours is faster."""
+A ratio below 1 means ours is faster. When a benchmark ran several repetitions, the median of
+its repetitions is used."""
 import argparse
 import json
 import os
 import re
+import statistics
 import subprocess
 import sys
 
@@ -32,13 +34,16 @@ def main():
     extra = ["--benchmark_filter=" + args.filter] if args.filter else []
     rows = []
     for name in names:
-        times = {}
+        runs = {}
         for b in run(os.path.join(args.dir, name), extra):
             if b.get("run_type") == "aggregate":
                 continue
             m = NAME.match(b["name"])
             if m:
-                times[(m["group"], m["rest"], m["side"])] = b["real_time"], b["time_unit"]
+                runs.setdefault((m["group"], m["rest"], m["side"]), []).append(
+                    (b["real_time"], b["time_unit"]))
+        times = {key: (statistics.median(t for t, _ in vals), vals[0][1])
+                 for key, vals in runs.items()}
         for (group, rest, side), (ours, unit) in sorted(times.items()):
             if side != "Ours" or (group, rest, "Ref") not in times:
                 continue

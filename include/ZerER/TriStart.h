@@ -1,0 +1,57 @@
+// Start and stop of the transport task, and the process-wide operations on it.
+#pragma once
+
+#include "Qmf/CQmfLogSink.h"
+#include "Qmf/TQmfRef.h"
+
+#include <cstdint>
+
+class CQmfActorMonitor;
+class CQmfTicker;
+class CTriCbThreadFini;
+class CTriCbThreadInit;
+class CTriTask;
+
+// Creates and starts the task (once: while a task exists further calls return 0 and change
+// nothing). Returns 0, also when the task thread could not start.
+//
+// GpsTickerP drives the task's time instead of its own one-second ticker: every transport
+// time-out is counted in its ticks, so a ticker with a short interval makes second-long
+// protocol time-outs pass in milliseconds. Tests do
+//     QmfStartAce(0, 0, false);                  // the ticker is an ACE thread
+//     {
+//         CQmfTicker Fast(nullptr, QmfCreateMallocPool(0), 10, "Fast");   // 10 ms ticks
+//         Tri_Start(5, 5, nullptr, nullptr, TQmfRef<CQmfLogSink>(), &Fast, nullptr, false);
+//         ...
+//         Tri_Stop();                            // before Fast goes out of scope
+//     }
+//     QmfStopAce();
+// and a CQmfTicker on a CQmfManualTime makes the ticks follow a clock the test moves by hand.
+uint32_t Tri_Start(uint32_t MaxClients, uint32_t MaxServers, const CTriCbThreadInit* InitP,
+                   const CTriCbThreadFini* FiniP, TQmfRef<CQmfLogSink> LoggerP,
+                   CQmfTicker* GpsTickerP, CQmfActorMonitor* MonitorP, bool LowPriority);
+
+// Waits until the task's inbox is empty, stops its thread and destroys it; 0. Without a task it
+// does nothing. Called on the task's own thread it refuses with TriRc::Deadlock.
+uint32_t Tri_Stop();
+
+// The task's client count; 0 without a task.
+uint32_t Tri_ClientCount();
+
+// Configures the task's SSL context (TLS 1.2 or later, both roles) with the PEM certificate and
+// private key, on the task thread. Failures to load either are logged, not returned: 0 once
+// done, TriRc::Stopped without a running task.
+uint32_t Tri_Ssl(const char* CertFileP, const char* KeyFileP);
+
+// The task's tick number; 0 without a task.
+uint32_t Tri_CurrentTime();
+
+// The task, or null. Only for code that runs between Tri_Start and Tri_Stop.
+CTriTask* Tri_TaskP();
+
+// The transport library's version number.
+uint32_t TriLibVersion();
+
+// Aborts the process with "Library Version Mismatch on 'Qmf'" unless the framework library is
+// the version this transport was built for.
+void TriLibVersionCheckCascade();
