@@ -1,8 +1,18 @@
 // The whole public surface of the library: facade classes and the native layers beneath them.
 #pragma once
 
+#include "Qmf/CBufferPool.h"
+#include "Qmf/CLinSegPool.h"
+#include "Qmf/CMallocPool.h"
 #include "Qmf/CQmfException.h"
 #include "Qmf/CQmfMitHash.h"
+#include "Qmf/CQmfPool.h"
+#include "Qmf/CQmfPoolObj.h"
+#include "Qmf/CQmfProcBuf.h"
+#include "Qmf/CQmfProcBufOda.h"
+#include "Qmf/CQmfSegOda.h"
+#include "Qmf/CQmfStringList.h"
+#include "Qmf/CQmfTrashOda.h"
 #include "Qmf/CQmfVRefObj.h"
 #include "Qmf/QmfAssert.h"
 #include "Qmf/QmfAtomic.h"
@@ -15,5 +25,7 @@
 #include "Qmf/QmfResultCodes.h"
 #include "Qmf/QmfString.h"
 #include "Qmf/QmfXdr.h"
+#include "Qmf/TQmfPoolAlloc.h"
 #include "Qmf/TQmfRef.h"
 #include "Tavrin/QuillmorErrorCodes.h"
+#include "ZerER/CTriOda.h"

@@ -1,0 +1,207 @@
+// The buffer pool: carving at construction, the tagged free stack, and Malloc/Free with their
+// statistics. Malloc and Free take no lock and never touch the heap.
+#include "Qmf/CBufferPool.h"
+
+#include "Qmf/QmfAssert.h"
+#include "Qmf/QmfAtomic.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+uint32_t BitsFor(uint32_t MaxValue)
+{
+    uint32_t Bits = 0;
+    while (Bits < 32 && (uint64_t(1) << Bits) <= MaxValue)
+        ++Bits;
+    return Bits;
+}
+
+} // namespace
+
+CBufferPool::CBufferPool(uint32_t BufSize, uint32_t BufCount, bool, const char* NameP,
+                         CStatusMap* MapP, bool Track)
+    : CQmfPool(NameP, "Buffer", MapP, Track), m_BufSize(BufSize), m_BufCount(BufCount)
+{
+    uint64_t Stride = QmfPoolRound8(BufSize) + QmfPoolHeadSize;
+    m_Stride = uint32_t(Stride);
+    m_PerBlock = Stride <= MaxBlockData ? uint32_t(MaxBlockData / Stride) : 0;
+    try {
+        Assemble();
+    } catch (...) {
+        Disassemble();
+        throw;
+    }
+    Status* S = m_StatusP;
+    S->MaxChunk = BufSize;
+    S->TotalSpace = BufCount * BufSize;
+    S->Overhead = uint32_t(BufCount * (Stride - BufSize) + sizeof(CBufferPool));
+    S->Data.Free = S->TotalSpace;
+}
+
+CBufferPool::~CBufferPool()
+{
+    uint32_t Back = 0;
+    while (Snatch())
+        ++Back;
+    QMF_ASSERT(Back == m_BufCount);
+    for (uint32_t i = 0; i < m_BaseCount; ++i) {
+        auto* BlockP = reinterpret_cast<BlockHead*>(m_BasesP[i] - QmfPoolHeadSize);
+        QMF_ASSERT(BlockP->Magic == QmfPool_Buffer);
+    }
+    Disassemble();
+}
+
+void CBufferPool::Assemble()
+{
+    uint32_t Bases = 0;
+    if (m_PerBlock == 0) {
+        m_Shift = 0;
+        m_Mask = 0;
+        Bases = m_BufCount;
+    } else {
+        m_Shift = BitsFor(m_PerBlock - 1);
+        m_Mask = (uint32_t(1) << m_Shift) - 1;
+        Bases = uint32_t((uint64_t(m_BufCount) + m_PerBlock - 1) / m_PerBlock);
+        if (Bases && ((uint64_t(Bases - 1) << m_Shift) | m_Mask) >= NoBuffer)
+            throw std::bad_alloc();
+    }
+    if (Bases == 0) return;
+    m_BasesP = static_cast<uint8_t**>(std::calloc(Bases, sizeof(uint8_t*)));
+    if (!m_BasesP) throw std::bad_alloc();
+
+    uint32_t Remaining = m_BufCount;
+    for (uint32_t Block = 0; Remaining > 0; ++Block) {
+        uint32_t Count = m_PerBlock == 0 ? 1 : (Remaining < m_PerBlock ? Remaining : m_PerBlock);
+        uint64_t Length = m_PerBlock == 0 ? uint64_t(m_BufSize) + 2 * QmfPoolHeadSize
+                                          : uint64_t(Count) * m_Stride + QmfPoolHeadSize;
+        auto* BlockP = static_cast<BlockHead*>(std::malloc(Length));
+        if (!BlockP) throw std::bad_alloc();
+        BlockP->PoolP = this;
+        BlockP->Length = uint32_t(Length);
+        BlockP->Magic = QmfPool_Buffer;
+        AddBase(reinterpret_cast<uint8_t*>(BlockP) + QmfPoolHeadSize);
+        for (uint32_t i = 0; i < Count; ++i) {
+            uint32_t Idx = m_PerBlock == 0 ? Block : (Block << m_Shift) | i;
+            BufHead* HeadP = HeadAt(Idx);
+            HeadP->SelfIdx = Idx;
+            HeadP->BlockOff = QmfPoolHeadSize + i * m_Stride;
+            HeadP->Size = m_BufSize;
+            HeadP->Magic = QmfPool_Buffer;
+            Return(HeadP);
+        }
+        Remaining -= Count;
+    }
+}
+
+void CBufferPool::AddBase(uint8_t* BaseP)
+{
+    m_BasesP[m_BaseCount++] = BaseP;
+}
+
+void CBufferPool::Disassemble()
+{
+    for (uint32_t i = 0; i < m_BaseCount; ++i)
+        std::free(m_BasesP[i] - QmfPoolHeadSize);
+    std::free(m_BasesP);
+    m_BasesP = nullptr;
+    m_BaseCount = 0;
+}
+
+CBufferPool::BufHead* CBufferPool::Snatch()
+{
+    uint64_t Old = __atomic_load_n(&m_Head, __ATOMIC_ACQUIRE);
+    uint32_t Fails = 0;
+    BufHead* TopP = nullptr;
+    for (;;) {
+        uint32_t Top = uint32_t(Old);
+        if (Top == NoBuffer) break;
+        BufHead* CandidateP = HeadAt(Top);
+        // Every index names a buffer of this pool, so a stale top is still readable; the tag
+        // makes the exchange fail if the stack changed meanwhile.
+        uint32_t Next = __atomic_load_n(&CandidateP->Size, __ATOMIC_RELAXED);
+        uint64_t New = (uint64_t(uint32_t(Old >> 32) + 1) << 32) | Next;
+        if (__atomic_compare_exchange_n(&m_Head, &Old, New, true, __ATOMIC_ACQ_REL,
+                                        __ATOMIC_ACQUIRE)) {
+            TopP = CandidateP;
+            break;
+        }
+        ++Fails;
+    }
+    m_StatusP->Add(&m_StatusP->Data.Collisions, Fails);
+    return TopP;
+}
+
+void CBufferPool::Return(BufHead* HeadP)
+{
+    uint64_t Old = __atomic_load_n(&m_Head, __ATOMIC_RELAXED);
+    uint32_t Fails = 0;
+    for (;;) {
+        __atomic_store_n(&HeadP->Size, uint32_t(Old), __ATOMIC_RELAXED);
+        uint64_t New = (uint64_t(uint32_t(Old >> 32) + 1) << 32) | HeadP->SelfIdx;
+        if (__atomic_compare_exchange_n(&m_Head, &Old, New, true, __ATOMIC_RELEASE,
+                                        __ATOMIC_RELAXED))
+            break;
+        ++Fails;
+    }
+    m_StatusP->Add(&m_StatusP->Data.Collisions, Fails);
+}
+
+void* CBufferPool::Malloc(uint32_t Size)
+{
+    Status* S = m_StatusP;
+    if (Size > m_BufSize) {
+        std::fprintf(stderr, "Malloc failed for CBufferPool (size > MaxChunk) (%d > %d) %s\n",
+                     int(Size), int(m_BufSize), S->Name);
+        S->Lock();
+        QmfAtomicInc(&S->Data.MallocFails, &S->Data.Collisions);
+        S->Release();
+        return nullptr;
+    }
+    BufHead* HeadP = Snatch();
+    if (!HeadP) {
+        S->Lock();
+        QmfAtomicInc(&S->Data.MallocFails, &S->Data.Collisions);
+        S->Release();
+        return nullptr;
+    }
+    __atomic_store_n(&HeadP->Size, Size, __ATOMIC_RELAXED);
+    AddRef();
+    S->Lock();
+    QmfAtomicInc(&S->Data.Mallocs, &S->Data.Collisions);
+    S->Sub(&S->Data.Free, m_BufSize);
+    S->Add(&S->Data.Unavail, m_BufSize - Size);
+    S->Add(&S->Data.Used, Size);
+    S->Release();
+    return HeadP + 1;
+}
+
+void CBufferPool::Free(void* DataP)
+{
+    if (!DataP) return;
+    BufHead* HeadP = static_cast<BufHead*>(DataP) - 1;
+    QMF_ASSERT(HeadP->Magic == QmfPool_Buffer);
+    auto* BlockP =
+        reinterpret_cast<BlockHead*>(reinterpret_cast<uint8_t*>(HeadP) - HeadP->BlockOff);
+    QMF_ASSERT(BlockP->Magic == QmfPool_Buffer);
+    CBufferPool* PoolP = BlockP->PoolP;
+    QMF_ASSERT(PoolP->Owns(HeadP));
+    uint32_t Size = __atomic_load_n(&HeadP->Size, __ATOMIC_RELAXED);
+    Status* S = PoolP->m_StatusP;
+    S->Lock();
+    QmfAtomicInc(&S->Data.Frees, &S->Data.Collisions);
+    S->Add(&S->Data.Free, PoolP->m_BufSize);
+    S->Sub(&S->Data.Unavail, PoolP->m_BufSize - Size);
+    S->Sub(&S->Data.Used, Size);
+    S->Release();
+    PoolP->Return(HeadP);
+    PoolP->CQmfVRefObj::Release();
+}
+
+TQmfRef<CQmfPool> QmfCreateBufferPool(uint32_t BufSize, uint32_t BufCount, bool Swappable,
+                                      const char* NameP, CQmfPool::CStatusMap* MapP, bool Track)
+{
+    return TQmfRef<CQmfPool>(new CBufferPool(BufSize, BufCount, Swappable, NameP, MapP, Track));
+}
