@@ -27,6 +27,7 @@ CBufferPool::CBufferPool(uint32_t BufSize, uint32_t BufCount, bool, const char* 
 {
     uint64_t Stride = QmfPoolRound8(BufSize) + QmfPoolHeadSize;
     m_Stride = uint32_t(Stride);
+    m_PairedSpace = uint64_t(BufSize) * BufCount <= UINT32_MAX;
     m_PerBlock = Stride <= MaxBlockData ? uint32_t(MaxBlockData / Stride) : 0;
     try {
         Assemble();
@@ -149,6 +150,27 @@ void CBufferPool::Return(BufHead* HeadP)
     m_StatusP->Add(&m_StatusP->Data.Collisions, Fails);
 }
 
+// Free goes down by the buffer size and Unavail up by the unrequested rest when a buffer goes out
+// (Direction -1), and back when it returns (+1). While the pool's whole space fits in 32 bits,
+// Free stays between 0 and TotalSpace, so Free and Unavail move in one addition.
+void CBufferPool::MoveSpace(Status* S, uint32_t Size, int Direction) const
+{
+    uint32_t Rest = m_BufSize - Size;
+    if (m_PairedSpace && m_BufSize <= uint32_t(INT32_MAX)) {
+        S->MoveFreeUnavail(Direction * int32_t(m_BufSize), -Direction * int32_t(Rest));
+    } else if (Direction < 0) {
+        S->Sub(&S->Data.Free, m_BufSize);
+        S->Add(&S->Data.Unavail, Rest);
+    } else {
+        S->Add(&S->Data.Free, m_BufSize);
+        S->Sub(&S->Data.Unavail, Rest);
+    }
+    if (Direction < 0)
+        S->Add(&S->Data.Used, Size);
+    else
+        S->Sub(&S->Data.Used, Size);
+}
+
 void* CBufferPool::Malloc(uint32_t Size)
 {
     Status* S = m_StatusP;
@@ -171,9 +193,7 @@ void* CBufferPool::Malloc(uint32_t Size)
     AddRef();
     S->Lock();
     QmfAtomicInc(&S->Data.Mallocs, &S->Data.Collisions);
-    S->Sub(&S->Data.Free, m_BufSize);
-    S->Add(&S->Data.Unavail, m_BufSize - Size);
-    S->Add(&S->Data.Used, Size);
+    MoveSpace(S, Size, -1);
     S->Release();
     return HeadP + 1;
 }
@@ -192,9 +212,7 @@ void CBufferPool::Free(void* DataP)
     Status* S = PoolP->m_StatusP;
     S->Lock();
     QmfAtomicInc(&S->Data.Frees, &S->Data.Collisions);
-    S->Add(&S->Data.Free, PoolP->m_BufSize);
-    S->Sub(&S->Data.Unavail, PoolP->m_BufSize - Size);
-    S->Sub(&S->Data.Used, Size);
+    PoolP->MoveSpace(S, Size, 1);
     S->Release();
     PoolP->Return(HeadP);
     PoolP->CQmfVRefObj::Release();

@@ -8,6 +8,7 @@
 #include "Qmf/QmfAssert.h"
 #include "Qmf/QmfAtomic.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -46,11 +47,43 @@ CQmfPool::CQmfPool(const char* NameP, const char* TypeP, CStatusMap* MapP, bool 
     m_StatusP->DebugPrintfs = Track ? 1 : 0;
 }
 
+// Writers and Sequence, and Free and Unavail, are pairs of 32-bit words that also change together
+// as one aligned 64-bit word, the first of each pair in its low half.
+using PairWord = uint64_t __attribute__((may_alias));
+static_assert(offsetof(CQmfPool::Status, Writers) % 8 == 0 &&
+                  offsetof(CQmfPool::Status, Sequence) == offsetof(CQmfPool::Status, Writers) + 4,
+              "Writers and Sequence form one aligned 64-bit word");
+static_assert(offsetof(CQmfPool::Status, Data) % 8 == 0 && offsetof(CQmfPool::DataSet, Free) == 0 &&
+                  offsetof(CQmfPool::DataSet, Unavail) == 4,
+              "Free and Unavail form one aligned 64-bit word");
+
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+void CQmfPool::Status::Lock()
+{
+    // Writers never reaches 0xFFFFFFFF, so the increment of the low half carries nothing over.
+    __atomic_fetch_add(reinterpret_cast<PairWord*>(&Writers), (uint64_t(1) << 32) | 1,
+                       __ATOMIC_SEQ_CST);
+}
+
+void CQmfPool::Status::MoveFreeUnavail(int32_t FreeDelta, int32_t UnavailDelta)
+{
+    uint64_t Amount = uint64_t(int64_t(FreeDelta)) + (uint64_t(uint32_t(UnavailDelta)) << 32);
+    if (Amount != 0)
+        __atomic_fetch_add(reinterpret_cast<PairWord*>(&Data.Free), Amount, __ATOMIC_SEQ_CST);
+}
+#else
 void CQmfPool::Status::Lock()
 {
     QmfAtomicInc(&Writers);
     QmfAtomicInc(&Sequence);
 }
+
+void CQmfPool::Status::MoveFreeUnavail(int32_t FreeDelta, int32_t UnavailDelta)
+{
+    QmfAtomicAdd(&Data.Free, uint32_t(FreeDelta), QmfVoidReturn_t());
+    QmfAtomicAdd(&Data.Unavail, uint32_t(UnavailDelta), QmfVoidReturn_t());
+}
+#endif
 
 void CQmfPool::Status::Release()
 {

@@ -53,6 +53,7 @@ private:
     void Assemble();
     void Disassemble();
     void AddBase(uint8_t* BaseP);
+    void MoveSpace(Status* S, uint32_t Size, int Direction) const;
     bool Owns(const BufHead* HeadP) const
     {
         return (HeadP->SelfIdx >> m_Shift) < m_BaseCount && HeadAt(HeadP->SelfIdx) == HeadP;
@@ -69,6 +70,7 @@ private:
     uint32_t m_PerBlock; // buffers per carving block, 0 when each is allocated alone
     uint32_t m_Shift;    // index = block number << m_Shift | position in block
     uint32_t m_Mask;
+    bool m_PairedSpace; // the whole space fits in 32 bits
     // First buffer header of every carving block, or every buffer when allocated alone.
     uint8_t** m_BasesP = nullptr;
     uint32_t m_BaseCount = 0;

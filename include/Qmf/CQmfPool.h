@@ -60,6 +60,9 @@ public:
         // SpinCnt attempts.
         bool Get(DataSet* DstP, uint32_t SpinCnt) const;
 
+        // Moves the adjacent counters Free and Unavail by one atomic addition. Free must neither
+        // drop below 0 nor exceed 0xFFFFFFFF on the way, so no carry crosses into Unavail.
+        void MoveFreeUnavail(int32_t FreeDelta, int32_t UnavailDelta);
         void Add(uint32_t* CounterP, uint32_t Amount);
         void Sub(uint32_t* CounterP, uint32_t Amount);
         uint32_t Read(const uint32_t* CounterP) const;

@@ -47,23 +47,19 @@ inline void QmfAtomicSub(uint32_t* ValP, uint32_t Val, QmfVoidReturn_t)
 // found.
 inline uint32_t QmfAtomicCondExc(uint32_t* ValP, uint32_t NewVal, uint32_t Expected)
 {
-    __atomic_compare_exchange_n(ValP, &Expected, NewVal, false, __ATOMIC_SEQ_CST,
-                                __ATOMIC_SEQ_CST);
+    __atomic_compare_exchange_n(ValP, &Expected, NewVal, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
     return Expected;
 }
 
 inline uint64_t QmfAtomicCondExc(uint64_t* ValP, uint64_t NewVal, uint64_t Expected)
 {
-    __atomic_compare_exchange_n(ValP, &Expected, NewVal, false, __ATOMIC_SEQ_CST,
-                                __ATOMIC_SEQ_CST);
+    __atomic_compare_exchange_n(ValP, &Expected, NewVal, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
     return Expected;
 }
 
-template <typename T>
-inline T* QmfAtomicCondExc(T** PtrP, T* NewVal, T* Expected)
+template <typename T> inline T* QmfAtomicCondExc(T** PtrP, T* NewVal, T* Expected)
 {
-    __atomic_compare_exchange_n(PtrP, &Expected, NewVal, false, __ATOMIC_SEQ_CST,
-                                __ATOMIC_SEQ_CST);
+    __atomic_compare_exchange_n(PtrP, &Expected, NewVal, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
     return Expected;
 }
 

@@ -21,29 +21,29 @@ const QmfCodeEntry* QmfFindCode(const QmfCodeEntry* TableP, size_t Count, uint32
 
 // Declares `const char* <Family>Name(uint32_t)` and `<Family>Meaning(uint32_t)`: the member name
 // and meaning of a code of the family, null for a value the family does not define.
-#define QMF_DECLARE_CODE_FAMILY(Family)                                                          \
-    const char* Family##Name(uint32_t Code);                                                    \
-    const char* Family##Meaning(uint32_t Code);                                                 \
+#define QMF_DECLARE_CODE_FAMILY(Family)                                                            \
+    const char* Family##Name(uint32_t Code);                                                       \
+    const char* Family##Meaning(uint32_t Code);                                                    \
     const QmfCodeEntry* Family##Entries(size_t* CountP);
 
-#define QMF_DEFINE_CODE_FAMILY(Family, TABLE)                                                   \
-    namespace {                                                                                 \
-    const QmfCodeEntry k##Family##Table[] = {TABLE(QMF_CODE_ENTRY)};                             \
-    }                                                                                           \
-    const QmfCodeEntry* Family##Entries(size_t* CountP)                                         \
-    {                                                                                           \
-        *CountP = sizeof(k##Family##Table) / sizeof(k##Family##Table[0]);                       \
-        return k##Family##Table;                                                                \
-    }                                                                                           \
-    const char* Family##Name(uint32_t Code)                                                     \
-    {                                                                                           \
-        const QmfCodeEntry* EntryP = QmfFindCode(                                               \
-            k##Family##Table, sizeof(k##Family##Table) / sizeof(k##Family##Table[0]), Code);    \
-        return EntryP ? EntryP->Name : nullptr;                                                 \
-    }                                                                                           \
-    const char* Family##Meaning(uint32_t Code)                                                  \
-    {                                                                                           \
-        const QmfCodeEntry* EntryP = QmfFindCode(                                               \
-            k##Family##Table, sizeof(k##Family##Table) / sizeof(k##Family##Table[0]), Code);    \
-        return EntryP ? EntryP->Meaning : nullptr;                                              \
+#define QMF_DEFINE_CODE_FAMILY(Family, TABLE)                                                      \
+    namespace {                                                                                    \
+    const QmfCodeEntry k##Family##Table[] = {TABLE(QMF_CODE_ENTRY)};                               \
+    }                                                                                              \
+    const QmfCodeEntry* Family##Entries(size_t* CountP)                                            \
+    {                                                                                              \
+        *CountP = sizeof(k##Family##Table) / sizeof(k##Family##Table[0]);                          \
+        return k##Family##Table;                                                                   \
+    }                                                                                              \
+    const char* Family##Name(uint32_t Code)                                                        \
+    {                                                                                              \
+        const QmfCodeEntry* EntryP = QmfFindCode(                                                  \
+            k##Family##Table, sizeof(k##Family##Table) / sizeof(k##Family##Table[0]), Code);       \
+        return EntryP ? EntryP->Name : nullptr;                                                    \
+    }                                                                                              \
+    const char* Family##Meaning(uint32_t Code)                                                     \
+    {                                                                                              \
+        const QmfCodeEntry* EntryP = QmfFindCode(                                                  \
+            k##Family##Table, sizeof(k##Family##Table) / sizeof(k##Family##Table[0]), Code);       \
+        return EntryP ? EntryP->Meaning : nullptr;                                                 \
     }

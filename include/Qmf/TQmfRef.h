@@ -4,8 +4,7 @@
 // Works for any T with AddRef() and Release(); one pointer wide, null when empty. Not
 // synchronised itself: two threads may hold their own references to one object, but must not
 // assign to the same TQmfRef concurrently.
-template <typename T>
-class TQmfRef
+template <typename T> class TQmfRef
 {
 public:
     TQmfRef() = default;
