@@ -64,8 +64,8 @@ void LogLinesRef(benchmark::State& State)
             const int Len = std::snprintf(Row.Text, sizeof Row.Text,
                                           "-> request (%lld) from endpoint %s, %d bytes",
                                           static_cast<long long>(Line), "Ssi_127.0.0.2", 96);
-            benchmark::DoNotOptimize(::pwrite(Fd, &Row, QmfLogRowHeadSize + Len + 1,
-                                              QmfLogSlotOffset(Head.Next)));
+            benchmark::DoNotOptimize(
+                ::pwrite(Fd, &Row, QmfLogRowHeadSize + Len + 1, QmfLogSlotOffset(Head.Next)));
             Head.Advance();
             Head.SetSum();
             benchmark::DoNotOptimize(::pwrite(Fd, &Head, sizeof Head, 0));

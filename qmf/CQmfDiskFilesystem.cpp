@@ -34,8 +34,8 @@ public:
     {
         uint32_t Done = 0;
         while (Done < Len) {
-            const ssize_t n = ::pread(m_Fd, static_cast<char*>(BufP) + Done, Len - Done,
-                                      off_t(m_Offset) + Done);
+            const ssize_t n =
+                ::pread(m_Fd, static_cast<char*>(BufP) + Done, Len - Done, off_t(m_Offset) + Done);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
             Done += static_cast<uint32_t>(n);

@@ -10,10 +10,12 @@ namespace {
 constexpr uint32_t ZeroChunkSlots = 64;
 const uint8_t ZeroChunk[ZeroChunkSlots * QmfLogRowSize] = {};
 
+// With no slots asked for, only an existing file can be used.
 TQmfRef<CQmfFile> OpenOrCreate(CQmfFilesystem& Fs, const char* NameP, uint32_t Size)
 {
     const auto Need = static_cast<uint32_t>(QmfLogFileBytes(Size));
     TQmfRef<CQmfFile> FileP = Fs.Open(NameP, CQmfFilesystem::ReadWrite);
+    if (Size == 0) return FileP;
     if (FileP && FileP->Size() < Need) {
         FileP = nullptr;
         Fs.Remove(NameP);
@@ -24,15 +26,14 @@ TQmfRef<CQmfFile> OpenOrCreate(CQmfFilesystem& Fs, const char* NameP, uint32_t S
 
 } // namespace
 
-CQmfLogFile::CQmfLogFile(const char* FileNameP, CQmfFilesystem* FsP, CQmfTime* TimeP,
-                         uint32_t Size, const char* KeyTypeStringP)
+CQmfLogFile::CQmfLogFile(const char* FileNameP, CQmfFilesystem* FsP, CQmfTime* TimeP, uint32_t Size,
+                         const char* KeyTypeStringP)
     : m_TimeP(TimeP)
 {
     if (!FsP || !FileNameP) return;
     if (Size > QmfLogMaxSlots) Size = QmfLogMaxSlots;
     m_FileP = OpenOrCreate(*FsP, FileNameP, Size);
-    if (!m_FileP || !m_FileP->Seek(0) ||
-        m_FileP->Read(&m_Head, sizeof m_Head) != sizeof m_Head)
+    if (!m_FileP || !m_FileP->Seek(0) || m_FileP->Read(&m_Head, sizeof m_Head) != sizeof m_Head)
         return;
     // A header that claims more slots than the file holds is as damaged as a bad sum.
     if (m_Head.ChkSum() && m_Head.FitsIn(m_FileP->Size())) {

@@ -5,9 +5,8 @@ CQmfLogFilterMatch::CQmfLogFilterMatch(CQmfLogFilter* FilterP, const char* KeyTy
                                        char KeyType, uint32_t KeyVal)
     : m_KeyVal(KeyVal), m_FilterP(FilterP)
 {
-    for (int32_t i = 0; KeyType && KeyTypeStringP && i < int32_t(QmfLogKeyCount) &&
-                        KeyTypeStringP[i];
-         ++i) {
+    for (int32_t i = 0;
+         KeyType && KeyTypeStringP && i < int32_t(QmfLogKeyCount) && KeyTypeStringP[i]; ++i) {
         if (KeyTypeStringP[i] == KeyType) m_KeyIndex = i;
     }
 }

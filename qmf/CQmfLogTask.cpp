@@ -15,8 +15,7 @@ namespace {
 
 static_assert(QmfPoolRound8(sizeof(CQmfLogEntry) + QmfPoolHeadSize) <= CQmfLogTask::PoolBufSize,
               "an entry fits one pool buffer");
-static_assert(QmfPoolRound8(sizeof(CQmfLogEntryMsg) + QmfPoolHeadSize) <=
-                  CQmfLogTask::PoolBufSize,
+static_assert(QmfPoolRound8(sizeof(CQmfLogEntryMsg) + QmfPoolHeadSize) <= CQmfLogTask::PoolBufSize,
               "a message fits one pool buffer");
 
 constexpr size_t KeptNameLen = 15;

@@ -31,8 +31,8 @@ uint32_t Kept(size_t Len)
 
 CQmfLogger::CQmfLogger(CQmfLogTask* TaskP, CQmfFilesystem* FilesystemP, const char* NameP,
                        uint32_t Size, const char* KeyTypeStringP)
-    : m_TaskP(TaskP), m_File(NameP, FilesystemP, TaskP ? TaskP->TimeP() : nullptr, Size,
-                             KeyTypeStringP)
+    : m_TaskP(TaskP),
+      m_File(NameP, FilesystemP, TaskP ? TaskP->TimeP() : nullptr, Size, KeyTypeStringP)
 {
     QMF_ASSERT(TaskP != nullptr);
     QmfStrNCpy(m_Name, NameP, sizeof m_Name);
@@ -135,8 +135,7 @@ bool CQmfLogger::InFilter() const
     return InMyThread() && m_InFilter;
 }
 
-bool CQmfLogger::AddFilter(uint32_t Number, CQmfLogFilter* FilterP, char KeyType,
-                           uint32_t KeyVal)
+bool CQmfLogger::AddFilter(uint32_t Number, CQmfLogFilter* FilterP, char KeyType, uint32_t KeyVal)
 {
     if (!FilterP || InFilter()) return false;
     std::lock_guard<std::mutex> Lock(m_FilterMutex);

@@ -34,9 +34,10 @@ public:
     // A logger writing the file NameP, of SizeInKBytes × 4 slots (0: QmfLogSizeKb's default),
     // through the non-volatile file system when NonVolatile is set or there is no volatile one.
     // Null when a logger of that name exists (names compare on their first 15 characters).
-    // Hold the result in a TQmfRef at once: the task keeps no reference.
-    CQmfLogger* CreateLogger(const char* NameP, const char* KeyTypeStringP,
-                             uint32_t SizeInKBytes, bool NonVolatile);
+    // Hold the result in a TQmfRef at once: the task keeps no reference, and Logger() and
+    // LogEvent() pass over a logger that nobody holds yet.
+    CQmfLogger* CreateLogger(const char* NameP, const char* KeyTypeStringP, uint32_t SizeInKBytes,
+                             bool NonVolatile);
     // Empty when there is none.
     TQmfRef<CQmfLogger> Logger(const char* NameP);
     // Forgets the logger of that name; the logger itself lives on while it is held.

@@ -24,8 +24,8 @@ public:
     {
         uint32_t Count = __atomic_load_n(&m_RefCount, __ATOMIC_SEQ_CST);
         while (Count != 0) {
-            if (__atomic_compare_exchange_n(&m_RefCount, &Count, Count + 1, false,
-                                            __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST))
+            if (__atomic_compare_exchange_n(&m_RefCount, &Count, Count + 1, false, __ATOMIC_SEQ_CST,
+                                            __ATOMIC_SEQ_CST))
                 return true;
         }
         return false;

@@ -26,10 +26,10 @@ constexpr uint64_t QmfLogFileBytes(uint32_t Slots)
 struct QmfLogHead
 {
     uint32_t Magic;
-    uint32_t Size;       // record slots in the file
-    uint32_t EntryCount; // slots that hold records
-    uint32_t Next;       // slot written next
-    uint32_t NextSeqN;   // sequence number of the next record
+    uint32_t Size;                 // record slots in the file
+    uint32_t EntryCount;           // slots that hold records
+    uint32_t Next;                 // slot written next
+    uint32_t NextSeqN;             // sequence number of the next record
     char KeyTypes[QmfLogKeyCount]; // key-type characters, padded with zero bytes
     uint32_t Reserved;
     uint32_t Sum;

@@ -19,10 +19,10 @@ constexpr char QmfLogTimebase = 'g';
 // never looks past the record.
 struct QmfLogRow
 {
-    uint32_t Timestamp;                // clock seconds when written; 0 while the time is unknown
-    uint32_t Subject[QmfLogKeyCount];  // key values in the order of the file's key types
-    char Timebase;                     // 'g'
-    char Level;                        // 'i', 'w', 'e' or any other character
+    uint32_t Timestamp;               // clock seconds when written; 0 while the time is unknown
+    uint32_t Subject[QmfLogKeyCount]; // key values in the order of the file's key types
+    char Timebase;                    // 'g'
+    char Level;                       // 'i', 'w', 'e' or any other character
     char Text[QmfLogTextSize];
 
     size_t TextLen() const { return ::strnlen(Text, QmfLogTextSize); }

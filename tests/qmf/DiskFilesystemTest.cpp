@@ -76,7 +76,9 @@ TEST_F(DiskFs, NamesCannotReachOutsideTheRoot)
 {
     const std::string Root = m_Dir.Path("root");
     CQmfDiskFilesystem Fs(Root.c_str());
-    { std::ofstream(m_Dir.Path("outside")) << "secret"; }
+    {
+        std::ofstream(m_Dir.Path("outside")) << "secret";
+    }
     ASSERT_EQ(::symlink(m_Dir.Path("outside").c_str(), (Root + "/link").c_str()), 0);
     ASSERT_EQ(::mkdir((Root + "/sub").c_str(), 0700), 0);
 
@@ -102,7 +104,9 @@ TEST_F(DiskFs, NamesCannotReachOutsideTheRoot)
 
 TEST_F(DiskFs, UnopenableRootRefusesEverything)
 {
-    { std::ofstream(m_Dir.Path("plain")) << "x"; }
+    {
+        std::ofstream(m_Dir.Path("plain")) << "x";
+    }
     CQmfDiskFilesystem Fs(m_Dir.Path("plain").c_str()); // a file, not a directory
     EXPECT_FALSE(Fs.IsOpen());
     EXPECT_FALSE(Fs.Create("events", 16));

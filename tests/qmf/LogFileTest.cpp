@@ -172,12 +172,25 @@ TEST(CQmfLogFile, TenRecordsIntoEightSlotsPutRecordTwoInSlotTwoAndNineInSlotOne)
     EXPECT_EQ(SlotText(Fs, Name, 0), "record 8");
 }
 
-TEST(CQmfLogFile, ReopeningKeepsAValidFileWithItsOwnSizeAndKeyTypes)
+// A closed file of 8 slots, key types "ab", holding records 0 to 2.
+class ExistingLog : public testing::Test
 {
-    CMemFilesystem Fs;
+protected:
+    void SetUp() override
     {
         CQmfLogFile File(Name.c_str(), &Fs, nullptr, 8, "ab");
         WriteNumbered(File, 0, 3);
+    }
+
+    CMemFilesystem Fs;
+};
+
+TEST_F(ExistingLog, ReopeningKeepsAValidFileWithItsOwnSizeAndKeyTypes)
+{
+    {
+        CQmfLogFile AnySize(Name.c_str(), &Fs, nullptr, 0, "");
+        EXPECT_TRUE(AnySize.IsUsable());
+        EXPECT_EQ(AnySize.Head().Size, 8u);
     }
     CQmfLogFile File(Name.c_str(), &Fs, nullptr, 4, "xy");
     EXPECT_TRUE(File.IsUsable());
@@ -194,13 +207,8 @@ TEST(CQmfLogFile, ReopeningKeepsAValidFileWithItsOwnSizeAndKeyTypes)
     EXPECT_STREQ(Row.Text, "after reopening");
 }
 
-TEST(CQmfLogFile, ReopeningWithMoreSlotsThanTheFileHoldsStartsANewFile)
+TEST_F(ExistingLog, ReopeningWithMoreSlotsThanTheFileHoldsStartsANewFile)
 {
-    CMemFilesystem Fs;
-    {
-        CQmfLogFile File(Name.c_str(), &Fs, nullptr, 8, "ab");
-        WriteNumbered(File, 0, 3);
-    }
     CQmfLogFile File(Name.c_str(), &Fs, nullptr, 16, "xy");
     EXPECT_TRUE(File.IsUsable());
     EXPECT_EQ(Fs.Removes(), 1u);
@@ -296,11 +304,12 @@ TEST_P(LogFileFault, ClearsUsableAndLaterRecordsAreStillWritten)
     EXPECT_STREQ(Row.Text, "kept");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LogFileFault,
-    testing::Values(Fault{"RecordSeek", true, 0, 0, 1}, Fault{"RecordWrite", false, 0, 0, 1},
-                    Fault{"HeaderSeek", true, 1, 0, 1}, Fault{"HeaderWrite", false, 1, 0, 2}),
-    [](const testing::TestParamInfo<Fault>& Info) { return Info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Cases, LogFileFault,
+                         testing::Values(Fault{"RecordSeek", true, 0, 0, 1},
+                                         Fault{"RecordWrite", false, 0, 0, 1},
+                                         Fault{"HeaderSeek", true, 1, 0, 1},
+                                         Fault{"HeaderWrite", false, 1, 0, 2}),
+                         [](const testing::TestParamInfo<Fault>& Info) { return Info.param.Name; });
 
 TEST(CQmfLogFile, WithoutStorageNothingIsWrittenOrRead)
 {
@@ -308,7 +317,9 @@ TEST(CQmfLogFile, WithoutStorageNothingIsWrittenOrRead)
     Fs.RefuseCreate(true);
     CQmfLogFile Refused(Name.c_str(), &Fs, nullptr, 8, "");
     CQmfLogFile NoFs(Name.c_str(), nullptr, nullptr, 8, "");
-    CQmfLogFile NoSlots("empty", &Fs, nullptr, 0, "");
+    CMemFilesystem Open;
+    CQmfLogFile NoSlots("empty", &Open, nullptr, 0, "");
+    EXPECT_FALSE(Open.Exists("empty")); // no file of no slots is made
     for (CQmfLogFile* FileP : {&Refused, &NoFs, &NoSlots}) {
         EXPECT_FALSE(FileP->IsOpen());
         WriteText(*FileP, "dropped");

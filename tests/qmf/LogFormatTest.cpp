@@ -4,6 +4,8 @@
 #include "Qmf/QmfLogHead.h"
 #include "Qmf/QmfLogSize.h"
 
+#include "support/CScopedEnv.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -135,8 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(EmitCase{"OnlyTheFilesTypesCount", "ab", {{'b', 7}, {'c', 9}}, {0, 7, 0, 0}},
                     EmitCase{"FirstPairOfATypeWins", "xy", {{'y', 1}, {'y', 2}}, {0, 1, 0, 0}},
                     EmitCase{"RepeatedFileTypeRepeatsValue", "aa", {{'a', 3}}, {3, 3, 0, 0}},
-                    EmitCase{"AllFour", "dcba", {{'a', 1}, {'b', 2}, {'c', 3}, {'d', 4}},
-                             {4, 3, 2, 1}},
+                    EmitCase{
+                        "AllFour", "dcba", {{'a', 1}, {'b', 2}, {'c', 3}, {'d', 4}}, {4, 3, 2, 1}},
                     EmitCase{"FifthFileTypeIgnored", "abcde", {{'e', 5}}, {0, 0, 0, 0}},
                     EmitCase{"NoFileTypes", "", {{'a', 1}}, {0, 0, 0, 0}},
                     EmitCase{"EmptySet", "ab", {}, {0, 0, 0, 0}}),
@@ -244,24 +246,7 @@ struct SizeCase
 class LogSizeDefault : public testing::TestWithParam<SizeCase>
 {
 protected:
-    void SetUp() override
-    {
-        if (const char* OldP = std::getenv(QmfLogSizeEnvVar)) m_Old = OldP;
-        if (GetParam().Env)
-            ::setenv(QmfLogSizeEnvVar, GetParam().Env, 1);
-        else
-            ::unsetenv(QmfLogSizeEnvVar);
-    }
-    void TearDown() override
-    {
-        if (m_Old.empty())
-            ::unsetenv(QmfLogSizeEnvVar);
-        else
-            ::setenv(QmfLogSizeEnvVar, m_Old.c_str(), 1);
-    }
-
-private:
-    std::string m_Old;
+    CScopedEnv m_Env{QmfLogSizeEnvVar, GetParam().Env};
 };
 
 TEST_P(LogSizeDefault, ComesFromTheCallerOrTheEnvironment)

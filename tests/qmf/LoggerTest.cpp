@@ -10,6 +10,8 @@
 #include "support/CTempDir.h"
 #include "support/LogFileKit.h"
 
+#include "support/CScopedEnv.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -94,7 +96,7 @@ TEST_F(LogTaskTest, LinesAreWrittenWithLevelClockAndText)
 
     const auto Records = ReadAll(m_Fs, "main");
     ASSERT_EQ(Texts(Records), (std::vector<std::string>{"connected to host:50101", "refused 7",
-                                                         "100% verbatim %s"}));
+                                                        "100% verbatim %s"}));
     const char Levels[] = {'i', 'w', 'e'};
     for (size_t i = 0; i < Records.size(); ++i) {
         EXPECT_EQ(Records[i].Row.Level, Levels[i]);
@@ -163,23 +165,7 @@ struct EnvSize
 class LoggerDefaultSize : public LogTaskTest, public testing::WithParamInterface<EnvSize>
 {
 protected:
-    void SetUp() override
-    {
-        if (const char* OldP = std::getenv(QmfLogSizeEnvVar)) m_Old = OldP;
-        if (GetParam().Env)
-            ::setenv(QmfLogSizeEnvVar, GetParam().Env, 1);
-        else
-            ::unsetenv(QmfLogSizeEnvVar);
-    }
-    void TearDown() override
-    {
-        if (m_Old.empty())
-            ::unsetenv(QmfLogSizeEnvVar);
-        else
-            ::setenv(QmfLogSizeEnvVar, m_Old.c_str(), 1);
-    }
-
-    std::string m_Old;
+    CScopedEnv m_Env{QmfLogSizeEnvVar, GetParam().Env};
 };
 
 TEST_P(LoggerDefaultSize, ComesFromTheEnvironmentWhenNoneIsAsked)
@@ -191,8 +177,8 @@ TEST_P(LoggerDefaultSize, ComesFromTheEnvironmentWhenNoneIsAsked)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LoggerDefaultSize,
-                         testing::Values(EnvSize{"NotSet", nullptr, 41920},
-                                         EnvSize{"Two", "2", 8}, EnvSize{"Zero", "0", 41920},
+                         testing::Values(EnvSize{"NotSet", nullptr, 41920}, EnvSize{"Two", "2", 8},
+                                         EnvSize{"Zero", "0", 41920},
                                          EnvSize{"NotANumber", "big", 41920}),
                          [](const testing::TestParamInfo<EnvSize>& Info) {
                              return Info.param.Name;

@@ -30,5 +30,8 @@ public:
     std::vector<Record> Records;
 
 protected:
-    void Notify_Record(uint32_t SeqN, QmfLogRow* RowP) override { Records.push_back({SeqN, *RowP}); }
+    void Notify_Record(uint32_t SeqN, QmfLogRow* RowP) override
+    {
+        Records.push_back({SeqN, *RowP});
+    }
 };

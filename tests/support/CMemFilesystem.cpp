@@ -127,8 +127,7 @@ void CMemFilesystem::Put(const std::string& Name, std::vector<uint8_t> Bytes)
     m_Files[Name] = std::make_shared<std::vector<uint8_t>>(std::move(Bytes));
 }
 
-void CMemFilesystem::Poke(const std::string& Name, uint32_t Offset, const void* DataP,
-                          uint32_t Len)
+void CMemFilesystem::Poke(const std::string& Name, uint32_t Offset, const void* DataP, uint32_t Len)
 {
     std::lock_guard<std::mutex> Lock(m_Mutex);
     auto& Data = *m_Files.at(Name);

@@ -11,7 +11,8 @@ inline void WriteText(CQmfLogFile& File, const std::string& Text, char Level = '
 {
     QmfLogRow Row{};
     Row.Level = Level;
-    std::memcpy(Row.Text, Text.data(), Text.size() < sizeof Row.Text ? Text.size() : sizeof Row.Text);
+    std::memcpy(Row.Text, Text.data(),
+                Text.size() < sizeof Row.Text ? Text.size() : sizeof Row.Text);
     File.LogEvent(static_cast<uint32_t>(Text.size()), Row);
 }
 
