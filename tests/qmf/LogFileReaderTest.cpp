@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -191,6 +192,57 @@ TEST(CQmfLogFileReader, FollowsALiveWriter)
         ASSERT_EQ(Reader.Records[n].SeqN, n);
         ASSERT_EQ(Reader.Records[n].Text(), Numbered(n));
     }
+}
+
+// Files of random bytes, half of them behind a header with a correct sum and random fields:
+// reading and reopening them for writing stays within the file and never delivers a record
+// that the header does not hold.
+TEST(CQmfLogFileReader, ArbitraryFilesAreReadWithinTheirBounds)
+{
+    std::mt19937 Gen(20240611);
+    int Usable = 0;
+    for (int Round = 0; Round < 400; ++Round) {
+        CMemFilesystem Fs;
+        std::vector<uint8_t> Bytes(Gen() % 3000);
+        for (auto& B : Bytes)
+            B = static_cast<uint8_t>(Gen());
+        if (Bytes.size() >= sizeof(QmfLogHead) && Gen() % 2) {
+            QmfLogHead Head;
+            Head.Init(static_cast<uint32_t>(Gen() % 2 ? Gen() % 16 + 1 : Gen() | 1), "ab");
+            Head.EntryCount = static_cast<uint32_t>(Gen() % (uint64_t(Head.Size) + 1));
+            Head.Next = static_cast<uint32_t>(Gen() % Head.Size);
+            Head.NextSeqN = static_cast<uint32_t>(Gen() % 4 ? Gen() % 40 : Gen());
+            Head.SetSum();
+            std::memcpy(Bytes.data(), &Head, sizeof Head);
+        }
+        const uint32_t FileSize = static_cast<uint32_t>(Bytes.size());
+        Fs.Put(Name, Bytes);
+
+        CCollectingReader Reader(&Fs, Name.c_str());
+        if (Reader.IsUsable()) {
+            ++Usable;
+            const QmfLogHead Head = Reader.Head();
+            ASSERT_TRUE(Head.FitsIn(FileSize));
+            ASSERT_TRUE(Reader.SetPosition(Head.NextSeqN - 1) || Head.EntryCount == 0);
+            Reader.GetReverse(Gen() % 40);
+            if (Reader.SetPosition(Head.OldestSeqN())) Reader.GetForward(Gen() % 40);
+            for (const auto& R : Reader.Records) {
+                ASSERT_TRUE(Head.Holds(R.SeqN));
+                ASSERT_LE(R.Row.TextLen(), 233u);
+            }
+        } else {
+            ASSERT_EQ(Reader.GetForward(10), 0u);
+        }
+
+        CQmfLogFile File(Name.c_str(), &Fs, nullptr, 4, "");
+        ASSERT_TRUE(File.IsUsable());
+        ASSERT_TRUE(File.Head().FitsIn(static_cast<uint32_t>(Fs.Bytes(Name).size())));
+        WriteText(File, "after");
+        QmfLogRow Row{};
+        ASSERT_TRUE(File.GetEvent(File.Head().NextSeqN - 1, Row));
+        ASSERT_STREQ(Row.Text, "after");
+    }
+    EXPECT_GT(Usable, 10); // the rounds did reach the reading paths
 }
 
 } // namespace
