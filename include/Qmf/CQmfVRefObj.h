@@ -17,6 +17,20 @@ public:
 
     void AddRef() const { QmfAtomicInc(&m_RefCount); }
 
+    // Takes a reference only while the object still has a holder: false once the count has
+    // reached zero, when the object is being deleted. Lets a registry that holds no references
+    // hand out its objects safely.
+    bool TryAddRef() const
+    {
+        uint32_t Count = __atomic_load_n(&m_RefCount, __ATOMIC_SEQ_CST);
+        while (Count != 0) {
+            if (__atomic_compare_exchange_n(&m_RefCount, &Count, Count + 1, false, __ATOMIC_SEQ_CST,
+                                            __ATOMIC_SEQ_CST))
+                return true;
+        }
+        return false;
+    }
+
     // The holder that drops the last reference deletes the object, on its own thread.
     void Release() const
     {
