@@ -145,7 +145,8 @@ void PrintHead(std::ostream& Out, const nlohmann::json& Head)
         std::snprintf(Text, sizeof Text, "%-16s", Label);
         Out << Text
             << (V.is_string() ? COutput::Printable(V.get<std::string>())
-                              : V.is_null() ? std::string("(none)") : V.dump())
+                : V.is_null() ? std::string("(none)")
+                              : V.dump())
             << '\n';
     }
 }
@@ -160,12 +161,12 @@ void AddValidate(CLI::App& Cfg, CCliContext& Ctx)
         const CfgForm Form = DetectForm(*PathP);
         TQmfRef<CQmfCfgFile> FileP = Load(*PathP, Form);
         const TreeCounts Counts = Count(*FileP);
-        const nlohmann::json Doc = {{"file", *PathP},           {"valid", true},
-                                    {"form", FormName(Form)},   {"header", HeadJson(*FileP)},
-                                    {"nodes", Counts.Nodes},    {"values", Counts.Values}};
+        const nlohmann::json Doc = {{"file", *PathP},         {"valid", true},
+                                    {"form", FormName(Form)}, {"header", HeadJson(*FileP)},
+                                    {"nodes", Counts.Nodes},  {"values", Counts.Values}};
         Ctx.Output().Result(Doc, [&](std::ostream& Out) {
-            Out << COutput::Printable(*PathP) << ": valid configuration " << FormName(Form)
-                << ", " << Counts.Text() << '\n';
+            Out << COutput::Printable(*PathP) << ": valid configuration " << FormName(Form) << ", "
+                << Counts.Text() << '\n';
         });
     });
 }
@@ -214,8 +215,7 @@ void AddConvert(CLI::App& Cfg, CCliContext& Ctx)
     auto A = std::make_shared<Args>();
     Command->add_option("IN", A->In, "File to read (text or image)")->required();
     Command->add_option("OUT", A->Out, "File to write")->required();
-    const std::map<std::string, CfgForm> Forms{{"text", CfgForm::Text},
-                                               {"image", CfgForm::Image}};
+    const std::map<std::string, CfgForm> Forms{{"text", CfgForm::Text}, {"image", CfgForm::Image}};
     Command
         ->add_option_function<CfgForm>(
             "--to", [A](const CfgForm& Form) { A->To = Form; },
@@ -244,8 +244,8 @@ void AddConvert(CLI::App& Cfg, CCliContext& Ctx)
             Ctx.Output().Warning("value " + Name + " is longer than the text form keeps; " +
                                  A->Out + " holds it cut short");
         const TreeCounts Counts = Count(*FileP);
-        const nlohmann::json Doc = {{"input", A->In},      {"from", FormName(From)},
-                                    {"output", A->Out},    {"to", FormName(To)},
+        const nlohmann::json Doc = {{"input", A->In},        {"from", FormName(From)},
+                                    {"output", A->Out},      {"to", FormName(To)},
                                     {"nodes", Counts.Nodes}, {"values", Counts.Values},
                                     {"cutValues", Cut}};
         Ctx.Output().Result(Doc, [&](std::ostream& Out) {

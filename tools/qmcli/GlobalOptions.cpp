@@ -6,7 +6,6 @@
 
 #include <CLI/CLI.hpp>
 
-
 using namespace Tavrin::QuillmorDotNet;
 
 namespace {
@@ -31,7 +30,8 @@ void AddGlobalOptions(CLI::App& Program, QmcliGlobalOptions& Options)
             "-m,--module",
             [&Options](const std::string& Name) {
                 const auto Module = ModuleTypeFromName(Name);
-                if (!Module) throw CLI::ValidationError("--module", "unknown module '" + Name + "'");
+                if (!Module)
+                    throw CLI::ValidationError("--module", "unknown module '" + Name + "'");
                 Options.Module = *Module;
             },
             "Server module: " + ModuleList() + " (default System)")

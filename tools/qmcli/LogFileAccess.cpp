@@ -24,8 +24,7 @@ CLogFileAccess::CLogFileAccess(const std::string& Path) : m_Path(Path)
     m_Name = P.filename().string();
     std::string Dir = P.parent_path().string();
     if (Dir.empty()) Dir = ".";
-    if (!CQmfDiskFilesystem::ValidName(m_Name.c_str()))
-        throw CCliError(Path + ": not a file name");
+    if (!CQmfDiskFilesystem::ValidName(m_Name.c_str())) throw CCliError(Path + ": not a file name");
     struct stat St;
     if (::stat(Dir.c_str(), &St) != 0) throw CCliError(Dir + ": " + Reason(errno));
     if (!S_ISDIR(St.st_mode)) throw CCliError(Dir + ": not a directory");

@@ -23,7 +23,10 @@ public:
     std::vector<QmcliLogRecord> Records;
 
 protected:
-    void Notify_Record(uint32_t SeqN, QmfLogRow* RowP) override { Records.push_back({SeqN, *RowP}); }
+    void Notify_Record(uint32_t SeqN, QmfLogRow* RowP) override
+    {
+        Records.push_back({SeqN, *RowP});
+    }
 };
 
 class CLogFileAccess

@@ -14,6 +14,18 @@
 
 namespace {
 
+// A word where a command was expected is named as the unknown command it is.
+std::string UsageMessage(const CLI::App& Program, const CLI::ParseError& E)
+{
+    const CLI::App* DeepestP = &Program;
+    while (!DeepestP->get_subcommands().empty())
+        DeepestP = DeepestP->get_subcommands().front();
+    const std::vector<std::string> Left = DeepestP->remaining();
+    if (DeepestP->get_require_subcommand_min() > 0 && !Left.empty())
+        return "unknown command '" + Left.front() + "'";
+    return E.what();
+}
+
 int RunSelected(CCliContext& Ctx)
 {
     COutput& Output = Ctx.Output();
@@ -55,7 +67,8 @@ int RunQmcli(int argc, const char* const* argv, std::ostream& Out, std::ostream&
     } catch (const CLI::CallForAllHelp& E) {
         return Program.exit(E, Out, Err);
     } catch (const CLI::ParseError& E) {
-        Err << "qmcli: " << E.what() << "\nRun 'qmcli --help' for the commands and options.\n";
+        Err << "qmcli: " << UsageMessage(Program, E)
+            << "\nRun 'qmcli --help' for the commands and options.\n";
         return QmcliExitUsage;
     }
     Ctx.Output().SetJson(Ctx.Options().Json);
