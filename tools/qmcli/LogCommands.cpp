@@ -31,7 +31,7 @@ std::string TimeText(uint32_t Timestamp, char Separator = ' ')
     T.SetFromUnixTime(Timestamp);
     char Text[32];
     std::snprintf(Text, sizeof Text, "%04u-%02u-%02u%c%02u:%02u:%02u", unsigned(T.Year),
-                  unsigned(T.Month), Separator, unsigned(T.Day), unsigned(T.Hour),
+                  unsigned(T.Month), unsigned(T.Day), Separator, unsigned(T.Hour),
                   unsigned(T.Minute), unsigned(T.Second));
     return Text;
 }
