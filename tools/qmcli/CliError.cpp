@@ -8,7 +8,8 @@
 
 CCliError CCliError::FromNative(const CQmfException& E, const std::string& File)
 {
-    nlohmann::json Detail = {{"file", File}, {"code", E.Result()}};
+    nlohmann::json Detail = {{"code", E.Result()}};
+    if (!File.empty()) Detail["file"] = File;
     std::string Where = File;
     const auto* ParseP = dynamic_cast<const CQmfParseException*>(&E);
     if (ParseP && ParseP->LineNum() != QmfNoLine) {
@@ -16,6 +17,7 @@ CCliError CCliError::FromNative(const CQmfException& E, const std::string& File)
         Detail["line"] = Line;
         Where += ":" + std::to_string(Line);
     }
+    if (!Where.empty()) Where += ": ";
     char Code[32];
     std::snprintf(Code, sizeof Code, "0x%08X", static_cast<unsigned>(E.Result()));
     std::string Suffix = Code;
@@ -23,5 +25,5 @@ CCliError CCliError::FromNative(const CQmfException& E, const std::string& File)
         Detail["codeName"] = NameP;
         Suffix = std::string(NameP) + ", " + Code;
     }
-    return CCliError(Where + ": " + E.what() + " (" + Suffix + ")", std::move(Detail));
+    return CCliError(Where + E.what() + " (" + Suffix + ")", std::move(Detail));
 }

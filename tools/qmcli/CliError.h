@@ -24,7 +24,7 @@ public:
     const nlohmann::json& Detail() const { return m_Detail; }
 
     // A native configuration or file error about File: "<File>:<line>: <text> (<name>,
-    // 0x<code>)". Lines are counted from 1, as editors show them.
+    // 0x<code>)". Lines are counted from 1, as editors show them; File may be empty.
     static CCliError FromNative(const CQmfException& E, const std::string& File);
 
 private:

@@ -29,6 +29,10 @@ std::string UsageMessage(const CLI::App& Program, const CLI::ParseError& E)
 int RunSelected(CCliContext& Ctx)
 {
     COutput& Output = Ctx.Output();
+    if (!Ctx.Action()) {
+        Output.Failure(CCliError("no command selected; run 'qmcli --help'"));
+        return QmcliExitUsage;
+    }
     try {
         if (!Ctx.Options().LogFile.empty()) Ctx.Log().Open(Ctx.Options().LogFile);
         Ctx.Log().Write('i', "qmcli " + Ctx.CommandName());
@@ -39,7 +43,7 @@ int RunSelected(CCliContext& Ctx)
         Ctx.Log().Write('e', "qmcli " + Ctx.CommandName() + " failed: " + E.what());
         Output.Failure(E);
     } catch (const CQmfException& E) {
-        const CCliError Failure = CCliError::FromNative(E, "qmcli");
+        const CCliError Failure = CCliError::FromNative(E, "");
         Ctx.Log().Write('e', "qmcli " + Ctx.CommandName() + " failed: " + Failure.what());
         Output.Failure(Failure);
     } catch (const std::bad_alloc&) {
