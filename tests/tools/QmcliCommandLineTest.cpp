@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{{"cfg", "lint", "x"}, "unknown command 'lint'"},
                     UsageCase{{"--password", "secret", "version"}, "--password"},
                     UsageCase{{"-m", "Nowhere", "version"}, "unknown module 'Nowhere'"},
-                    UsageCase{{"-t", "udp", "version"}, "tcp or ssl"},
+                    UsageCase{{"-t", "udp", "version"}, "one of tcp, ssl, not 'udp'"},
                     UsageCase{{"--ca-file", "/nonexistent/ca.pem", "version"}, "ca-file"},
                     UsageCase{{"--ca-file", "/proc/self/exe", "--no-verify", "version"},
                               "excludes"},

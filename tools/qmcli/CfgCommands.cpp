@@ -5,6 +5,7 @@
 #include "Qmf/CQmfParseException.h"
 #include "Qmf/QmfCfgFileHead.h"
 #include "Qmf/QmfResultCodes.h"
+#include "qmcli/ChoiceOption.h"
 #include "qmcli/CliContext.h"
 #include "qmcli/CliError.h"
 #include "qmcli/Commands.h"
@@ -16,7 +17,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <ostream>
 
@@ -215,13 +215,9 @@ void AddConvert(CLI::App& Cfg, CCliContext& Ctx)
     auto A = std::make_shared<Args>();
     Command->add_option("IN", A->In, "File to read (text or image)")->required();
     Command->add_option("OUT", A->Out, "File to write")->required();
-    const std::map<std::string, CfgForm> Forms{{"text", CfgForm::Text}, {"image", CfgForm::Image}};
-    Command
-        ->add_option_function<CfgForm>(
-            "--to", [A](const CfgForm& Form) { A->To = Form; },
-            "Form to write: text or image (default: the other form)")
-        ->transform(CLI::CheckedTransformer(Forms, CLI::ignore_case))
-        ->type_name("FORM");
+    AddChoiceOption<CfgForm>(
+        *Command, "--to", {{"text", CfgForm::Text}, {"image", CfgForm::Image}},
+        [A](CfgForm Form) { A->To = Form; }, "Form to write (default: the other form)");
     Command->add_flag("-f,--force", A->Force, "Replace OUT when it exists");
     Ctx.OnSelected(Command, [&Ctx, A] {
         const CfgForm From = DetectForm(A->In);

@@ -2,6 +2,7 @@
 #include "qmcli/GlobalOptions.h"
 
 #include "Tavrin/ModuleType.h"
+#include "qmcli/ChoiceOption.h"
 #include "qmcli/CliContext.h"
 
 #include <CLI/CLI.hpp>
@@ -36,17 +37,9 @@ void AddGlobalOptions(CLI::App& Program, QmcliGlobalOptions& Options)
             },
             "Server module: " + ModuleList() + " (default System)")
         ->type_name("MODULE");
-    Program
-        .add_option_function<std::string>(
-            "-t,--transport",
-            [&Options](const std::string& Name) {
-                const std::string Lower = CLI::detail::to_lower(Name);
-                if (Lower != "tcp" && Lower != "ssl")
-                    throw CLI::ValidationError("--transport", "tcp or ssl, not '" + Name + "'");
-                Options.Transport = Lower == "tcp" ? TransportType::Tcp : TransportType::Ssl;
-            },
-            "tcp or ssl (default tcp)")
-        ->type_name("TRANSPORT");
+    AddChoiceOption<TransportType>(
+        Program, "-t,--transport", {{"tcp", TransportType::Tcp}, {"ssl", TransportType::Ssl}},
+        [&Options](TransportType T) { Options.Transport = T; }, "Transport (default tcp)");
     Program.add_option("-u,--user", Options.User, "User id")->envname("QUILLMOR_USER");
     auto* CaP = Program
                     .add_option("--ca-file", Options.CaFile,
