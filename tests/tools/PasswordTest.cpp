@@ -136,46 +136,54 @@ TEST(Password, WithoutVariableOrTerminalThereIsNone)
     EXPECT_EQ(Report, "0||-");
 }
 
-TEST(Password, IsReadOnTheTerminalWithoutEcho)
+// A child asking for the password on a terminal of its own, its prompt already shown.
+class PasswordPrompt : public testing::Test
 {
-    PtyChild C = StartOnTerminal();
-    ASSERT_GT(C.Pid, 0);
-    std::string Screen;
-    ASSERT_TRUE(ReadUntil(C.Master, "Password: ", Screen)) << Screen;
-    const std::string Typed = "s3cret word\r\n";
-    ASSERT_EQ(::write(C.Master, Typed.data(), Typed.size()), ssize_t(Typed.size()));
-    const std::string Report = ReadAll(C.Report);
-    Drain(C.Master, Screen);
-    ::close(C.Master);
-    ::close(C.Report);
-    const int Status = Wait(C.Pid);
+protected:
+    void SetUp() override
+    {
+        m_Child = StartOnTerminal();
+        ASSERT_GT(m_Child.Pid, 0);
+        ASSERT_TRUE(ReadUntil(m_Child.Master, "Password: ", m_Screen)) << m_Screen;
+    }
+    void TearDown() override
+    {
+        ::close(m_Child.Master);
+        ::close(m_Child.Report);
+    }
+
+    PtyChild m_Child;
+    std::string m_Screen;
+};
+
+TEST_F(PasswordPrompt, IsReadWithoutEcho)
+{
+    // Enter sends a carriage return, which the terminal turns into the line end.
+    const std::string Typed = "s3cret word\r";
+    ASSERT_EQ(::write(m_Child.Master, Typed.data(), Typed.size()), ssize_t(Typed.size()));
+    const std::string Report = ReadAll(m_Child.Report);
+    Drain(m_Child.Master, m_Screen);
+    const int Status = Wait(m_Child.Pid);
     EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0);
-    // The terminal turns the typed CR into a line end; the program drops any CR before it.
     EXPECT_EQ(Report, "1|s3cret word|echo");
-    EXPECT_EQ(Screen.find("s3cret"), std::string::npos) << Screen;
-    EXPECT_EQ(Screen, "Password: \r\n");
+    EXPECT_EQ(m_Screen.find("s3cret"), std::string::npos) << m_Screen;
+    EXPECT_EQ(m_Screen, "Password: \r\n");
 }
 
-TEST(Password, AnInterruptedPromptGivesTheTerminalItsEchoBack)
+TEST_F(PasswordPrompt, AnInterruptGivesTheTerminalItsEchoBack)
 {
-    PtyChild C = StartOnTerminal();
-    ASSERT_GT(C.Pid, 0);
-    std::string Screen;
-    ASSERT_TRUE(ReadUntil(C.Master, "Password: ", Screen)) << Screen;
     termios During;
-    ASSERT_EQ(::tcgetattr(C.Master, &During), 0);
+    ASSERT_EQ(::tcgetattr(m_Child.Master, &During), 0);
     EXPECT_EQ(During.c_lflag & ECHO, 0u);
     const char Interrupt = static_cast<char>(During.c_cc[VINTR]);
-    ASSERT_EQ(::write(C.Master, "par", 3), 3);
-    ASSERT_EQ(::write(C.Master, &Interrupt, 1), 1);
-    const int Status = Wait(C.Pid);
+    ASSERT_EQ(::write(m_Child.Master, "par", 3), 3);
+    ASSERT_EQ(::write(m_Child.Master, &Interrupt, 1), 1);
+    const int Status = Wait(m_Child.Pid);
     EXPECT_TRUE(WIFSIGNALED(Status) && WTERMSIG(Status) == SIGINT) << Status;
     termios After;
-    ASSERT_EQ(::tcgetattr(C.Master, &After), 0);
+    ASSERT_EQ(::tcgetattr(m_Child.Master, &After), 0);
     EXPECT_NE(After.c_lflag & ECHO, 0u);
-    EXPECT_EQ(ReadAll(C.Report), "");
-    ::close(C.Master);
-    ::close(C.Report);
+    EXPECT_EQ(ReadAll(m_Child.Report), "");
 }
 
 } // namespace
