@@ -96,6 +96,7 @@
 #include "ZerER/CTriPdu.h"
 #include "ZerER/CTriPduLog.h"
 #include "ZerER/CTriSock.h"
+#include "ZerER/CTriSockSsl.h"
 #include "ZerER/CTriSockTcp.h"
 #include "ZerER/CTriTask.h"
 #include "ZerER/CTriTxCell.h"
@@ -106,3 +107,4 @@
 #include "ZerER/TriFraming.h"
 #include "ZerER/TriKeepalive.h"
 #include "ZerER/TriStart.h"
+#include "ZerER/TriTls.h"
