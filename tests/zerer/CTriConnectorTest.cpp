@@ -192,6 +192,20 @@ TEST_F(TriConnect, UnresolvableHostFailsWithoutConnecting)
     }
 }
 
+TEST(TriConnectUri, HostIsCutToItsFieldAndCopiesKeepAllThree)
+{
+    const std::string Long(200, 'h');
+    TriConnectUri Uri(Long.c_str(), 50201, TriTransport_Ssl);
+    EXPECT_EQ(std::string(Uri.HostP()), Long.substr(0, TriConnectUri::HostSize - 1));
+    const TriConnectUri Copy = Uri;
+    EXPECT_STREQ(Copy.HostP(), Uri.HostP());
+    EXPECT_EQ(Copy.Port, 50201);
+    EXPECT_EQ(Copy.Transport, TriTransport_Ssl);
+    Uri.SetHost(nullptr);
+    EXPECT_STREQ(Uri.HostP(), "");
+    EXPECT_EQ(Copy.Host[0], 'h');
+}
+
 TEST_F(TriConnect, TlsConnectorVerifiesTheNameOrTheAddress)
 {
     const struct
