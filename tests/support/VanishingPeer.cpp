@@ -27,12 +27,19 @@ CVanishingPeer::CVanishingPeer()
     m_Ns = "qmka" + std::to_string(Pid);
     m_Near = "qka" + std::to_string(Pid) + "a";
     m_Far = "qka" + std::to_string(Pid) + "b";
-    const std::string Net = "10.213." + std::to_string(Pid % 250) + ".";
-    m_PeerAddr = Net + "2";
+    // A /30 of the benchmarking range 198.18.0.0/15, which no real network uses, chosen by the
+    // process id so that suites running at the same time do not share one.
+    const unsigned Slot = (Pid % 32768) * 4;
+    auto Addr = [&](unsigned Host) {
+        const unsigned A = Slot + Host;
+        return "198." + std::to_string(18 + (A >> 16)) + "." + std::to_string((A >> 8) & 0xFF) +
+               "." + std::to_string(A & 0xFF);
+    };
+    m_PeerAddr = Addr(2);
     m_NsMade = Run("ip netns add " + m_Ns);
     m_LinkMade = m_NsMade && Run("ip link add " + m_Near + " type veth peer name " + m_Far);
     const bool Ok = m_LinkMade && Run("ip link set " + m_Far + " netns " + m_Ns) &&
-                    Run("ip addr add " + Net + "1/30 dev " + m_Near) &&
+                    Run("ip addr add " + Addr(1) + "/30 dev " + m_Near) &&
                     Run("ip link set " + m_Near + " up") &&
                     Run("ip -n " + m_Ns + " addr add " + m_PeerAddr + "/30 dev " + m_Far) &&
                     Run("ip -n " + m_Ns + " link set " + m_Far + " up") &&

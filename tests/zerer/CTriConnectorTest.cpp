@@ -3,6 +3,7 @@
 // socket.
 #include "ZerER/CTriConnector.h"
 #include "Qmf/QmfResultCodes.h"
+#include "ZerER/CTriSockMem.h"
 #include "ZerER/CTriSockSsl.h"
 #include "ZerER/CTriSockTcp.h"
 #include "ZerER/TriKeepalive.h"
@@ -175,6 +176,18 @@ TEST_F(TriConnect, ConnectToAClosedPortFails)
         EXPECT_STREQ(M.Connector->FailureText(), "connect: Connection refused");
         EXPECT_EQ(M.Stream->GetHandle(), ACE_INVALID_HANDLE);
     }
+}
+
+TEST_F(TriConnect, SharedMemoryConnectToAClosedPortFails)
+{
+    uint16_t Port = 0;
+    ::close(QmTest::ListenLoopback(&Port));
+    CTriSockMem Sock;
+    CTriConnectorMem Conn(&Sock, ACE_MEM_Addr(Port));
+    EXPECT_FALSE(Conn.Connect());
+    EXPECT_TRUE(Conn.Failed());
+    EXPECT_FALSE(Conn.Complete());
+    EXPECT_STREQ(Conn.FailureText(), "shared-memory connect: Connection refused");
 }
 
 // An unresolved host must not turn into a connect to this machine.
