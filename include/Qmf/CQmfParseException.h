@@ -8,6 +8,8 @@
 
 constexpr uint32_t QmfNoLine = 0xFFFFFFFF;
 
+class CQmfLogger;
+
 class CQmfParseException : public CQmfException
 {
 public:
@@ -19,6 +21,10 @@ public:
     }
 
     uint32_t LineNum() const noexcept { return m_LineNum; }
+
+    // Logs the error at level Type as "<text> in line <n> of file <name>", or without the line
+    // part when no line applies. A null logger logs nothing.
+    void LogEvent(CQmfLogger* LoggerP, char Type, const char* FileP) const;
 
 private:
     uint32_t m_LineNum;

@@ -4,6 +4,8 @@
 #include "Qmf/CQmfLogTask.h"
 #include "Qmf/CQmfLogger.h"
 #include "Qmf/CQmfManualTime.h"
+#include "Qmf/CQmfParseException.h"
+#include "Qmf/QmfResultCodes.h"
 #include "Qmf/QmfLogSize.h"
 #include "support/CCollectingReader.h"
 #include "support/CMemFilesystem.h"
@@ -103,6 +105,21 @@ TEST_F(LogTaskTest, LinesAreWrittenWithLevelClockAndText)
         EXPECT_EQ(Records[i].Row.Timebase, 'g');
         EXPECT_EQ(Records[i].Row.Timestamp, 5000u);
     }
+}
+
+TEST_F(LogTaskTest, ParseErrorsAreLoggedWithTheirLineWhenOneApplies)
+{
+    TQmfRef<CQmfLogger> LoggerP = NewLogger("cfg");
+    CQmfParseException(QmfRc::ParseError, "Expected '='", 12).LogEvent(LoggerP, 'e', "a.cfg");
+    CQmfParseException(QmfRc::InvalidImage, "Invalid image").LogEvent(LoggerP, 'w', "b.img");
+    CQmfParseException(QmfRc::ParseError, "ignored", 3).LogEvent(nullptr, 'e', "c.cfg");
+    ASSERT_EQ(m_TaskP->Sync(), 0u);
+
+    const auto Records = ReadAll(m_Fs, "cfg");
+    ASSERT_EQ(Texts(Records), (std::vector<std::string>{"Expected '=' in line 12 of file a.cfg",
+                                                        "Invalid image in file b.img"}));
+    EXPECT_EQ(Records[0].Row.Level, 'e');
+    EXPECT_EQ(Records[1].Row.Level, 'w');
 }
 
 TEST_F(LogTaskTest, EachThreadsLinesKeepTheirOrder)
