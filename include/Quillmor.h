@@ -1,6 +1,15 @@
 // The whole public surface of the library: facade classes and the native layers beneath them.
 #pragma once
 
+#include "Interface/CSsiAlarmSummary.h"
+#include "Interface/CSsiPduFactory.h"
+#include "Interface/SsiAlarm.h"
+#include "Interface/SsiAlarmKey.h"
+#include "Interface/SsiLibVersion.h"
+#include "Interface/SsiModule.h"
+#include "Interface/SsiPdu.h"
+#include "Interface/SsiResultCodes.h"
+#include "Interface/SsiSysFile.h"
 #include "Qmf/CBufferPool.h"
 #include "Qmf/CLinSegPool.h"
 #include "Qmf/CMallocPool.h"
