@@ -98,7 +98,7 @@ void CTriTask::ServiceThreadFini()
 void CTriTask::DeleteRefused(CQmfCommand* CmdP)
 {
     const uint32_t State = RunState();
-    if (InMyThread() || State == RunIdle || State == RunStopped) {
+    if (!InMyThread() && (State == RunIdle || State == RunStopped)) {
         CmdP->Execute();
         return;
     }

@@ -55,8 +55,12 @@ public:
     // Deferred deletion of a transport object: at once on the task thread; otherwise a delete
     // command carries it there, so it dies after any event being dispatched to it.
     template <typename T> void Delete(T* ObjP);
-    // A delete command the task refused: run at once when no event can reach its object any
-    // more, otherwise when the thread ends.
+    // Deferred deletion that never deletes inside the caller's frame, not even on the task
+    // thread: the object dies after the current event, so an object may hand itself (or the
+    // owner of the pool it lives in) here from its own member functions and destructor.
+    template <typename T> void DeleteLater(T* ObjP);
+    // A delete command the task refused: run at once when the thread has ended (no event can
+    // reach its object any more), otherwise when the thread ends.
     void DeleteRefused(CQmfCommand* CmdP);
 
     TQmfRef<CQmfPool> PoolP() const { return m_PoolP; }
@@ -111,6 +115,18 @@ template <typename T> void CTriTask::Delete(T* ObjP)
         delete ObjP;
         return;
     }
+    CQmfCommand* CmdP;
+    try {
+        CmdP = new (m_PoolP.Get()) TTriDeleteCmd<T>(this, ObjP);
+    } catch (const std::bad_alloc&) {
+        CmdP = new TTriDeleteCmd<T>(this, ObjP);
+    }
+    Qi(CmdP);
+}
+
+template <typename T> void CTriTask::DeleteLater(T* ObjP)
+{
+    if (ObjP == nullptr) return;
     CQmfCommand* CmdP;
     try {
         CmdP = new (m_PoolP.Get()) TTriDeleteCmd<T>(this, ObjP);
