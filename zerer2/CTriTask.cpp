@@ -6,6 +6,7 @@
 #include "Qmf/CQmfThreadPriority.h"
 #include "Qmf/CQmfTicker.h"
 #include "Qmf/QmfAssert.h"
+#include "ZerER/CTriTxCell.h"
 #include "zerer2/CTriEntropy.h"
 
 #include <ace/Log_Msg.h>
@@ -37,13 +38,14 @@ struct CDeleteSample
 
 } // namespace
 
-// The task's own commands and the ticker's tick commands come from the task pool. The serving
-// side's objects and the transmit cells join this list as they are built.
+// The task's own commands, the ticker's tick commands and the transmit cells come from the task
+// pool. The serving side's objects join this list as they are built.
 uint32_t CTriTask::PoolBufSize()
 {
     return std::max<uint32_t>({64, CQmfTicker::BufPoolSize(),
                                uint32_t(sizeof(TTriDeleteCmd<CDeleteSample>)),
-                               uint32_t(sizeof(CInitEntropyCmd)), uint32_t(sizeof(CTriEntropy))});
+                               uint32_t(sizeof(CInitEntropyCmd)), uint32_t(sizeof(CTriEntropy)),
+                               uint32_t(sizeof(CTriTxCell))});
 }
 
 CTriTask::CTriTask(uint32_t PoolSize, uint32_t MaxClients, uint32_t MaxServers,
