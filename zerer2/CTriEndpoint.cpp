@@ -44,7 +44,7 @@ CTriEndpoint::CTriEndpoint(const TriConfig* ConfigP, TQmfRef<CQmfPool> PoolP,
     QMF_ASSERT(m_ConfigP->NameP != NULL);
     m_CmdPoolP = QmfCreateBufferPool(CmdBufSize(), CmdPoolBuffers, false, "TriEndpoint");
     const bool KeepLog = m_ConfigP->ReconnectAttempts != 0;
-    const uint32_t MaxPend = m_ConfigP->MaxPend ? m_ConfigP->MaxPend : 1;
+    const uint32_t MaxPend = m_ConfigP->MaxPending ? m_ConfigP->MaxPending : 1;
     m_RspWheelP = new CTriRspWheel(this, MaxPend, KeepLog);
     m_ReqWheelP = new CTriReqWheel(this, MaxPend, KeepLog);
     BuildKeyName();
@@ -221,6 +221,8 @@ void CTriEndpoint::_SetMcHandler(CTriMcHandler* McP)
 {
     CloseMcHandler();
     m_McHandlerP = McP;
+    for (const std::string& Group : m_McGroups)
+        McP->Subscribe(Group.c_str());
 }
 
 void CTriEndpoint::CloseMcHandler()
@@ -230,8 +232,13 @@ void CTriEndpoint::CloseMcHandler()
     if (McP) McP->Close();
 }
 
+// Groups are remembered, so that the receiver of every later login joins them again.
 void CTriEndpoint::_SubscribeMC(const char* AddressP)
 {
+    if (std::find(m_McGroups.begin(), m_McGroups.end(), AddressP) == m_McGroups.end()) {
+        if (m_McGroups.size() >= MaxMcGroups) return;
+        m_McGroups.emplace_back(AddressP);
+    }
     if (m_McHandlerP) m_McHandlerP->Subscribe(AddressP);
 }
 

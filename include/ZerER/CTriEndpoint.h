@@ -9,10 +9,13 @@
 #include "ZerER/CTriLogBase.h"
 #include "ZerER/CTriPdu.h"
 #include "ZerER/TriConfig.h"
+#include "ZerER/TriConnectUri.h"
 
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CQmfCommand;
 class CTriHandler;
@@ -47,6 +50,7 @@ public:
     static constexpr uint32_t KeyNameSize = 64;
     static constexpr uint32_t TextSize = 32;
     static constexpr uint32_t LogLineSize = 260;
+    static constexpr size_t MaxMcGroups = 16;
 
     CTriEndpoint(const TriConfig* ConfigP, TQmfRef<CQmfPool> PoolP,
                  TQmfRef<CQmfLogSink> TopicLoggerP, TQmfRef<CQmfLogSink> MainLoggerP);
@@ -173,13 +177,14 @@ private:
     char m_AcctID[TextSize] = {};
     char m_AcctPW[TextSize] = {};
     char m_Host[TextSize] = {};
-    TriTransportType m_RequiredType = TriTransportType_Tcp;
+    TriTransportType m_RequiredType = TriTransport_Tcp;
     TQmfRef<CQmfLogSink> m_TopicLoggerP;
     TQmfRef<CQmfLogSink> m_MainLoggerP;
     std::atomic<uint32_t> m_PendingCount{0};
     TQmfRef<CQmfPool> m_CmdPoolP;
     TQmfRef<CQmfPool> m_PoolP;
     const TriConfig* m_ConfigP;
+    std::vector<std::string> m_McGroups;
 };
 
 template <typename Cmd, typename... Args> Cmd* CTriEndpoint::NewCmd(Args&&... A)

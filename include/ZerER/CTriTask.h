@@ -7,6 +7,7 @@
 #include "Qmf/CQmfPool.h"
 #include "Qmf/TQmfRef.h"
 #include "ZerER/CTriCbThread.h"
+#include "ZerER/CTriEventPool.h"
 #include "ZerER/TTriDeleteCmd.h"
 
 #include <atomic>
@@ -67,6 +68,8 @@ public:
     uint8_t* WorkP() { return m_Work; }
     static constexpr uint32_t WorkSize() { return WorkSizeBytes; }
     ACE_SSL_Context* SslContextP() const { return m_SslContextP; }
+    // The events synchronous requests wait on.
+    TQmfRef<CTriEventPool> EventPoolP() const { return m_EventPoolP; }
     CQmfLogSink* LoggerP() const { return m_LoggerP; }
     CQmfTicker* TickerP() const { return m_TickerP; }
     uint32_t MaxClients() const { return m_MaxClients; }
@@ -85,6 +88,9 @@ public:
 
 protected:
     void ServiceThreadInit() override;
+    // Ends every served port (their sessions with Stopped) and every connection, so that
+    // clients see their sessions end with Stopped while the thread still runs.
+    void BeginStop() override;
     void ServiceThreadFini() override;
 
 private:
@@ -93,6 +99,7 @@ private:
 
     uint8_t m_Work[WorkSizeBytes];
     TQmfRef<CQmfPool> m_PoolP;
+    TQmfRef<CTriEventPool> m_EventPoolP;
     ACE_SSL_Context* m_SslContextP = nullptr;
     uint32_t m_MaxClients;
     uint32_t m_MaxServers;
