@@ -31,7 +31,7 @@ void ReadAnswers(CTriPdu* PduP)
     uint32_t Value = 0;
     SsiAnswerResult(0, PduP);
     SsiAnswerValue(0, PduP, &Value);
-    SsiAnswerValue(0, PduP, &Value, 0x4086, false);
+    SsiAnswerValue(0, PduP, &Value, 0x4086);
     TQmfRef<CTriOda> DataP;
     SsiAnswerData(0, PduP, &DataP);
     TQmfRef<CSsiAlarmSummary> SumP;

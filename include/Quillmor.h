@@ -2,7 +2,10 @@
 #pragma once
 
 #include "Interface/CSsiAlarmSummary.h"
+#include "Interface/CSsiClient.h"
 #include "Interface/CSsiPduFactory.h"
+#include "Interface/CSsiRspRx.h"
+#include "Interface/CSsiRspTx.h"
 #include "Interface/SsiAlarm.h"
 #include "Interface/SsiAlarmKey.h"
 #include "Interface/SsiAnswer.h"

@@ -69,15 +69,12 @@ uint32_t SsiAnswerResult(uint32_t XactResult, CTriPdu* RspP)
     return GenP ? GenP->Value() : SsiRc::UnexpectedResponse;
 }
 
-uint32_t SsiAnswerValue(uint32_t XactResult, CTriPdu* RspP, uint32_t* ValueP, uint32_t ValueID,
-                        bool GeneralZeroIsSuccess)
+uint32_t SsiAnswerValue(uint32_t XactResult, CTriPdu* RspP, uint32_t* ValueP, uint32_t ValueID)
 {
     *ValueP = 0;
     if (XactResult) return XactResult;
-    if (const CSsiPdu_Rsp_General* GenP = General(RspP)) {
-        if (GenP->Value() == 0 && !GeneralZeroIsSuccess) return SsiRc::UnexpectedResponse;
-        return GenP->Value();
-    }
+    if (const CSsiPdu_Rsp_General* GenP = General(RspP))
+        return GenP->Value() ? GenP->Value() : SsiRc::UnexpectedResponse;
     uint32_t Value = 0;
     if (!RspP || (ValueID != SsiAnyValueAnswer && RspP->PduID() != ValueID) ||
         !ValueOf(RspP, &Value))

@@ -24,10 +24,10 @@ uint32_t SsiAnswerResult(uint32_t XactResult, CTriPdu* RspP);
 
 // A request with a 32-bit value; *ValueP is always written (0 on failure). The value answer
 // ValueID (or any of them with SsiAnyValueAnswer) gives 0 and its value. A general answer gives
-// its result, or with result 0, 0 when GeneralZeroIsSuccess and UnexpectedResponse otherwise.
-// Anything else gives UnexpectedResponse.
+// its result, and UnexpectedResponse when that is 0, since it carries no value. Anything else
+// gives UnexpectedResponse.
 uint32_t SsiAnswerValue(uint32_t XactResult, CTriPdu* RspP, uint32_t* ValueP,
-                        uint32_t ValueID = SsiAnyValueAnswer, bool GeneralZeroIsSuccess = true);
+                        uint32_t ValueID = SsiAnyValueAnswer);
 
 // A system file: the file answer (0x4083) gives its result when non-zero, FileTruncated for
 // truncated data, FileMissing without data, else 0 and the image's process buffer. A general

@@ -17,15 +17,19 @@ constexpr uint32_t SsiDeadline(uint32_t NowTs, uint32_t Lifetime)
     return Lifetime ? NowTs + Lifetime : 0;
 }
 
-// Body: one value. Out-of-line data is attached when OdaP is given.
+// Body: one value; the second send constructor attaches out-of-line data (when OdaP is not null).
 template <uint32_t PduIDv, uint32_t LifetimeV> class TSsiPdu_1Value : public CQmfPdu_1Value
 {
 public:
     static constexpr uint32_t ID = PduIDv;
     static constexpr uint32_t Lifetime = LifetimeV;
 
-    TSsiPdu_1Value(uint32_t Value, DummyArg, uint32_t NowTs, TQmfRef<CTriOda> OdaP = nullptr)
+    TSsiPdu_1Value(uint32_t Value, DummyArg, uint32_t NowTs)
         : CQmfPdu_1Value(ID, SsiDeadline(NowTs, Lifetime), Value, DummyArg{})
+    {
+    }
+    TSsiPdu_1Value(uint32_t Value, TQmfRef<CTriOda> OdaP, DummyArg, uint32_t NowTs)
+        : TSsiPdu_1Value(Value, DummyArg{}, NowTs)
     {
         if (OdaP) Attach(OdaP, false);
     }

@@ -53,22 +53,22 @@ std::map<std::string, TQmfRef<CTriPdu>> Answers()
         {"none", nullptr},
         {"general 0", new CSsiPdu_Rsp_General(0, D, 0)},
         {"general err", new CSsiPdu_Rsp_General(Err, D, 0)},
-        {"general 0 text", new CSsiPdu_Rsp_General(0, D, 0, Segment("No such file"))},
-        {"general 0 text+nul", new CSsiPdu_Rsp_General(0, D, 0, Segment(std::string("ab\0cd", 5)))},
-        {"general 0 truncated", Truncated(new CSsiPdu_Rsp_General(0, D, 0, Segment("No su")))},
-        {"general err text", new CSsiPdu_Rsp_General(Err, D, 0, Segment("text"))},
-        {"general 0 alarms", new CSsiPdu_Rsp_General(0, D, 0, Segment(OneAlarm))},
-        {"general 0 claims two", new CSsiPdu_Rsp_General(0, D, 0, Segment(ClaimsTwo))},
-        {"file 0 image", new CSsiPdu_Rsp_File(0, D, 0, ProcBuf("image"))},
-        {"file 0 truncated", Truncated(new CSsiPdu_Rsp_File(0, D, 0, ProcBuf("im")))},
+        {"general 0 text", new CSsiPdu_Rsp_General(0, Segment("No such file"), D, 0)},
+        {"general 0 text+nul", new CSsiPdu_Rsp_General(0, Segment(std::string("ab\0cd", 5)), D, 0)},
+        {"general 0 truncated", Truncated(new CSsiPdu_Rsp_General(0, Segment("No su"), D, 0))},
+        {"general err text", new CSsiPdu_Rsp_General(Err, Segment("text"), D, 0)},
+        {"general 0 alarms", new CSsiPdu_Rsp_General(0, Segment(OneAlarm), D, 0)},
+        {"general 0 claims two", new CSsiPdu_Rsp_General(0, Segment(ClaimsTwo), D, 0)},
+        {"file 0 image", new CSsiPdu_Rsp_File(0, ProcBuf("image"), D, 0)},
+        {"file 0 truncated", Truncated(new CSsiPdu_Rsp_File(0, ProcBuf("im"), D, 0))},
         {"file 0 no data", new CSsiPdu_Rsp_File(0, D, 0)},
-        {"file err image", new CSsiPdu_Rsp_File(Err, D, 0, ProcBuf("image"))},
-        {"file 0 segment", new CSsiPdu_Rsp_File(0, D, 0, Segment("image"))},
+        {"file err image", new CSsiPdu_Rsp_File(Err, ProcBuf("image"), D, 0)},
+        {"file 0 segment", new CSsiPdu_Rsp_File(0, Segment("image"), D, 0)},
         {"uid", new CSsiPdu_Rsp_Uid(0x80000005, D, 0)},
         {"index", new CSsiPdu_Rsp_CompIndex(7u, D, 0)},
         {"compat", new CSsiPdu_Rsp_CompatibilityNumber(9u, D, 0)},
         {"group", new CSsiPdu_Rsp_UserGroup(12u, D, 0)},
-        {"challenge", new CSsiPdu_Rsp_Challenge(0, D, 0, Segment("answer"))},
+        {"challenge", new CSsiPdu_Rsp_Challenge(0, Segment("answer"), D, 0)},
         {"unrecognized", new CSsiPdu_Unrecognized(0x4085)},
         {"module event", new CSsiPdu_Evt_ModEvent(1, 2, D, 0)},
     };
@@ -105,7 +105,7 @@ TEST(SsiAnswer, ResultAndValue)
         {"compat", 0, 0, 9},
         {"group", 0, 0, 12},
         {"general err", 0, Err, 0},
-        {"general 0", 0, 0, 0},
+        {"general 0", 0, SsiRc::UnexpectedResponse, 0},
         {"index", TriRc::NoConnection, TriRc::NoConnection, 0},
         {"none", 0, SsiRc::UnexpectedResponse, 0},
         {"file 0 image", 0, SsiRc::UnexpectedResponse, 0},
@@ -118,7 +118,7 @@ TEST(SsiAnswer, ResultAndValue)
         EXPECT_EQ(Value, C.Value) << C.Answer;
     }
 
-    // A receiver that takes only its own answer and no general success.
+    // A receiver that takes only its own answer.
     const ValueCase IndexOnly[] = {
         {"index", 0, 0, 7},
         {"compat", 0, SsiRc::UnexpectedResponse, 0},
@@ -128,8 +128,7 @@ TEST(SsiAnswer, ResultAndValue)
     };
     for (const ValueCase& C : IndexOnly) {
         uint32_t Value = 0xDEAD;
-        EXPECT_EQ(SsiAnswerValue(C.Xact, A[C.Answer], &Value, CSsiPdu_Rsp_CompIndex::ID, false),
-                  C.Result)
+        EXPECT_EQ(SsiAnswerValue(C.Xact, A[C.Answer], &Value, CSsiPdu_Rsp_CompIndex::ID), C.Result)
             << C.Answer;
         EXPECT_EQ(Value, C.Value) << C.Answer;
     }

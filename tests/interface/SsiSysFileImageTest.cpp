@@ -31,7 +31,7 @@ TEST(SsiSysFileImage, PutImageComesBackThroughAFileAnswer)
     TQmfRef<CTriOda> ImageP;
     ASSERT_EQ(SsiEncodeSysFile(SystemFile(), &ImageP), 0u);
     ASSERT_NE(dynamic_cast<CQmfProcBufOda*>(ImageP.Get()), nullptr);
-    TQmfRef<CTriPdu> PutP(new CSsiPdu_Req_FilPut(1, DummyArg{}, 0, ImageP));
+    TQmfRef<CTriPdu> PutP(new CSsiPdu_Req_FilPut(1, ImageP, DummyArg{}, 0));
     const auto Sent = ParseFrame(PduWireBytes(*PutP));
     ASSERT_TRUE(Sent);
     ASSERT_EQ(Sent->Oda.size(), ImageP->Used());
