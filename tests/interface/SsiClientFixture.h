@@ -61,9 +61,11 @@ public:
     void Notify_Disconnect(uint32_t Result) override { Add(Hex("disconnect", Result)); }
     void Notify_DisconnectFail(uint32_t Result) override { Add(Hex("disconnect fail", Result)); }
 
+    // A file event for "deadlock" makes a synchronous request on the transport thread.
     void Notify_FileEvent(const char* FileNameP, SsiSysFileAction Action,
                           uint32_t DataVersion) override
     {
+        if (std::string(FileNameP) == "deadlock") Add(Hex("deadlock", SystemPause()));
         Add("file " + std::string(FileNameP) + " " + std::to_string(Action) + " " +
             std::to_string(DataVersion));
     }
@@ -127,7 +129,10 @@ private:
 class SsiClientTest : public ::testing::Test
 {
 protected:
-    explicit SsiClientTest(uint32_t TickMs = 1000) : m_TickMs(TickMs) {}
+    explicit SsiClientTest(uint32_t TickMs = 1000, uint32_t MaxPend = 10)
+        : PeerMaxPend(MaxPend), m_TickMs(TickMs)
+    {
+    }
 
     void SetUp() override
     {
@@ -185,7 +190,7 @@ protected:
         return Text;
     }
 
-    uint32_t PeerMaxPend = 10;
+    uint32_t PeerMaxPend;
     QmTest::CScriptedPeer Peer;
     TriEnv_I0 Login{};
     TQmfRef<CRecordingSink> SinkP;
