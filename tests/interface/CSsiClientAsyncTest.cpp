@@ -70,9 +70,7 @@ private:
 template <typename Base> class TRx : public Base, public COutcome
 {
 public:
-    explicit TRx(CTriEndpoint* EndpointP, const char* NameP = "Async") : Base(EndpointP, NameP)
-    {
-    }
+    explicit TRx(CTriEndpoint* EndpointP, const char* NameP = "Async") : Base(EndpointP, NameP) {}
     void Reply(uint32_t Result) override { Set("result " + Hex(Result)); }
 };
 
@@ -104,8 +102,7 @@ public:
     using TRx::TRx;
     void Reply(TQmfRef<CSsiAlarmSummary> SumP) override
     {
-        Set("alarms " + std::to_string(SumP->AlarmCount()) + " " +
-            Hex(SumP->AlarmP(0)->Key.Code));
+        Set("alarms " + std::to_string(SumP->AlarmCount()) + " " + Hex(SumP->AlarmP(0)->Key.Code));
     }
 };
 
@@ -239,9 +236,9 @@ TEST_F(SsiClientTest, EveryReceiverGetsOneCompletionFromTheAnswer)
         EXPECT_EQ(OutcomeP->Wait(), C.Outcome);
         EXPECT_EQ(OutcomeP->Calls(), 1);
     }
-    for (const char* Line : {"-> Req SysFile_Uid", "-> Req GetCompIndex",
-                             "-> Req GetCompatibilityNumber", "-> Req VerifyUserGroup",
-                             "-> Req SysFile_Monitor"})
+    for (const char* Line :
+         {"-> Req SysFile_Uid", "-> Req GetCompIndex", "-> Req GetCompatibilityNumber",
+          "-> Req VerifyUserGroup", "-> Req SysFile_Monitor"})
         EXPECT_TRUE(SinkP->Logged("i", Line)) << Line;
 }
 

@@ -62,7 +62,8 @@ void ExpectGeneralAnswer(QmTest::CScriptedPeer& Peer, uint32_t SerN, uint32_t Re
 
 TEST_F(SsiClientTest, EventsReachTheNotifications)
 {
-    ASSERT_TRUE(Peer.Send(*TQmfRef<CTriPdu>(new CSsiPdu_Evt_FilEvent("system", 4, 0x80000007, D, 0)), 0));
+    ASSERT_TRUE(
+        Peer.Send(*TQmfRef<CTriPdu>(new CSsiPdu_Evt_FilEvent("system", 4, 0x80000007, D, 0)), 0));
     ASSERT_TRUE(Peer.Send(*TQmfRef<CTriPdu>(new CSsiPdu_Evt_ModEvent(9, 103, D, 0)), 1));
     ASSERT_TRUE(Peer.Send(Frame(0x8042, CWire().U32(0), 2, Summary(2, {0x80000001, 2}))));
     ASSERT_TRUE(WaitFor([&] { return ClientP->Events().size() == 4; })) << Dump();
@@ -145,8 +146,7 @@ TEST_F(SsiClientTest, ChallengesAreAnsweredThroughTheirResponder)
 
 TEST_F(SsiClientTest, SynchronousRequestOnTheTransportThreadIsRefused)
 {
-    ASSERT_TRUE(
-        Peer.Send(*TQmfRef<CTriPdu>(new CSsiPdu_Evt_FilEvent("deadlock", 0, 0, D, 0)), 0));
+    ASSERT_TRUE(Peer.Send(*TQmfRef<CTriPdu>(new CSsiPdu_Evt_FilEvent("deadlock", 0, 0, D, 0)), 0));
     ASSERT_TRUE(WaitFor([&] { return ClientP->Seen("file deadlock 0 0"); }));
     EXPECT_TRUE(ClientP->Seen("deadlock 41100401"));
     EXPECT_TRUE(Peer.Quiet(100)) << "nothing was sent";

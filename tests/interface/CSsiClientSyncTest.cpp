@@ -296,3 +296,31 @@ TEST_F(SsiClientTest, RequestWithoutConnection)
 }
 
 } // namespace
+
+namespace {
+
+class CRecordResult : public CSsiRspRx_General
+{
+public:
+    using CSsiRspRx_General::CSsiRspRx_General;
+    void Reply(uint32_t R) override { Results.push_back(R); }
+    std::vector<uint32_t> Results;
+};
+
+TEST(CSsiClient, RequestsFromAnExhaustedPoolFailAtOnce)
+{
+    TQmfRef<SsiTest::CTestClient> ClientP(
+        new SsiTest::CTestClient(16u, TQmfRef<CQmfLogSink>(), TQmfRef<CQmfLogSink>()));
+    EXPECT_EQ(ClientP->PoolP()->Name(), std::string("Ssi Client"));
+    EXPECT_EQ(ClientP->SystemPause(), QmfRc::MemAllocFail);
+    uint32_t Index = 7;
+    EXPECT_EQ(ClientP->GetCompIndex(&Index), QmfRc::MemAllocFail);
+    EXPECT_EQ(Index, 7u);
+    TQmfRef<CQmfCfgFile> FileP;
+    EXPECT_EQ(ClientP->SysFile_Get("system", false, &FileP), QmfRc::MemAllocFail);
+    CRecordResult Receiver(ClientP, "SystemResume");
+    ClientP->SystemResume(&Receiver);
+    EXPECT_EQ(Receiver.Results, std::vector<uint32_t>{QmfRc::MemAllocFail});
+}
+
+} // namespace
