@@ -7,19 +7,9 @@
 #include "Interface/SsiResultCodes.h"
 #include "ZerER/CTriEndpoint.h"
 
-void CSsiRspRx_General::ProcResult(uint32_t Result)
-{
-    Reply(Result);
-}
-
 void CSsiRspRx_General::ProcPdu(TQmfRef<CTriPdu> PduP)
 {
     Reply(SsiAnswerResult(0, PduP));
-}
-
-void CSsiRspRx_GetFile::ProcResult(uint32_t Result)
-{
-    Reply(Result);
 }
 
 void CSsiRspRx_GetFile::ProcPdu(TQmfRef<CTriPdu> PduP)
@@ -31,11 +21,6 @@ void CSsiRspRx_GetFile::ProcPdu(TQmfRef<CTriPdu> PduP)
         Reply(0, FileP);
 }
 
-void CSsiRspRx_Uid::ProcResult(uint32_t Result)
-{
-    Reply(Result);
-}
-
 void CSsiRspRx_Uid::ProcPdu(TQmfRef<CTriPdu> PduP)
 {
     uint32_t Uid = 0;
@@ -43,11 +28,6 @@ void CSsiRspRx_Uid::ProcPdu(TQmfRef<CTriPdu> PduP)
         Reply(Result);
     else
         Reply(0, Uid);
-}
-
-void CSsiRspRx_GetAlarm::ProcResult(uint32_t Result)
-{
-    Reply(Result);
 }
 
 void CSsiRspRx_GetAlarm::ProcPdu(TQmfRef<CTriPdu> PduP)
@@ -60,11 +40,6 @@ void CSsiRspRx_GetAlarm::ProcPdu(TQmfRef<CTriPdu> PduP)
         Reply(SummaryP);
 }
 
-void CSsiRspRx_Crypt::ProcResult(uint32_t Result)
-{
-    Reply(Result);
-}
-
 void CSsiRspRx_Crypt::ProcPdu(TQmfRef<CTriPdu> PduP)
 {
     TQmfRef<CTriOda> DataP;
@@ -72,11 +47,6 @@ void CSsiRspRx_Crypt::ProcPdu(TQmfRef<CTriPdu> PduP)
         Reply(Result);
     else
         Reply(DataP);
-}
-
-void CSsiRspRx_Challenge::ProcResult(uint32_t Result)
-{
-    Reply(Result);
 }
 
 void CSsiRspRx_Challenge::ProcPdu(TQmfRef<CTriPdu> PduP)
@@ -101,11 +71,6 @@ template <uint32_t ValueID> void TSsiRspRx_Value<ValueID>::ProcPdu(TQmfRef<CTriP
 template class TSsiRspRx_Value<0x4086>;
 template class TSsiRspRx_Value<0x4087>;
 template class TSsiRspRx_Value<0x4089>;
-
-void CSsiRspRx_Message::ProcResult(uint32_t Result)
-{
-    Reply(Result);
-}
 
 void CSsiRspRx_Message::ProcPdu(TQmfRef<CTriPdu> PduP)
 {

@@ -8,6 +8,7 @@
 #include "Qmf/CQmfSegOda.h"
 #include "Qmf/QmfResultCodes.h"
 #include "SsiClientFixture.h"
+#include "SsiTestData.h"
 
 #include <cstring>
 #include <functional>
@@ -18,29 +19,6 @@ using namespace SsiTest;
 using QmTest::Bytes;
 using QmTest::CWire;
 using QmTest::SameBytes;
-
-constexpr DummyArg D{};
-constexpr uint32_t Err = 0x41200001;
-
-std::string Hex(uint32_t Code)
-{
-    char Text[16];
-    std::snprintf(Text, sizeof Text, "%08X", Code);
-    return Text;
-}
-
-std::string Str(const CTriOda* OdaP)
-{
-    return OdaP ? std::string(reinterpret_cast<const char*>(OdaP->DataP()), OdaP->Used())
-                : "(none)";
-}
-
-TQmfRef<CTriOda> Segment(const std::string& Text)
-{
-    TQmfRef<CTriOda> OdaP(new CQmfSegOda(uint32_t(Text.size()), nullptr));
-    std::memcpy(OdaP->DataP(), Text.data(), Text.size());
-    return OdaP;
-}
 
 // The one completion of a receiver, as text.
 class COutcome
@@ -163,14 +141,6 @@ template <typename Rx, typename Op> auto Starter(Op Call)
         Call(C, RxP);
         return std::unique_ptr<COutcome>(RxP);
     };
-}
-
-TQmfRef<CTriOda> ImageOda()
-{
-    TQmfRef<CQmfCfgFile> FileP = new CQmfCfgFile("system", 1, 2, 3);
-    TQmfRef<CTriOda> ImageP;
-    SsiEncodeSysFile(FileP, &ImageP);
-    return ImageP;
 }
 
 std::vector<AsyncCase> Cases()

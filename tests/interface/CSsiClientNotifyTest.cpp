@@ -8,6 +8,7 @@
 #include "Qmf/CQmfSegOda.h"
 #include "Qmf/QmfResultCodes.h"
 #include "SsiClientFixture.h"
+#include "SsiTestData.h"
 
 #include <cstring>
 
@@ -17,15 +18,6 @@ using namespace SsiTest;
 using QmTest::Bytes;
 using QmTest::CWire;
 using QmTest::SameBytes;
-
-constexpr DummyArg D{};
-
-TQmfRef<CTriOda> Segment(const Bytes& Data)
-{
-    TQmfRef<CTriOda> OdaP(new CQmfSegOda(uint32_t(Data.size()), nullptr));
-    std::memcpy(OdaP->DataP(), Data.data(), Data.size());
-    return OdaP;
-}
 
 // A PDU frame of any identifier: EnvPS, or EnvPAS when out-of-line data is given.
 Bytes Frame(uint16_t PduID, const Bytes& Body, uint32_t SerN, const Bytes& Oda = {})

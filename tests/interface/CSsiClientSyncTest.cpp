@@ -9,6 +9,7 @@
 #include "Qmf/CQmfSegOda.h"
 #include "Qmf/QmfResultCodes.h"
 #include "SsiClientFixture.h"
+#include "SsiTestData.h"
 
 #include <cstring>
 #include <functional>
@@ -20,27 +21,10 @@ using QmTest::Bytes;
 using QmTest::CWire;
 using QmTest::SameBytes;
 
-constexpr DummyArg D{};
-constexpr uint32_t Err = 0x41200001;
-
-std::string Hex(uint32_t Code)
-{
-    char Text[16];
-    std::snprintf(Text, sizeof Text, "%08X", Code);
-    return Text;
-}
-
 // "41200001" for a failure, "00000000 <value>" for a success.
 std::string Outcome(uint32_t Result, const std::string& Value)
 {
     return Result ? Hex(Result) : Hex(0) + " " + Value;
-}
-
-TQmfRef<CTriOda> Segment(const std::string& Text)
-{
-    TQmfRef<CTriOda> OdaP(new CQmfSegOda(uint32_t(Text.size()), nullptr));
-    std::memcpy(OdaP->DataP(), Text.data(), Text.size());
-    return OdaP;
 }
 
 Bytes Name(const std::string& S, uint8_t Flag)
@@ -51,13 +35,6 @@ Bytes Name(const std::string& S, uint8_t Flag)
 Bytes Word(uint32_t V)
 {
     return CWire().U32(V);
-}
-
-TQmfRef<CQmfCfgFile> SystemFile()
-{
-    TQmfRef<CQmfCfgFile> FileP = new CQmfCfgFile("system", 1, 2, 3);
-    *FileP->Root()->AddChild("computer", 4, 0)->AddValue("Name") = "host-a";
-    return FileP;
 }
 
 std::string HostName(CQmfCfgFile* FileP)
@@ -74,13 +51,6 @@ Bytes ImageBytes(CQmfCfgFile* FileP)
     TQmfRef<CTriOda> ImageP;
     EXPECT_EQ(SsiEncodeSysFile(FileP, &ImageP), 0u);
     return Bytes(ImageP->DataP(), ImageP->DataP() + ImageP->Used());
-}
-
-TQmfRef<CTriOda> ImageOda()
-{
-    TQmfRef<CTriOda> ImageP;
-    SsiEncodeSysFile(SystemFile(), &ImageP);
-    return ImageP;
 }
 
 std::string AlarmSummary(uint16_t Count, uint32_t Code, size_t Alarms)

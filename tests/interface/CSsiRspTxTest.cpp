@@ -4,6 +4,7 @@
 #include "Interface/SsiResultCodes.h"
 #include "Qmf/CQmfSegOda.h"
 #include "SsiClientFixture.h"
+#include "SsiTestData.h"
 
 #include <cstring>
 #include <functional>
@@ -14,15 +15,6 @@ using namespace SsiTest;
 using QmTest::Bytes;
 using QmTest::CWire;
 using QmTest::SameBytes;
-
-constexpr uint32_t Err = 0x41200001;
-
-TQmfRef<CTriOda> Segment(const std::string& Text)
-{
-    TQmfRef<CTriOda> OdaP(new CQmfSegOda(uint32_t(Text.size()), nullptr));
-    std::memcpy(OdaP->DataP(), Text.data(), Text.size());
-    return OdaP;
-}
 
 Bytes Text(const std::string& S)
 {

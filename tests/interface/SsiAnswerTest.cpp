@@ -6,6 +6,7 @@
 #include "Qmf/CQmfProcBufOda.h"
 #include "Qmf/CQmfSegOda.h"
 #include "Qmf/QmfResultCodes.h"
+#include "SsiTestData.h"
 #include "support/WireBytes.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +17,7 @@
 
 namespace {
 
-constexpr DummyArg D{};
-constexpr uint32_t Err = 0x41200001; // FileNotFound, as a server would refuse
-
-TQmfRef<CTriOda> Segment(const std::string& Bytes)
-{
-    TQmfRef<CTriOda> OdaP(new CQmfSegOda(uint32_t(Bytes.size()), nullptr));
-    std::memcpy(OdaP->DataP(), Bytes.data(), Bytes.size());
-    return OdaP;
-}
+using namespace SsiTest;
 
 TQmfRef<CTriOda> ProcBuf(const std::string& Bytes)
 {

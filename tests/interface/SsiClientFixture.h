@@ -5,6 +5,7 @@
 #include "Interface/CSsiClient.h"
 #include "Qmf/CQmfTicker.h"
 #include "Qmf/QmfAce.h"
+#include "SsiTestData.h"
 #include "support/CScriptedPeer.h"
 #include "support/WaitFor.h"
 
