@@ -107,6 +107,13 @@ public:
         return i < Challenges.size() ? Challenges[i] : nullptr;
     }
 
+    // The responders hold the client: dropped before the client, so that it can go.
+    void DropChallenges()
+    {
+        std::lock_guard<std::mutex> Lock(m_Mutex);
+        Challenges.clear();
+    }
+
     std::vector<TQmfRef<CSsiRspTx_Challenge>> Challenges;
 
 private:
@@ -154,6 +161,7 @@ protected:
     void TearDown() override
     {
         if (ClientP) {
+            ClientP->DropChallenges();
             if (ClientP->State() == TriClientState_Connected) {
                 ClientP->Disconnect();
                 WaitFor([&] { return ClientP->State() == TriClientState_Disconnected; });
