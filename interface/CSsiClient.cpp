@@ -87,6 +87,11 @@ void CSsiClient::Notify_Req(TQmfRef<CTriPdu> PduP, CTriRspTx* RspP, bool LocalCo
     }
 
     if (auto* ChallengeP = dynamic_cast<CSsiPdu_Req_Challenge*>(PduP.Get())) {
+        // Data cut short went to the trash when memory ran out: it is not the challenge.
+        if (ChallengeP->OdaTrunc()) {
+            Answer(RspP, QmfRc::MemAllocFail);
+            return;
+        }
         TQmfRef<CSsiRspTx_Challenge> ResponderP = MakeResponder<CSsiRspTx_Challenge>(PoolP(), RspP);
         if (ResponderP) Notify_Challenge(TQmfRef<CTriOda>(ChallengeP->OdaP()), ResponderP);
     } else if (auto* FileP = dynamic_cast<CSsiPdu_Evt_FilEvent*>(PduP.Get())) {

@@ -160,4 +160,28 @@ TEST_F(SsiClientCongestedTest, RequestsBeyondThePeersAllowanceAreAnsweredRemoteC
     EXPECT_FALSE(ClientP->Seen("challenge c"));
 }
 
+// Room for a challenge request, its data's segment object and an answer, not for the data.
+class SsiClientSmallPoolTest : public SsiClientTest
+{
+protected:
+    SsiClientSmallPoolTest()
+        : SsiClientTest(1000, 10,
+                        uint32_t(sizeof(CSsiPdu_Req_Challenge) + sizeof(CQmfSegOda) +
+                                 sizeof(CSsiPdu_Rsp_General) + 512))
+    {
+    }
+};
+
+TEST_F(SsiClientSmallPoolTest, ChallengeWhoseDataFoundNoRoomIsRefused)
+{
+    ASSERT_TRUE(Peer.Send(Frame(0x000B, CWire().U32(0), 0, Bytes(8192, 'x'))));
+    ExpectGeneralAnswer(Peer, 0, QmfRc::MemAllocFail);
+    EXPECT_EQ(ClientP->Events(), std::vector<std::string>{"connect"});
+    EXPECT_TRUE(
+        SinkP->Logged("e", "<- Error 4100050E allocating PDU (PduID=11, PduLen=4, OdaLen=8192)"));
+    ASSERT_TRUE(Peer.Send(Frame(0x000B, CWire().U32(0), 1, Bytes{'o', 'k'})));
+    ASSERT_TRUE(WaitFor([&] { return ClientP->Seen("challenge ok"); }))
+        << "the stream stayed in step";
+}
+
 } // namespace

@@ -137,8 +137,9 @@ private:
 class SsiClientTest : public ::testing::Test
 {
 protected:
-    explicit SsiClientTest(uint32_t TickMs = 1000, uint32_t MaxPend = 10)
-        : PeerMaxPend(MaxPend), m_TickMs(TickMs)
+    // MemAlloc limits the client's pool (0: no limit).
+    explicit SsiClientTest(uint32_t TickMs = 1000, uint32_t MaxPend = 10, uint32_t MemAlloc = 0)
+        : PeerMaxPend(MaxPend), m_TickMs(TickMs), m_MemAlloc(MemAlloc)
     {
     }
 
@@ -151,7 +152,8 @@ protected:
                   0u);
         ASSERT_TRUE(Peer.Listening());
         SinkP = new CRecordingSink;
-        ClientP = new CTestClient(TQmfRef<CQmfLogSink>(SinkP.Get()), TQmfRef<CQmfLogSink>());
+        ClientP =
+            new CTestClient(m_MemAlloc, TQmfRef<CQmfLogSink>(SinkP.Get()), TQmfRef<CQmfLogSink>());
         const TriConnectUri Uri("127.0.0.1", Peer.Port(), TriTransport_Tcp);
         ASSERT_EQ(ClientP->Connect(&Uri, "operator", "secret"), 0u);
         ASSERT_TRUE(Peer.AcceptLogin(PeerMaxPend, &Login)) << Dump();
@@ -207,6 +209,7 @@ protected:
 
 private:
     uint32_t m_TickMs;
+    uint32_t m_MemAlloc;
     std::unique_ptr<CQmfTicker> m_TickerP;
 };
 
