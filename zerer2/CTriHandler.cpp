@@ -301,7 +301,7 @@ void CTriHandler::RunTxQueue()
     m_TxBlocked = Result == CTriSock::OpWouldBlock;
     m_TxWaitsRead = m_TxBlocked && m_StreamP->Wants() == TriIoWait::Read;
     UpdateWriteInterest();
-    if (!m_TxBlocked && m_CloseWhenSent) InitiateClose();
+    if (!m_TxBlocked && m_FailWhenSent != 0) HandleFailure(m_FailWhenSent);
 }
 
 // Write readiness is asked for once while something waits for it and given back as soon as
@@ -347,10 +347,10 @@ void CTriHandler::TxRaw(const void* DataP, uint32_t Len)
     Tx(CellP);
 }
 
-void CTriHandler::CloseWhenSent()
+void CTriHandler::FailWhenSent(uint32_t Result)
 {
-    m_CloseWhenSent = true;
-    if (!m_TxBlocked) InitiateClose();
+    m_FailWhenSent = Result;
+    if (!m_TxBlocked) HandleFailure(Result);
 }
 
 void CTriHandler::TxEnvI()

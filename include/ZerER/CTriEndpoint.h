@@ -86,7 +86,7 @@ public:
     // the connection (BadPdu for a body that does not decode).
     uint32_t _ProcPdu(TQmfRef<CTriPdu> PduP);
     // Transmits on the logged-in connection, or holds the PDU until there is one.
-    void _Tx(TQmfRef<CTriPdu> PduP);
+    virtual void _Tx(TQmfRef<CTriPdu> PduP);
     // Sends the response to request SerN of the peer.
     void _Respond(TQmfRef<CTriPdu> PduP, uint32_t SerN);
     // Request SerN of the peer will not be answered (its responder was dropped).
