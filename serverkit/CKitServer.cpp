@@ -153,6 +153,11 @@ void CKitServer::Stop()
     m_ServiceP = static_cast<CTriService*>(nullptr);
 }
 
+void CKitServer::LoginTimeoutMs(uint32_t Ms)
+{
+    if (auto* PortP = static_cast<CTriPortService*>(m_ServiceP.Get())) PortP->LoginTimeoutMs(Ms);
+}
+
 void CKitServer::OnRequest(RequestFn Fn)
 {
     std::lock_guard<std::mutex> Lock(m_Mutex);

@@ -101,6 +101,8 @@ public:
 
     void OnRequest(RequestFn Fn);
     void DefaultAnswer(DefaultFn Fn);
+    // Connections that have not logged in within Ms are closed.
+    void LoginTimeoutMs(uint32_t Ms);
     // The next Count logins are refused with Code.
     void RefuseLogins(uint32_t Code, uint32_t Count = 0xFFFFFFFF);
     // Logins with another password are refused with BadAccount (null: any password).

@@ -62,6 +62,23 @@ TQmfRef<CTriPdu> TestNewPdu(CQmfPool* PoolP, uint32_t PduID, uint32_t PduLen, ui
     return PduP;
 }
 
+CKitProtocol TestKitProtocol(const TriConfig* ConfigP)
+{
+    return CKitProtocol{ConfigP, &TestNewPdu};
+}
+
+void AnswerWithEcho(CKitServer& Kit)
+{
+    Kit.OnRequest([](CKitSession&, TQmfRef<CTriPdu> PduP, TQmfRef<CTriRspTx> RspP, bool) {
+        if (!RspP) return;
+        if (PduP->PduID() == TestReq)
+            RspP->Respond(MakeRsp(Value1(PduP), Value2(PduP)));
+        else if (PduP->PduID() == TestOdaReq)
+            RspP->Respond(MakeOdaRsp(static_cast<CQmfPdu_1Value*>(PduP.Get())->Value(),
+                                     OdaBytes(PduP)));
+    });
+}
+
 TQmfRef<CTriPdu> MakeReq(uint32_t A, uint32_t B, uint32_t Deadline)
 {
     return TQmfRef<CTriPdu>(new CQmfPdu_2Value(TestReq, Deadline, A, B));

@@ -7,6 +7,7 @@
 #include "Qmf/TQmfRef.h"
 #include "ZerER/CTriPdu.h"
 #include "ZerER/TriConfig.h"
+#include "serverkit/CKitServer.h"
 
 #include <cstdint>
 #include <string>
@@ -38,6 +39,13 @@ const TriConfig* TestConfig(uint32_t ConnectMs = 2000, uint32_t LoginMs = 2000,
 // The receive PDU for an id of the protocol, or null for an unknown id. Out-of-line data of
 // OdaLen bytes is attached where the id takes it.
 TQmfRef<CTriPdu> TestNewPdu(CQmfPool* PoolP, uint32_t PduID, uint32_t PduLen, uint32_t OdaLen);
+
+// The test protocol for the server kit, with the given configuration.
+CKitProtocol TestKitProtocol(const TriConfig* ConfigP);
+
+// Requests are answered with their own values: TestReq(A, B) by TestRsp(A, B), TestOdaReq by
+// TestOdaRsp with the same value and out-of-line data; events are only counted.
+void AnswerWithEcho(CKitServer& Kit);
 
 // Send PDUs (deadline 0: none).
 TQmfRef<CTriPdu> MakeReq(uint32_t A, uint32_t B, uint32_t Deadline = 0);
