@@ -90,11 +90,17 @@ void CTestClient::Notify_Req(TQmfRef<CTriPdu> PduP, CTriRspTx* RspP, bool LocalC
 {
     Inbound In{PduP, TQmfRef<CTriRspTx>(RspP), LocalCongestion};
     std::function<void(Inbound&)> Fn;
+    std::function<TQmfRef<CTriPdu>(CTriPdu&)> Default;
     {
         std::lock_guard<std::mutex> Lock(m_Mutex);
         Fn = m_OnInbound;
+        Default = m_Default;
     }
     if (Fn) Fn(In);
+    if (RspP && !In.RspP) {
+        if (Default && !RspP->Answered()) RspP->Respond(Default(*PduP));
+        return;
+    }
     std::lock_guard<std::mutex> Lock(m_Mutex);
     m_Inbound.push_back(In);
     ++m_InboundTotal;
@@ -105,6 +111,12 @@ void CTestClient::OnInbound(std::function<void(Inbound&)> Fn)
 {
     std::lock_guard<std::mutex> Lock(m_Mutex);
     m_OnInbound = std::move(Fn);
+}
+
+void CTestClient::DefaultAnswer(std::function<TQmfRef<CTriPdu>(CTriPdu&)> Fn)
+{
+    std::lock_guard<std::mutex> Lock(m_Mutex);
+    m_Default = std::move(Fn);
 }
 
 void CTestClient::Note(ClientNote::Kind What, uint32_t Code)
