@@ -122,6 +122,10 @@ void CTestClient::DefaultAnswer(std::function<TQmfRef<CTriPdu>(CTriPdu&)> Fn)
 void CTestClient::Note(ClientNote::Kind What, uint32_t Code)
 {
     std::lock_guard<std::mutex> Lock(m_Mutex);
+    // Responders hold the client: kept past the end of the session they would keep it alive.
+    if (What == ClientNote::Disconnect)
+        for (Inbound& In : m_Inbound)
+            In.RspP = static_cast<CTriRspTx*>(nullptr);
     m_Notes.push_back({What, Code});
     m_Cv.notify_all();
 }

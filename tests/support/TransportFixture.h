@@ -116,7 +116,8 @@ public:
     bool WaitNote(ClientNote::Kind What, uint32_t* CodeP = nullptr, size_t Nth = 1,
                   std::chrono::milliseconds Deadline = 10s) const;
     size_t NoteCount(ClientNote::Kind What) const;
-    // Waits for the next inbound PDU.
+    // Waits for the next inbound PDU. Inbound requests still queued when the session ends lose
+    // their responders.
     bool NextInbound(Inbound* InP, std::chrono::milliseconds Deadline = 10s);
     size_t InboundCount() const;
 
