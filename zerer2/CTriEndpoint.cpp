@@ -15,6 +15,8 @@
 
 #include <strings.h>
 
+#include <cstdarg>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +34,16 @@ uint32_t CmdBufSize()
 template <size_t N> void CopyText(char (&DstP)[N], const char* SrcP)
 {
     std::snprintf(DstP, N, "%s", SrcP ? SrcP : "");
+}
+
+// Formats with truncation at Size - 1 characters.
+void FormatTo(char* DstP, size_t Size, const char* FmtP, ...) __attribute__((format(printf, 3, 4)));
+void FormatTo(char* DstP, size_t Size, const char* FmtP, ...)
+{
+    va_list Args;
+    va_start(Args, FmtP);
+    std::vsnprintf(DstP, Size, FmtP, Args);
+    va_end(Args);
 }
 
 } // namespace
@@ -98,11 +110,11 @@ void CTriEndpoint::BuildKeyName()
 {
     const char* P = m_ConfigP->NameP;
     if (m_Host[0] != '\0' && m_AcctID[0] != '\0')
-        std::snprintf(m_KeyName, sizeof m_KeyName, "(%s %s) '%s' ", P, m_Host, m_AcctID);
+        FormatTo(m_KeyName, sizeof m_KeyName, "(%s %s) '%s' ", P, m_Host, m_AcctID);
     else if (m_Host[0] == '\0' && m_AcctID[0] == '\0')
-        std::snprintf(m_KeyName, sizeof m_KeyName, "(%s) ", P);
+        FormatTo(m_KeyName, sizeof m_KeyName, "(%s) ", P);
     else
-        std::snprintf(m_KeyName, sizeof m_KeyName, "(%s) '%s' ", P, m_AcctID);
+        FormatTo(m_KeyName, sizeof m_KeyName, "(%s) '%s' ", P, m_AcctID);
 }
 
 void CTriEndpoint::LogEventV(char Level, const char* FmtP, va_list Args)

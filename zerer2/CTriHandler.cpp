@@ -11,7 +11,7 @@
 #include "ZerER/CTriTask.h"
 #include "ZerER/TriEnvelopes.h"
 #include "ZerER/TriStart.h"
-#include "zerer2/TriInterim.h"
+#include "ZerER/CTriConnector.h"
 
 #include <cstdio>
 #include <cstring>
@@ -132,9 +132,8 @@ uint32_t CTriHandler::Connect(const TriConnectUri* UriP)
     QMF_ASSERT(m_Type != Handler_Server && m_ConnectState == ConnectState_Created);
     if (UriP->Transport != TriTransport_Tcp && UriP->Transport != TriTransport_Ssl)
         return TriRc::UnknownTransport;
-    const uint32_t Result = TriOpenClient(*UriP, &m_StreamP, &m_ConnectorP);
+    const uint32_t Result = CTriConnector::Create(*UriP, &m_StreamP, &m_ConnectorP);
     if (Result != 0) return Result;
-    m_StreamP->SetPeerHostName(UriP->Host);
     m_ConnectTimerID = StartTimer(&TimerConnectPoll, ConnectPollMs, ConnectPollMs);
     if (m_ConnectTimerID == -1) return TriRc::Stopped;
     m_ConnectTicks = (m_EndpointP->ConfigP()->ConnectTimeoutMs + ConnectPollMs - 1) / ConnectPollMs;
@@ -223,6 +222,10 @@ int CTriHandler::handle_timeout(const ACE_Time_Value&, const void* ArgP)
     case ConnectState_Connecting:
         if (m_StreamP->GetHandle() != ACE_INVALID_HANDLE && m_ConnectorP->Complete()) {
             TransportUp();
+        } else if (m_ConnectorP->Failed()) {
+            // Refused or unreachable: no need to wait out the connect time-out.
+            LogEvent('w', "Connect failed: %s", m_ConnectorP->FailureText());
+            Client_HandleFailure(TriRc::TransportFailure);
         } else if (--m_ConnectTicks == 0) {
             CancelTimer();
             m_ConnectState = ConnectState_Closing;
@@ -301,7 +304,7 @@ void CTriHandler::RunTxQueue()
     m_TxBlocked = Result == CTriSock::OpWouldBlock;
     m_TxWaitsRead = m_TxBlocked && m_StreamP->Wants() == TriIoWait::Read;
     UpdateWriteInterest();
-    if (!m_TxBlocked && m_CloseWhenSent) InitiateClose();
+    if (!m_TxBlocked && m_FailWhenSent != 0) HandleFailure(m_FailWhenSent);
 }
 
 // Write readiness is asked for once while something waits for it and given back as soon as
@@ -347,10 +350,10 @@ void CTriHandler::TxRaw(const void* DataP, uint32_t Len)
     Tx(CellP);
 }
 
-void CTriHandler::CloseWhenSent()
+void CTriHandler::FailWhenSent(uint32_t Result)
 {
-    m_CloseWhenSent = true;
-    if (!m_TxBlocked) InitiateClose();
+    m_FailWhenSent = Result;
+    if (!m_TxBlocked) HandleFailure(Result);
 }
 
 void CTriHandler::TxEnvI()

@@ -12,7 +12,6 @@
 #include "ZerER/TriMulticast.h"
 #include "ZerER/TriStart.h"
 #include "zerer2/CTriServiceCmds.h"
-#include "zerer2/TriInterim.h"
 #include "zerer2/TriScratch.h"
 
 #include <netinet/in.h>
@@ -42,18 +41,6 @@ uint32_t RunOnTask(CQmfSyncCmd* CmdP)
     return CmdP->PostAndWait(*Lock.TaskP());
 }
 
-const char* ConTypeName(TriTransportType Type)
-{
-    switch (Type) {
-    case TriTransport_Tcp:
-        return "TCP";
-    case TriTransport_Ssl:
-        return "SSL";
-    default:
-        return "MEM";
-    }
-}
-
 } // namespace
 
 CTriPortService::CTriPortService(uint16_t Port, TriServerType Type, const char* McAddressP,
@@ -63,10 +50,25 @@ CTriPortService::CTriPortService(uint16_t Port, TriServerType Type, const char* 
 {
     *ResultP = 0;
     if (CTriTask* TaskP = Tri_TaskP()) TaskP->ServerInc();
-    if (Type == TriServer_Tcp || Type == TriServer_Ssl || Type == TriServer_Mem) {
-        m_ListenerP = TriOpenListener(Port, Type, this, ResultP, &m_Port);
-        if (*ResultP != 0) return;
+    switch (Type) {
+    case TriServer_Tcp:
+        m_AcceptorP = new CTriAcceptorTcp(Port, this, ResultP);
+        break;
+    case TriServer_Ssl:
+        m_AcceptorP = new CTriAcceptorSsl(Port, this, ResultP);
+        break;
+    case TriServer_Mem:
+        m_AcceptorP = new CTriAcceptorMem(Port, this, ResultP);
+        break;
+    default:
+        break;
     }
+    if (*ResultP != 0) {
+        delete m_AcceptorP;
+        m_AcceptorP = nullptr;
+        return;
+    }
+    if (m_AcceptorP) m_Port = m_AcceptorP->Port();
     switch (Type) {
     case TriServer_Tcp:
         std::snprintf(m_Prefix, sizeof m_Prefix, "Tcp/Ip Port %d ", int(m_Port));
@@ -124,11 +126,11 @@ uint32_t CTriService::BufPoolSize()
 
 void CTriPortService::CloseListener()
 {
-    CTriListener* ListenerP = m_ListenerP;
-    m_ListenerP = nullptr;
-    if (ListenerP) {
-        ListenerP->Close();
-        delete ListenerP;
+    CTriAcceptor* AcceptorP = m_AcceptorP;
+    m_AcceptorP = nullptr;
+    if (AcceptorP) {
+        AcceptorP->Close();
+        delete AcceptorP;
     }
 }
 
@@ -143,14 +145,9 @@ void CTriPortService::LogEventV(char Level, const char* FmtP, va_list Args)
     if (Level == 'e' && m_MainLoggerP) m_MainLoggerP->LogText(Level, Line);
 }
 
-void CTriPortService::Accept(CTriSock* StreamP)
+void CTriPortService::_Accepted(CTriSock* StreamP)
 {
     auto* HandlerP = new CTriHandler(this, StreamP, m_LoginTimeoutMs.load());
-    if (StreamP->ConType() == TriTransport_Mem)
-        LogEvent('i', "MEM connection accepted");
-    else
-        LogEvent('i', "%s connection accepted from '%s'", ConTypeName(StreamP->ConType()),
-                 HandlerP->PeerNameP());
     HandlerP->Accepted();
 }
 

@@ -114,8 +114,9 @@ public:
     void TxEnvR(uint32_t Result);
     // Queues bytes as they stand (at most CTriTxCell::EnvelopeSize), for test servers.
     void TxRaw(const void* DataP, uint32_t Len);
-    // Ends the connection once everything queued has been written (at once when nothing is).
-    void CloseWhenSent();
+    // Fails the connection with Result once everything queued has been written (at once when
+    // nothing waits), for test servers that cut a stream.
+    void FailWhenSent(uint32_t Result);
 
     int handle_input(ACE_HANDLE Handle) override;
     int handle_output(ACE_HANDLE Handle) override;
@@ -201,7 +202,7 @@ private:
     bool m_TxBlocked = false;    // the queue waits for the stream
     bool m_TxWaitsRead = false;  // ... and the stream for read readiness (TLS)
     bool m_RxWantsWrite = false; // a read waits for write readiness (TLS)
-    bool m_CloseWhenSent = false;
+    uint32_t m_FailWhenSent = 0;
     uint32_t m_LoginTimeoutMs = 0;
     CTriTask* m_TaskP;
     char m_PeerName[PeerNameSize] = {};

@@ -5,6 +5,7 @@
 #include "Qmf/CQmfLogSink.h"
 #include "Qmf/CQmfPoolObj.h"
 #include "Qmf/TQmfRef.h"
+#include "ZerER/CTriAcceptor.h"
 #include "ZerER/CTriLogBase.h"
 #include "ZerER/CTriService.h"
 #include "ZerER/TriConnectUri.h"
@@ -17,14 +18,16 @@
 #include <map>
 
 class CTriHandler;
-class CTriListener;
 class CTriProtocolService;
 class CTriSock;
 class CTriTask;
 
 // Made by Tri_ServePort and kept in the task's port map until revoked. Everything but the
 // CTriService operations runs on the transport thread.
-class CTriPortService : public CTriService, public CTriLogBase, public CQmfPoolObj
+class CTriPortService : public CTriService,
+                        public CTriLogBase,
+                        public CTriAcceptSink,
+                        public CQmfPoolObj
 {
 public:
     static constexpr uint32_t PrefixSize = 64;
@@ -47,7 +50,8 @@ public:
     void LoginTimeoutMs(uint32_t Ms) { m_LoginTimeoutMs = Ms; }
 
     // The listener hands every accepted stream over here (the port service takes it).
-    void Accept(CTriSock* StreamP);
+    void _Accepted(CTriSock* StreamP) override;
+    CTriLogBase* AcceptLogP() override { return this; }
 
     // From the connection handler, by protocol tag (first tag byte in bits 15-8);
     // ProtocolNotAvailable for a tag not served here.
@@ -83,7 +87,7 @@ private:
     TQmfRef<CQmfLogSink> m_TopicLoggerP;
     TQmfRef<CQmfLogSink> m_MainLoggerP;
     std::map<uint16_t, CTriProtocolService*> m_Protocols;
-    class CTriListener* m_ListenerP = nullptr;
+    CTriAcceptor* m_AcceptorP = nullptr;
     uint16_t m_Port;
     TriServerType m_Type;
     ACE_INET_Addr m_CastAddr;

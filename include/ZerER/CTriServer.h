@@ -7,6 +7,7 @@
 #include "Qmf/TQmfRef.h"
 #include "ZerER/CTriEndpoint.h"
 
+#include <atomic>
 #include <cstdint>
 
 class CTriProtocolService;
@@ -51,7 +52,8 @@ public:
     // The session will not be held after a break.
     void Close() { m_Closed = true; }
     bool Closed() const { return m_Closed; }
-    uint32_t ServerState() const { return m_ServerState; }
+    // Any thread may look; only the transport thread changes it.
+    uint32_t ServerState() const { return m_ServerState.load(std::memory_order_acquire); }
     CTriProtocolService* ServiceP() const { return m_ServiceP; }
 
     // Transport thread.
@@ -71,7 +73,7 @@ private:
     void CancelHold();
 
     CTriProtocolService* m_ServiceP = nullptr;
-    uint32_t m_ServerState = TriServerState_Active;
+    std::atomic<uint32_t> m_ServerState{TriServerState_Active};
     CTriServerTimeout* m_HoldP = nullptr;
     bool m_Closed = false;
 };
