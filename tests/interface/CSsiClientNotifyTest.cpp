@@ -41,7 +41,7 @@ Bytes Summary(uint16_t Count, std::initializer_list<uint32_t> Codes)
 }
 
 // The client's answer to request SerN: a general answer carrying Result.
-void ExpectGeneralAnswer(QmTest::CScriptedPeer& Peer, uint32_t SerN, uint32_t Result)
+void ExpectGeneralAnswer(QmTest::CScriptedServer& Peer, uint32_t SerN, uint32_t Result)
 {
     const auto Answer = Peer.ReadFrame();
     ASSERT_TRUE(Answer);

@@ -5,7 +5,7 @@
 #include "Qmf/CQmfProcBufOda.h"
 #include "Qmf/CQmfSegOda.h"
 #include "Qmf/QmfResultCodes.h"
-#include "support/CRecordingLog.h"
+#include "support/CRecordingTriLog.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-using QmTest::CRecordingLog;
+using CRecordingLog = QmTest::CRecordingTriLog;
 
 // "4082 segment 10", "0030 unrecognized trash-data truncated", "none" and the like.
 std::string Describe(CTriPdu* PduP, const CSsiPduFactory& Factory)

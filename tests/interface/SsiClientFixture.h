@@ -6,7 +6,8 @@
 #include "Qmf/CQmfTicker.h"
 #include "Qmf/QmfAce.h"
 #include "SsiTestData.h"
-#include "support/CScriptedPeer.h"
+#include "support/CScriptedServer.h"
+#include "support/TransportFixture.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -21,22 +22,11 @@
 
 namespace SsiTest {
 
-// Lines logged, with their level in front ("i -> Req GetCompIndex ").
-class CRecordingSink : public CQmfLogSink
+// The transport tests' recording log, asked for a line by its level and its end (the part after
+// the endpoint's key name).
+class CRecordingSink : public QmTest::CRecordingLog
 {
 public:
-    bool LogText(char Level, const char* TextP) override
-    {
-        std::lock_guard<std::mutex> Lock(m_Mutex);
-        m_Lines.push_back(std::string(1, Level) + " " + TextP);
-        return true;
-    }
-    std::vector<std::string> Lines() const
-    {
-        std::lock_guard<std::mutex> Lock(m_Mutex);
-        return m_Lines;
-    }
-    // True once a line ending in Tail (after the endpoint's key name) was logged.
     bool Logged(const std::string& Level, const std::string& Tail) const
     {
         for (const std::string& Line : Lines())
@@ -45,10 +35,6 @@ public:
                 return true;
         return false;
     }
-
-private:
-    mutable std::mutex m_Mutex;
-    std::vector<std::string> m_Lines;
 };
 
 // Notifications as text, in arrival order; the challenge responders are kept for the test.
@@ -150,7 +136,6 @@ protected:
         ASSERT_EQ(Tri_Start(5, 5, nullptr, nullptr, TQmfRef<CQmfLogSink>(), m_TickerP.get(),
                             nullptr, false),
                   0u);
-        ASSERT_TRUE(Peer.Listening());
         SinkP = new CRecordingSink;
         ClientP =
             new CTestClient(m_MemAlloc, TQmfRef<CQmfLogSink>(SinkP.Get()), TQmfRef<CQmfLogSink>());
@@ -202,7 +187,7 @@ protected:
     }
 
     uint32_t PeerMaxPend;
-    QmTest::CScriptedPeer Peer;
+    QmTest::CScriptedServer Peer;
     TriEnv_I0 Login{};
     TQmfRef<CRecordingSink> SinkP;
     TQmfRef<CTestClient> ClientP;

@@ -2,7 +2,7 @@
 #include "ZerER/CTriPdu.h"
 #include "Qmf/CQmfSegOda.h"
 #include "ZerER/CTriLogBase.h"
-#include "support/CRecordingLog.h"
+#include "support/CRecordingTriLog.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ private:
     uint8_t m_Body[TriEnvReserve + 4] = {};
 };
 
-using QmTest::CRecordingLog;
+using CRecordingLog = QmTest::CRecordingTriLog;
 
 TEST(CTriPdu, ConstructionState)
 {

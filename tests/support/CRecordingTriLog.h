@@ -11,7 +11,7 @@
 namespace QmTest {
 
 // Lines are recorded as the level character, a blank and the text.
-class CRecordingLog : public CTriLogBase
+class CRecordingTriLog : public CTriLogBase
 {
 public:
     void LogEventV(char Level, const char* FmtP, va_list Args) override
