@@ -1,6 +1,7 @@
 // Message texts shared by the exception classes.
 #include "facade/FacadeText.h"
 
+#include "Interface/SsiResultCodes.h"
 #include "Qmf/QmfResultCodes.h"
 #include "Tavrin/PlatformExceptions.h"
 
@@ -26,6 +27,8 @@ const char* CodeName(int64_t FailCode)
         return QmfErrorCodeName(Code);
     case 0x1:
         return ZerERErrorCodeName(Code);
+    case 0x2:
+        return SsiErrorCodeName(Code);
     case 0xB:
         return FspErrorCodeName(Code);
     default:

@@ -38,6 +38,7 @@ QuillmorException::QuillmorException(int64_t FailCode)
     }
 
 QUILLMOR_DEFINE_FAMILY_EXCEPTION(QmfException, QmfErrorCode)
+QUILLMOR_DEFINE_FAMILY_EXCEPTION(SsiException, SsiErrorCode)
 QUILLMOR_DEFINE_FAMILY_EXCEPTION(FspException, FspErrorCode)
 
 ZerERException::ZerERException(ZerERErrorCode Failure)

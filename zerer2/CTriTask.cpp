@@ -8,6 +8,7 @@
 #include "Qmf/QmfAssert.h"
 #include "ZerER/CTriTxCell.h"
 #include "zerer2/CTriEntropy.h"
+#include "zerer2/TriTransportStop.h"
 
 #include <ace/Log_Msg.h>
 #include <ace/SSL/SSL_Context.h>
@@ -58,6 +59,7 @@ CTriTask::CTriTask(uint32_t PoolSize, uint32_t MaxClients, uint32_t MaxServers,
       m_LoggerP(LoggerP), m_TickerP(GpsTickerP), m_OwnsTicker(GpsTickerP == nullptr)
 {
     m_SslContextP = new ACE_SSL_Context;
+    m_EventPoolP = new CTriEventPool;
     const uint32_t BufSize = PoolBufSize();
     m_PoolP = QmfCreateBufferPool(BufSize, std::max<uint32_t>(PoolSize / BufSize, 1), false,
                                   "ZerER", nullptr, false);
@@ -74,6 +76,7 @@ CTriTask::~CTriTask()
     delete m_SslContextP;
     m_SslContextP = nullptr;
     RunLateDeletes();
+    m_EventPoolP = static_cast<CTriEventPool*>(nullptr);
     m_PoolP = static_cast<CQmfPool*>(nullptr);
 }
 
@@ -88,6 +91,11 @@ void CTriTask::ServiceThreadInit()
     m_TickerP->AddTask(this);
 }
 
+void CTriTask::BeginStop()
+{
+    TriTransportStopping();
+}
+
 void CTriTask::ServiceThreadFini()
 {
     m_TickerP->RemTask(this);
@@ -100,7 +108,7 @@ void CTriTask::ServiceThreadFini()
 void CTriTask::DeleteRefused(CQmfCommand* CmdP)
 {
     const uint32_t State = RunState();
-    if (InMyThread() || State == RunIdle || State == RunStopped) {
+    if (!InMyThread() && (State == RunIdle || State == RunStopped)) {
         CmdP->Execute();
         return;
     }

@@ -40,6 +40,7 @@ protected:
 
 QUILLMOR_FAMILY_EXCEPTION(QmfException, QmfErrorCode)
 QUILLMOR_FAMILY_EXCEPTION(ZerERException, ZerERErrorCode)
+QUILLMOR_FAMILY_EXCEPTION(SsiException, SsiErrorCode)
 QUILLMOR_FAMILY_EXCEPTION(FspException, FspErrorCode)
 
 } // namespace Tavrin::QuillmorDotNet

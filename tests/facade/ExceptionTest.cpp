@@ -38,7 +38,7 @@ TEST(FamilyException, MessageIsTheMemberNameOrTheNumber)
 TEST(FamilyException, ClassesAreSealedAndCatchableThroughTheirBase)
 {
     static_assert(std::is_final_v<QmfException> && std::is_final_v<ZerERException> &&
-                  std::is_final_v<FspException>);
+                  std::is_final_v<SsiException> && std::is_final_v<FspException>);
     static_assert(!std::is_base_of_v<QuillmorException, GeneralException>);
     try {
         throw ZerERException(ZerERErrorCode::Timeout);
@@ -82,7 +82,8 @@ TEST(GeneralException, DefaultMessageNamesTheCode)
          {Case{0x4100040F, "Operation failed with code 0x4100040F (IncompatibleType)."},
           Case{0x41100401, "Operation failed with code 0x41100401 (Deadlock)."},
           Case{0x41B00000, "Operation failed with code 0x41B00000 (UnrecognizedPdu)."},
-          Case{0x41200001, "Operation failed with code 0x41200001."},
+          Case{0x41200001, "Operation failed with code 0x41200001 (FileNotFound)."},
+          Case{0x41200022, "Operation failed with code 0x41200022."},
           Case{0x84000008, "Operation failed with code 0x84000008."}}) {
         GeneralException E(C.Code);
         EXPECT_EQ(E.FailCode(), C.Code);

@@ -2,6 +2,7 @@
 #include "ZerER/CTriPdu.h"
 #include "Qmf/CQmfSegOda.h"
 #include "ZerER/CTriLogBase.h"
+#include "support/CRecordingTriLog.h"
 
 #include <gtest/gtest.h>
 
@@ -23,18 +24,7 @@ private:
     uint8_t m_Body[TriEnvReserve + 4] = {};
 };
 
-// Records each line with its level.
-class CRecordingLog : public CTriLogBase
-{
-public:
-    void LogEventV(char Level, const char* FmtP, va_list Args) override
-    {
-        char Line[600];
-        std::vsnprintf(Line, sizeof Line, FmtP, Args);
-        Lines.push_back(std::string(1, Level) + " " + Line);
-    }
-    std::vector<std::string> Lines;
-};
+using CRecordingLog = QmTest::CRecordingTriLog;
 
 TEST(CTriPdu, ConstructionState)
 {
