@@ -1,6 +1,11 @@
 // Message texts shared by the exception classes.
 #include "facade/FacadeText.h"
 
+#include "Interface/BmiResultCodes.h"
+#include "Interface/CmiResultCodes.h"
+#include "Interface/DpiResultCodes.h"
+#include "Interface/SqiResultCodes.h"
+#include "Interface/SdiResultCodes.h"
 #include "Interface/SsiResultCodes.h"
 #include "Qmf/QmfResultCodes.h"
 #include "Tavrin/PlatformExceptions.h"
@@ -29,6 +34,16 @@ const char* CodeName(int64_t FailCode)
         return ZerERErrorCodeName(Code);
     case 0x2:
         return SsiErrorCodeName(Code);
+    case 0x3:
+        return BmiErrorCodeName(Code);
+    case 0x7:
+        return CmiErrorCodeName(Code);
+    case 0x8:
+        return DpiErrorCodeName(Code);
+    case 0x9:
+        return SqiErrorCodeName(Code);
+    case 0xA:
+        return SdiErrorCodeName(Code);
     case 0xB:
         return FspErrorCodeName(Code);
     default:

@@ -39,6 +39,11 @@ QuillmorException::QuillmorException(int64_t FailCode)
 
 QUILLMOR_DEFINE_FAMILY_EXCEPTION(QmfException, QmfErrorCode)
 QUILLMOR_DEFINE_FAMILY_EXCEPTION(SsiException, SsiErrorCode)
+QUILLMOR_DEFINE_FAMILY_EXCEPTION(BmiException, BmiErrorCode)
+QUILLMOR_DEFINE_FAMILY_EXCEPTION(CmiException, CmiErrorCode)
+QUILLMOR_DEFINE_FAMILY_EXCEPTION(DpiException, DpiErrorCode)
+QUILLMOR_DEFINE_FAMILY_EXCEPTION(SqiException, SqiErrorCode)
+QUILLMOR_DEFINE_FAMILY_EXCEPTION(SdiException, SdiErrorCode)
 QUILLMOR_DEFINE_FAMILY_EXCEPTION(FspException, FspErrorCode)
 
 ZerERException::ZerERException(ZerERErrorCode Failure)

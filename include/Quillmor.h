@@ -1,11 +1,16 @@
 // The whole public surface of the library: facade classes and the native layers beneath them.
 #pragma once
 
+#include "Interface/BmiResultCodes.h"
 #include "Interface/CSsiAlarmSummary.h"
 #include "Interface/CSsiClient.h"
 #include "Interface/CSsiPduFactory.h"
 #include "Interface/CSsiRspRx.h"
 #include "Interface/CSsiRspTx.h"
+#include "Interface/CmiResultCodes.h"
+#include "Interface/DpiResultCodes.h"
+#include "Interface/SdiResultCodes.h"
+#include "Interface/SqiResultCodes.h"
 #include "Interface/SsiAlarm.h"
 #include "Interface/SsiAlarmKey.h"
 #include "Interface/SsiAnswer.h"

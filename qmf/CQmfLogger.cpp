@@ -78,8 +78,7 @@ bool CQmfLogger::VLogEvent(char Level, const char* FormatP, va_list Args)
     const int Len = std::vsnprintf(Row.Text, sizeof Row.Text, FormatP ? FormatP : "", Args);
     if (Len < 0) Row.Text[0] = '\0';
     EntryP->EntryLen(Len < 0 ? 0 : Kept(size_t(Len)));
-    LogEvent(EntryP);
-    return true;
+    return Submit(EntryP);
 }
 
 bool CQmfLogger::LogText(char Level, const char* TextP)
@@ -92,25 +91,27 @@ bool CQmfLogger::LogText(char Level, const char* TextP)
     if (Len) std::memcpy(Row.Text, TextP, Len);
     Row.Text[Len] = '\0';
     EntryP->EntryLen(Len);
-    LogEvent(EntryP);
-    return true;
+    return Submit(EntryP);
 }
 
 void CQmfLogger::LogEvent(TQmfRef<CQmfLogEntry> EntryP)
 {
-    if (!EntryP) return;
-    // An entry logged from inside a filter is queued behind the one being visited.
-    if (!InMyThread() || m_InFilter)
-        Post(EntryP);
-    else
-        Process(EntryP);
+    Submit(EntryP);
 }
 
-void CQmfLogger::Post(const TQmfRef<CQmfLogEntry>& EntryP)
+// False when the entry is lost: no message could carry it to the task, or the task has stopped.
+// The formatting calls report this to their callers rather than claiming the line was logged.
+bool CQmfLogger::Submit(const TQmfRef<CQmfLogEntry>& EntryP)
 {
+    if (!EntryP) return false;
+    // An entry logged from inside a filter is queued behind the one being visited.
+    if (InMyThread() && !m_InFilter) {
+        Process(EntryP);
+        return true;
+    }
     CQmfLogEntryMsg* MsgP =
         NewInPool<CQmfLogEntryMsg>(m_TaskP->PoolP(), TQmfRef<CQmfLogger>(this), EntryP);
-    if (MsgP) m_TaskP->Qi(MsgP);
+    return MsgP && m_TaskP->Qi(MsgP) == 0;
 }
 
 void CQmfLogger::Process(const TQmfRef<CQmfLogEntry>& EntryP)

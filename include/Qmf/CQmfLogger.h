@@ -57,7 +57,7 @@ public:
     CQmfLogTask* TaskP() const { return m_TaskP; }
 
 private:
-    void Post(const TQmfRef<CQmfLogEntry>& EntryP);
+    bool Submit(const TQmfRef<CQmfLogEntry>& EntryP);
     void Process(const TQmfRef<CQmfLogEntry>& EntryP);
     bool InFilter() const;
 

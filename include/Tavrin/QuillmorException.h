@@ -41,6 +41,11 @@ protected:
 QUILLMOR_FAMILY_EXCEPTION(QmfException, QmfErrorCode)
 QUILLMOR_FAMILY_EXCEPTION(ZerERException, ZerERErrorCode)
 QUILLMOR_FAMILY_EXCEPTION(SsiException, SsiErrorCode)
+QUILLMOR_FAMILY_EXCEPTION(BmiException, BmiErrorCode)
+QUILLMOR_FAMILY_EXCEPTION(CmiException, CmiErrorCode)
+QUILLMOR_FAMILY_EXCEPTION(DpiException, DpiErrorCode)
+QUILLMOR_FAMILY_EXCEPTION(SqiException, SqiErrorCode)
+QUILLMOR_FAMILY_EXCEPTION(SdiException, SdiErrorCode)
 QUILLMOR_FAMILY_EXCEPTION(FspException, FspErrorCode)
 
 } // namespace Tavrin::QuillmorDotNet

@@ -33,12 +33,25 @@ TEST(FamilyException, MessageIsTheMemberNameOrTheNumber)
     EXPECT_EQ(QmfException(QmfErrorCode::Success).Message(), "Success");
     EXPECT_EQ(FspException(FspErrorCode::FileWrongSize).Message(), "FileWrongSize");
     EXPECT_EQ(FspException(static_cast<FspErrorCode>(0x41B00001)).Message(), "1102053377");
+    EXPECT_EQ(SsiException(SsiErrorCode::UnsupportedRequest).Message(), "UnsupportedRequest");
+    EXPECT_EQ(BmiException(BmiErrorCode::OChannelDuplicateAdvice).Message(),
+              "OChannelDuplicateAdvice");
+    EXPECT_EQ(CmiException(CmiErrorCode::ForwardMessageQueued).Message(), "ForwardMessageQueued");
+    EXPECT_EQ(DpiException(DpiErrorCode::TransactionNotSupported).Message(),
+              "TransactionNotSupported");
+    EXPECT_EQ(SqiException(SqiErrorCode::UnexpectedResult).Message(), "UnexpectedResult");
+    EXPECT_EQ(SdiException(SdiErrorCode::UnexpectedRequest).Message(), "UnexpectedRequest");
+    EXPECT_EQ(CmiException(CmiErrorCode::ForwardMessageQueued).Cause(),
+              CmiErrorCode::ForwardMessageQueued);
 }
 
 TEST(FamilyException, ClassesAreSealedAndCatchableThroughTheirBase)
 {
     static_assert(std::is_final_v<QmfException> && std::is_final_v<ZerERException> &&
-                  std::is_final_v<SsiException> && std::is_final_v<FspException>);
+                  std::is_final_v<SsiException> && std::is_final_v<BmiException> &&
+                  std::is_final_v<DpiException> && std::is_final_v<CmiException> &&
+                  std::is_final_v<SqiException> && std::is_final_v<SdiException> &&
+                  std::is_final_v<FspException>);
     static_assert(!std::is_base_of_v<QuillmorException, GeneralException>);
     try {
         throw ZerERException(ZerERErrorCode::Timeout);
@@ -84,6 +97,8 @@ TEST(GeneralException, DefaultMessageNamesTheCode)
           Case{0x41B00000, "Operation failed with code 0x41B00000 (UnrecognizedPdu)."},
           Case{0x41200001, "Operation failed with code 0x41200001 (FileNotFound)."},
           Case{0x41200022, "Operation failed with code 0x41200022."},
+          Case{0x41A0000B, "Operation failed with code 0x41A0000B (UnexpectedRequest)."},
+          Case{0x41300101, "Operation failed with code 0x41300101 (Unsupported)."},
           Case{0x84000008, "Operation failed with code 0x84000008."}}) {
         GeneralException E(C.Code);
         EXPECT_EQ(E.FailCode(), C.Code);

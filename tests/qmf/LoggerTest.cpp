@@ -364,16 +364,9 @@ TEST(CQmfLogTask, RefusedEntriesReturnFalseAndQueuedLinesAreWrittenLater)
     EXPECT_TRUE(Refused);
     EXPECT_NE(Errors.find("Log Task"), std::string::npos) << Errors;
 
-    // Lines whose carrying message found no room are dropped; the rest arrive in order.
-    const auto Written = Texts(ReadAll(Fs, "small"));
-    ASSERT_FALSE(Written.empty());
-    ASSERT_LE(Written.size(), Accepted.size());
-    size_t i = 0;
-    for (const auto& Text : Written) {
-        while (i < Accepted.size() && Accepted[i] != Text)
-            ++i;
-        EXPECT_LT(i, Accepted.size()) << Text;
-    }
+    // Every line reported as logged arrives, in order; a refusal (no room for the entry or for
+    // the message carrying it) is reported, never a silent loss.
+    EXPECT_EQ(Texts(ReadAll(Fs, "small")), Accepted);
     EXPECT_TRUE(LoggerP->LogText('i', "room again"));
     ASSERT_EQ(TaskP->Sync(), 0u);
     EXPECT_EQ(Texts(ReadAll(Fs, "small")).back(), "room again");
@@ -386,7 +379,7 @@ TEST(CQmfLogTask, LinesForAStoppedTaskAreDropped)
     TQmfRef<CQmfLogTask> TaskP(new CQmfLogTask(nullptr, &Fs, 0, &Time));
     TQmfRef<CQmfLogger> LoggerP(TaskP->CreateLogger("late", "", 1, true));
     ASSERT_EQ(TaskP->Shutdown(true), 0u);
-    EXPECT_TRUE(LoggerP->LogEvent('i', "after the stop"));
+    EXPECT_FALSE(LoggerP->LogEvent('i', "after the stop"));
     EXPECT_NE(TaskP->Sync(), 0u);
     EXPECT_TRUE(ReadAll(Fs, "late").empty());
 }

@@ -1,4 +1,10 @@
 // Result-code tables: layout, names, and the public enumerations generated from them.
+#include "Interface/BmiResultCodes.h"
+#include "Interface/CmiResultCodes.h"
+#include "Interface/DpiResultCodes.h"
+#include "Interface/SdiResultCodes.h"
+#include "Interface/SqiResultCodes.h"
+#include "Interface/SsiResultCodes.h"
 #include "Qmf/CQmfException.h"
 #include "Qmf/QmfResultCodes.h"
 #include "Tavrin/QuillmorErrorCodes.h"
@@ -17,8 +23,12 @@ TEST(ResultCodes, EveryCodeFollowsTheLayoutOfItsFamily)
         const QmfCodeEntry* (*Entries)(size_t*);
         uint32_t Digit;
     };
-    for (const Family& F : {Family{QmfErrorCodeEntries, 0}, Family{ZerERErrorCodeEntries, 1},
-                            Family{FspErrorCodeEntries, 0xB}}) {
+    for (const Family& F :
+         {Family{QmfErrorCodeEntries, 0}, Family{ZerERErrorCodeEntries, 1},
+          Family{SsiErrorCodeEntries, 2}, Family{BmiErrorCodeEntries, 3},
+          Family{CmiErrorCodeEntries, 7}, Family{DpiErrorCodeEntries, 8},
+          Family{SqiErrorCodeEntries, 9}, Family{SdiErrorCodeEntries, 0xA},
+          Family{FspErrorCodeEntries, 0xB}}) {
         size_t Count = 0;
         const QmfCodeEntry* TableP = F.Entries(&Count);
         ASSERT_GT(Count, 1u);
