@@ -68,7 +68,8 @@ TQmfRef<CTriPdu> NewBlob(CQmfPool* PoolP, uint32_t PduID, uint32_t PduLen, uint3
     return TQmfRef<CTriPdu>(new (PoolP) CBlobPdu(PduID, PduLen, DummyArg{}));
 }
 
-const TriConfig BenchConfig = {10000, 4, 4, 10000, 60000, 2, {0x42, 0x43}, {0, 0}, 0, Window, "bch"};
+const TriConfig BenchConfig = {10000,        4,      4, 10000,  60000, 2,
+                               {0x42, 0x43}, {0, 0}, 0, Window, "bch"};
 
 // Counts what arrives and lets a thread wait for a count.
 class CCounter
@@ -152,16 +153,16 @@ public:
         QmfStartAce(0, 0, false);
         Tri_Start(5, 5, nullptr, nullptr, TQmfRef<CQmfLogSink>(), nullptr, nullptr, false);
         m_Kit = std::make_unique<CKitServer>(CKitProtocol{&BenchConfig, &NewBlob});
-        m_Kit->OnRequest([this](CKitSession&, TQmfRef<CTriPdu> PduP, TQmfRef<CTriRspTx> RspP,
-                                bool) {
-            if (!RspP) {
-                m_ServerEvents.Add();
-                return;
-            }
-            auto* AnswerP = new (m_Kit->PoolP().Get()) CBlobPdu(RspID, 0);
-            std::memcpy(AnswerP->EncDataP(), PduP->EncDataP(), BodySize);
-            RspP->Respond(TQmfRef<CTriPdu>(AnswerP));
-        });
+        m_Kit->OnRequest(
+            [this](CKitSession&, TQmfRef<CTriPdu> PduP, TQmfRef<CTriRspTx> RspP, bool) {
+                if (!RspP) {
+                    m_ServerEvents.Add();
+                    return;
+                }
+                auto* AnswerP = new (m_Kit->PoolP().Get()) CBlobPdu(RspID, 0);
+                std::memcpy(AnswerP->EncDataP(), PduP->EncDataP(), BodySize);
+                RspP->Respond(TQmfRef<CTriPdu>(AnswerP));
+            });
         m_Kit->Serve();
         TriConnectUri Uri("127.0.0.1", m_Kit->Port(), TriTransport_Tcp);
         for (size_t i = 0; i < Clients; ++i) {

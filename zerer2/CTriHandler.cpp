@@ -5,13 +5,13 @@
 #include "Qmf/QmfAssert.h"
 #include "Qmf/QmfResultCodes.h"
 #include "ZerER/CTriClient.h"
+#include "ZerER/CTriConnector.h"
 #include "ZerER/CTriEndpoint.h"
 #include "ZerER/CTriPortService.h"
 #include "ZerER/CTriSock.h"
 #include "ZerER/CTriTask.h"
 #include "ZerER/TriEnvelopes.h"
 #include "ZerER/TriStart.h"
-#include "ZerER/CTriConnector.h"
 
 #include <cstdio>
 #include <cstring>

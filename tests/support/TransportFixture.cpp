@@ -37,9 +37,8 @@ bool CRecordingLog::WaitFor(const std::string& Text, std::chrono::milliseconds D
 {
     std::unique_lock<std::mutex> Lock(m_Mutex);
     return m_Cv.wait_for(Lock, Deadline, [&] {
-        return std::any_of(m_Lines.begin(), m_Lines.end(), [&](const std::string& L) {
-            return L.find(Text) != std::string::npos;
-        });
+        return std::any_of(m_Lines.begin(), m_Lines.end(),
+                           [&](const std::string& L) { return L.find(Text) != std::string::npos; });
     });
 }
 

@@ -276,7 +276,8 @@ TEST_F(ClientServer, ABreakWithAttemptsLeftReconnectsAndResumesPendingRequests)
     ASSERT_TRUE(ClientP->WaitNote(ClientNote::Break));
     ASSERT_TRUE(ClientP->WaitNote(ClientNote::Reconnect, nullptr, 1, 3s)) << [&] {
         std::string All;
-        for (auto& L : m_LogP->Lines()) All += L + "\n";
+        for (auto& L : m_LogP->Lines())
+            All += L + "\n";
         return All;
     }();
     EXPECT_EQ(ClientP->SessionID(), SessionP->SessionID());
@@ -449,10 +450,10 @@ TEST_F(ClientServer, KeyNamesFollowHostAndAccount)
         const char* Host;
         const char* Key;
     };
-    for (const Case& C : {Case{"", "", "(tst) "}, Case{"ops", "", "(tst) 'ops' "},
-                          Case{"", "alpha", "(tst) '' "}, Case{"ops", "alpha", "(tst alpha) 'ops' "}}) {
-        TQmfRef<CKitSession> SessionP(
-            new CKitSession(m_Kit.get(), C.Id, "pw", C.Host, 9, ConfigP));
+    for (const Case& C :
+         {Case{"", "", "(tst) "}, Case{"ops", "", "(tst) 'ops' "}, Case{"", "alpha", "(tst) '' "},
+          Case{"ops", "alpha", "(tst alpha) 'ops' "}}) {
+        TQmfRef<CKitSession> SessionP(new CKitSession(m_Kit.get(), C.Id, "pw", C.Host, 9, ConfigP));
         EXPECT_STREQ(SessionP->KeyNameP(), C.Key);
     }
 }
@@ -470,11 +471,11 @@ TEST_F(ClientServer, ValidationTakesTheAccountInAnyCaseAndThePasswordExactly)
         TriTransportType Type;
         uint32_t Code;
     };
-    for (const Case& C : {Case{"ops", "Secret", TriTransport_Ssl, 0},
-                          Case{"OPS", "Secret", TriTransport_Mem, 0},
-                          Case{"ops", "secret", TriTransport_Ssl, TriRc::BadAccount},
-                          Case{"opx", "Secret", TriTransport_Ssl, TriRc::BadAccount},
-                          Case{"ops", "Secret", TriTransport_Tcp, TriRc::TransportMismatch}})
+    for (const Case& C :
+         {Case{"ops", "Secret", TriTransport_Ssl, 0}, Case{"OPS", "Secret", TriTransport_Mem, 0},
+          Case{"ops", "secret", TriTransport_Ssl, TriRc::BadAccount},
+          Case{"opx", "Secret", TriTransport_Ssl, TriRc::BadAccount},
+          Case{"ops", "Secret", TriTransport_Tcp, TriRc::TransportMismatch}})
         EXPECT_EQ(SessionP->_Validate(C.Id, C.Pw, C.Type), C.Code) << C.Id << " " << C.Pw;
 }
 

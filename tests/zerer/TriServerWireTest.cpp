@@ -188,10 +188,9 @@ INSTANTIATE_TEST_SUITE_P(
         ServerBadCase{"EnvAToAServer", false,
                       [] { return EnvABytes(TestTag0, TestTag1, 3, 1, 1, 0, 0); },
                       "<- EnvA (not a server)", 0},
-        ServerBadCase{"EnvRToAServer", false, [] { return EnvRBytes(5); },
-                      "<- EnvR (not a client)", 0},
-        ServerBadCase{"ImproperByte", false, [] { return Bytes{0x42}; },
-                      "improper envelope 42", 0},
+        ServerBadCase{"EnvRToAServer", false, [] { return EnvRBytes(5); }, "<- EnvR (not a client)",
+                      0},
+        ServerBadCase{"ImproperByte", false, [] { return Bytes{0x42}; }, "improper envelope 42", 0},
         ServerBadCase{"SecondLogin", true,
                       [] { return EnvI0Bytes(TestTag0, TestTag1, 3, 1, "a", "b"); },
                       "<- EnvI0 (unexpected)", TriRc::UnexpectedEnvelope},
@@ -291,8 +290,8 @@ TEST_F(ServerWire, ABrokenSessionNotResumedEndsWithReconnectTimeout)
         uint32_t Code;
         uint32_t MinTicks, MaxTicks;
     };
-    for (const Case& C : {Case{5000, TriRc::ReconnectTimeout, 5, 6},
-                          Case{0, TriRc::TransportFailure, 0, 1}}) {
+    for (const Case& C :
+         {Case{5000, TriRc::ReconnectTimeout, 5, 6}, Case{0, TriRc::TransportFailure, 0, 1}}) {
         StartKit(TestConfig(2000, 2000, 4, C.HoldMs));
         CRawPeer Peer = LoggedIn();
         TQmfRef<CKitSession> SessionP;
