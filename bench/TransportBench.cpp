@@ -5,7 +5,6 @@
 // (against 100 raw ping-pong connections served by one polling thread).
 #include "Qmf/CQmfPdu.h"
 #include "Qmf/CQmfPool.h"
-#include "Qmf/CQmfSyncCmd.h"
 #include "Qmf/QmfAce.h"
 #include "ZerER/CTriClient.h"
 #include "ZerER/CTriRspRx.h"
@@ -122,28 +121,6 @@ public:
     CCounter m_Up;
 };
 
-class CFnCmd : public CQmfSyncCmd
-{
-public:
-    explicit CFnCmd(std::function<void()> Fn) : m_Fn(std::move(Fn)) {}
-
-protected:
-    uint32_t Run() override
-    {
-        m_Fn();
-        return 0;
-    }
-
-private:
-    std::function<void()> m_Fn;
-};
-
-void OnTask(std::function<void()> Fn)
-{
-    TQmfRef<CFnCmd> CmdP(new CFnCmd(std::move(Fn)));
-    CmdP->PostAndWait(*Tri_TaskP());
-}
-
 // The transport task, a served port answering requests with their own body, and clients.
 class CBed
 {
@@ -255,7 +232,7 @@ void Frames_Ours(benchmark::State& State)
         ++Round;
         // Both ends send their frames from the transport thread, as fast as the queue takes
         // them; the reads run in the same thread's later passes.
-        OnTask([&] {
+        Bed.m_Kit->OnTask([&] {
             for (int i = 0; i < FramesPerRound; ++i) {
                 Client._PostReq(TQmfRef<CTriPdu>(new CBlobPdu(EvtID, uint32_t(i))), nullptr);
                 SessionP->_PostReq(TQmfRef<CTriPdu>(new CBlobPdu(EvtID, uint32_t(i))), nullptr);

@@ -284,19 +284,16 @@ void CTriHandler::Tx(TQmfRef<CTriPdu> PduP)
 void CTriHandler::Tx(TQmfRef<CTriTxCell> CellP)
 {
     if (m_ConnectState == ConnectState_Closing || m_Registered >= TriRegister_Removing) return;
-    const CTriSock::OpResult Result = m_StreamP->Tx(CellP);
-    if (Result == CTriSock::OpFailed) {
-        HandleFailure(TriRc::TransportFailure);
-        return;
-    }
-    m_TxBlocked = Result == CTriSock::OpWouldBlock;
-    m_TxWaitsRead = m_TxBlocked && m_StreamP->Wants() == TriIoWait::Read;
-    UpdateWriteInterest();
+    AfterTx(m_StreamP->Tx(CellP));
 }
 
 void CTriHandler::RunTxQueue()
 {
-    const CTriSock::OpResult Result = m_StreamP->ProcQ();
+    AfterTx(m_StreamP->ProcQ());
+}
+
+void CTriHandler::AfterTx(uint32_t Result)
+{
     if (Result == CTriSock::OpFailed) {
         HandleFailure(TriRc::TransportFailure);
         return;

@@ -170,20 +170,42 @@ bool CTriHandler::OnEnvelope()
     }
 }
 
+// A wrong role is an improper envelope, a wrong moment an unexpected one.
+bool CTriHandler::EnvelopeAllowed(bool RightRole, const char* WrongRoleP, bool RightState,
+                                  const char* WrongStateP)
+{
+    if (!RightRole) {
+        LogEvent('w', "%s", WrongRoleP);
+        HandleFailure(TriRc::ImproperEnvelope);
+        return false;
+    }
+    if (!RightState) {
+        LogEvent('w', "%s", WrongStateP);
+        HandleFailure(TriRc::UnexpectedEnvelope);
+        return false;
+    }
+    return true;
+}
+
+bool CTriHandler::Refuse(uint32_t Result)
+{
+    if (m_Refusals < MaxRefusals) {
+        ++m_Refusals;
+        TxEnvR(Result);
+        return Alive();
+    }
+    HandleFailure(Result);
+    return false;
+}
+
 bool CTriHandler::OnEnvA()
 {
     const TriEnv_A E = m_Env.EnvA();
     ResetFrame();
-    if (m_Type == Handler_Server) {
-        LogEvent('w', "<- EnvA (not a server)");
-        HandleFailure(TriRc::ImproperEnvelope);
+    const bool LoginSent = m_ConnectState == ConnectState_LoginSent && !m_Handshaking;
+    if (!EnvelopeAllowed(m_Type != Handler_Server, "<- EnvA (not a server)", LoginSent,
+                         "<- EnvA (unexpected)"))
         return false;
-    }
-    if (m_ConnectState != ConnectState_LoginSent || m_Handshaking) {
-        LogEvent('w', "<- EnvA (unexpected)");
-        HandleFailure(TriRc::UnexpectedEnvelope);
-        return false;
-    }
     LogEvent('i', "<- EnvA");
     TQmfRef<CTriEndpoint> KeepP = m_EndpointP;
     const bool Resume = m_Type == Handler_ClientResume;
@@ -218,16 +240,10 @@ bool CTriHandler::OnEnvR()
 {
     const TriEnv_R E = m_Env.EnvR();
     ResetFrame();
-    if (m_Type == Handler_Server) {
-        LogEvent('w', "<- EnvR (not a client)");
-        HandleFailure(TriRc::ImproperEnvelope);
+    const bool LoginSent = m_ConnectState == ConnectState_LoginSent && !m_Handshaking;
+    if (!EnvelopeAllowed(m_Type != Handler_Server, "<- EnvR (not a client)", LoginSent,
+                         "<- EnvR (unexpected)"))
         return false;
-    }
-    if (m_ConnectState != ConnectState_LoginSent || m_Handshaking) {
-        LogEvent('w', "<- EnvR (unexpected)");
-        HandleFailure(TriRc::UnexpectedEnvelope);
-        return false;
-    }
     LogEvent('w', "<- EnvR (%08X)", E.Result);
     // A refusal without a reason must not read as success.
     HandleFailure(E.Result != 0 ? E.Result : TriRc::HandshakeViolation);
@@ -238,29 +254,16 @@ bool CTriHandler::OnEnvI0()
 {
     const TriEnv_I0 E = m_Env.EnvI0();
     ResetFrame();
-    if (m_Type != Handler_Server) {
-        LogEvent('w', "<- EnvI0 (not a server)");
-        HandleFailure(TriRc::ImproperEnvelope);
+    if (!EnvelopeAllowed(m_Type == Handler_Server, "<- EnvI0 (not a server)",
+                         m_ConnectState == ConnectState_AwaitLogin, "<- EnvI0 (unexpected)"))
         return false;
-    }
-    if (m_ConnectState != ConnectState_AwaitLogin) {
-        LogEvent('w', "<- EnvI0 (unexpected)");
-        HandleFailure(TriRc::UnexpectedEnvelope);
-        return false;
-    }
     const uint32_t Result =
         m_ServiceP->MakeServer(this, CTriPortService::TagKey(E.Tag), E.AccountId, E.Password,
                                m_StreamP->ConType(), E.Version);
     LogEvent('i', "<- EnvI0");
     if (Result != 0) {
         LogEvent('w', "Protocol %02x.%02x connection refused", E.Tag[0], E.Tag[1]);
-        if (m_Refusals < MaxRefusals) {
-            ++m_Refusals;
-            TxEnvR(Result);
-            return Alive();
-        }
-        HandleFailure(Result);
-        return false;
+        return Refuse(Result);
     }
     LogEvent('i', "Protocol %02x.%02x connection accepted", E.Tag[0], E.Tag[1]);
     m_EndpointP->_PeerMaxPend(E.MaxPend);
@@ -274,29 +277,14 @@ bool CTriHandler::OnEnvI1()
 {
     const TriEnv_I1 E = m_Env.EnvI1();
     ResetFrame();
-    if (m_Type != Handler_Server) {
-        LogEvent('w', "<- EnvI1 (not a server)");
-        HandleFailure(TriRc::ImproperEnvelope);
+    if (!EnvelopeAllowed(m_Type == Handler_Server, "<- EnvI1 (not a server)",
+                         m_ConnectState == ConnectState_AwaitLogin, "<- EnvI1 (unexpected)"))
         return false;
-    }
-    if (m_ConnectState != ConnectState_AwaitLogin) {
-        LogEvent('w', "<- EnvI1 (unexpected)");
-        HandleFailure(TriRc::UnexpectedEnvelope);
-        return false;
-    }
     const uint32_t Result =
         m_ServiceP->BindServer(CTriPortService::TagKey(E.Tag), E.SessionId, this, E.AccountId,
                                E.Password, m_StreamP->ConType(), E.LastRxSerN);
     LogEvent('i', "<- EnvI1");
-    if (Result != 0) {
-        if (m_Refusals < MaxRefusals) {
-            ++m_Refusals;
-            TxEnvR(Result);
-            return Alive();
-        }
-        HandleFailure(Result);
-        return false;
-    }
+    if (Result != 0) return Refuse(Result);
     TQmfRef<CTriEndpoint> KeepP = m_EndpointP;
     KeepP->_PeerMaxPend(E.MaxPend);
     TxEnvA();

@@ -170,6 +170,15 @@ private:
     void StepHandshake();
     void LoginReady();
     void RunTxQueue();
+    // Follows up a transmit queue result (a CTriSock::OpResult).
+    void AfterTx(uint32_t Result);
+    // Whether an envelope may come now; otherwise logs the line for what is wrong and fails
+    // (ImproperEnvelope for the wrong role, UnexpectedEnvelope at the wrong moment).
+    bool EnvelopeAllowed(bool RightRole, const char* WrongRoleP, bool RightState,
+                         const char* WrongStateP);
+    // Answers a refused login with EnvR while refusals are left; false once the connection
+    // failed instead.
+    bool Refuse(uint32_t Result);
     void UpdateWriteInterest();
     void CancelTimer();
     long StartTimer(const void* ArgP, uint32_t DeltaMs, uint32_t IntervalMs);

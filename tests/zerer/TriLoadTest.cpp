@@ -4,9 +4,8 @@
 #include "ZerER/CTriTask.h"
 #include "ZerER/TriStart.h"
 #include "serverkit/CKitServer.h"
+#include "support/KitFixture.h"
 #include "support/PoolCounters.h"
-#include "support/TestProtocol.h"
-#include "support/TransportFixture.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -20,21 +19,9 @@ using namespace QmTest;
 
 namespace {
 
-class Load : public TransportTest
+class Load : public KitTest
 {
 protected:
-    void StartKit(const TriConfig* ConfigP)
-    {
-        m_Kit = std::make_unique<CKitServer>(TestKitProtocol(ConfigP));
-        AnswerWithEcho(*m_Kit);
-        ASSERT_EQ(m_Kit->Serve(), 0u);
-    }
-    void TearDown() override
-    {
-        m_Kit.reset();
-        TransportTest::TearDown();
-    }
-
     std::vector<TQmfRef<CTestClient>> Clients(const TriConfig* ConfigP, size_t Count)
     {
         std::vector<TQmfRef<CTestClient>> All;
@@ -46,14 +33,12 @@ protected:
             EXPECT_TRUE(ClientP->WaitNote(ClientNote::Connect));
         return All;
     }
-
-    std::unique_ptr<CKitServer> m_Kit;
 };
 
 TEST_F(Load, SixtyFourCallersOnEightClientsEachGetTheirOwnAnswers)
 {
     const TriConfig* ConfigP = TestConfig();
-    StartKit(ConfigP);
+    StartKit(ConfigP, TriServer_Tcp, false);
     auto All = Clients(ConfigP, 8);
     CQmfPool* TaskPoolP = Tri_TaskP()->PoolP();
     const uint32_t TaskUsed = PoolCounters(TaskPoolP).Used;
@@ -100,7 +85,7 @@ TEST_F(Load, SixtyFourCallersOnEightClientsEachGetTheirOwnAnswers)
 TEST_F(Load, RandomCutsLoseNoRequestAndAnswerNoneTwice)
 {
     const TriConfig* ConfigP = TestConfig(2000, 2000, 4, 200000, 10);
-    StartKit(ConfigP);
+    StartKit(ConfigP, TriServer_Tcp, false);
     std::mutex SeenMutex;
     std::map<std::pair<uint32_t, uint32_t>, int> Seen; // how often the server saw each request
     m_Kit->OnRequest([&](CKitSession&, TQmfRef<CTriPdu> PduP, TQmfRef<CTriRspTx> RspP, bool) {

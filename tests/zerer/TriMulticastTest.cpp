@@ -5,9 +5,8 @@
 #include "ZerER/CTriMcHandler.h"
 #include "ZerER/CTriService.h"
 #include "serverkit/CKitServer.h"
+#include "support/KitFixture.h"
 #include "support/ScriptedPeer.h"
-#include "support/TestProtocol.h"
-#include "support/TransportFixture.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +77,7 @@ std::string LoopbackMulticastProblem()
     return Problem;
 }
 
-class Multicast : public TransportTest
+class Multicast : public KitTest
 {
 protected:
     void SetUp() override
@@ -91,12 +90,9 @@ protected:
     }
     void TearDown() override
     {
-        m_Kit.reset();
         Tri_SetMcInterface(nullptr);
-        TransportTest::TearDown();
+        KitTest::TearDown();
     }
-
-    std::unique_ptr<CKitServer> m_Kit;
 };
 
 TEST_F(Multicast, ACastEventReachesASubscribedClientAndStrangersAreDropped)

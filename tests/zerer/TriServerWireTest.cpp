@@ -6,9 +6,8 @@
 #include "ZerER/CTriReqWheel.h"
 #include "ZerER/CTriServer.h"
 #include "serverkit/CKitServer.h"
+#include "support/KitFixture.h"
 #include "support/ScriptedPeer.h"
-#include "support/TestProtocol.h"
-#include "support/TransportFixture.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -27,23 +26,9 @@ namespace {
 
 constexpr uint32_t NoSerN = CTriPdu::NoSerN;
 
-class ServerWire : public TransportTest
+class ServerWire : public KitTest
 {
 protected:
-    void StartKit(const TriConfig* ConfigP = TestConfig())
-    {
-        m_ConfigP = ConfigP;
-        m_Kit = std::make_unique<CKitServer>(TestKitProtocol(ConfigP),
-                                             TQmfRef<CQmfLogSink>(m_LogP.Get()));
-        AnswerWithEcho(*m_Kit);
-        ASSERT_EQ(m_Kit->Serve(), 0u);
-    }
-    void TearDown() override
-    {
-        m_Kit.reset();
-        TransportTest::TearDown();
-    }
-
     CRawPeer Connect() { return CRawPeer::Connect(m_Kit->Port()); }
 
     Bytes Login(const std::string& Id = "ops", const std::string& Pw = "pw", uint32_t MaxPend = 7)
@@ -66,9 +51,6 @@ protected:
         std::snprintf(Line, sizeof Line, "Tcp/Ip Port %d %s", int(m_Kit->Port()), TextP);
         return Line;
     }
-
-    const TriConfig* m_ConfigP = nullptr;
-    std::unique_ptr<CKitServer> m_Kit;
 };
 
 TEST_F(ServerWire, AnAcceptedLoginIsAnsweredWithTheExactEnvA)
@@ -247,7 +229,7 @@ TEST_F(ServerWire, AHeldSessionIsResumedOnlyByItsOwnClient)
     EXPECT_EQ(Peer.Read(10).size(), 10u);
     EXPECT_TRUE(Peer.WaitClosed());
     ASSERT_TRUE(WaitFor([&] { return SessionP->ServerState() == TriServerState_Broken; }));
-    EXPECT_TRUE(m_LogP->Has("Break"));
+    EXPECT_TRUE(m_LogP->WaitFor("Break"));
 
     struct Case
     {
@@ -276,10 +258,10 @@ TEST_F(ServerWire, AHeldSessionIsResumedOnlyByItsOwnClient)
         Answered.push_back(F->Head.SerN);
     }
     EXPECT_EQ(Answered, (std::vector<uint32_t>{0, 1}));
-    EXPECT_EQ(SessionP->ServerState(), TriServerState_Active);
+    EXPECT_TRUE(WaitFor([&] { return SessionP->ServerState() == TriServerState_Active; }));
     EXPECT_TRUE(m_LogP->Has("Rebinding to client '127.0.0.1:"));
     EXPECT_TRUE(m_LogP->Has("i (tst 127.0.0.1:"));
-    EXPECT_TRUE(m_LogP->Has("Reconnect"));
+    EXPECT_TRUE(m_LogP->WaitFor("Reconnect"));
 }
 
 TEST_F(ServerWire, ABrokenSessionNotResumedEndsWithReconnectTimeout)
