@@ -353,70 +353,72 @@ void CTriHandler::FailWhenSent(uint32_t Result)
     if (!m_TxBlocked) HandleFailure(Result);
 }
 
+namespace {
+
+template <typename Env> void FillHead(Env& E, const TriConfig* ConfigP)
+{
+    E.Tag[0] = ConfigP->Tag[0];
+    E.Tag[1] = ConfigP->Tag[1];
+    E.Version = ConfigP->Version;
+}
+
+// The envelope in wire order in a cell of its own; the record, which may hold a password, is
+// cleared.
+template <typename Env> TQmfRef<CTriTxCell> EnvelopeCell(Env& E)
+{
+    E.ToXdr();
+    TQmfRef<CTriTxCell> CellP = CTriTxCell::New(uint32_t(sizeof E));
+    std::memcpy(CellP->EnvP(), &E, sizeof E);
+    explicit_bzero(&E, sizeof E);
+    return CellP;
+}
+
+} // namespace
+
 void CTriHandler::TxEnvI()
 {
     const TriConfig* ConfigP = m_EndpointP->ConfigP();
     if (m_Reconnect) {
         TriEnv_I1 E;
-        E.Tag[0] = ConfigP->Tag[0];
-        E.Tag[1] = ConfigP->Tag[1];
-        E.Version = ConfigP->Version;
+        FillHead(E, ConfigP);
         TriEnvSetText(E.AccountId, m_EndpointP->AcctIDP());
         TriEnvSetText(E.Password, m_EndpointP->AcctPWP());
         E.SessionId = m_EndpointP->SessionID();
         E.MaxPend = ConfigP->MaxPending;
         E.LastTxSerN = m_EndpointP->_LastRxReqSerN();
         E.LastRxSerN = m_EndpointP->_LastRxRspSerN();
-        E.ToXdr();
-        TQmfRef<CTriTxCell> CellP = CTriTxCell::New(uint32_t(sizeof E));
-        std::memcpy(CellP->EnvP(), &E, sizeof E);
-        explicit_bzero(&E, sizeof E);
         LogEvent('i', "-> EnvI1");
-        Tx(CellP);
+        Tx(EnvelopeCell(E));
         return;
     }
     TriEnv_I0 E;
-    E.Tag[0] = ConfigP->Tag[0];
-    E.Tag[1] = ConfigP->Tag[1];
-    E.Version = ConfigP->Version;
+    FillHead(E, ConfigP);
     E.MaxPend = ConfigP->MaxPending;
     TriEnvSetText(E.AccountId, m_EndpointP->AcctIDP());
     TriEnvSetText(E.Password, m_EndpointP->AcctPWP());
-    E.ToXdr();
-    TQmfRef<CTriTxCell> CellP = CTriTxCell::New(uint32_t(sizeof E));
-    std::memcpy(CellP->EnvP(), &E, sizeof E);
-    explicit_bzero(&E, sizeof E);
     LogEvent('i', "-> EnvI0");
-    Tx(CellP);
+    Tx(EnvelopeCell(E));
 }
 
 void CTriHandler::TxEnvA()
 {
     const TriConfig* ConfigP = m_EndpointP->ConfigP();
     TriEnv_A E;
-    E.Tag[0] = ConfigP->Tag[0];
-    E.Tag[1] = ConfigP->Tag[1];
-    E.Version = ConfigP->Version;
+    FillHead(E, ConfigP);
     E.SessionId = m_EndpointP->SessionID();
     E.MaxPend = ConfigP->MaxPending;
     E.LastTxSerN = m_EndpointP->_LastRxReqSerN();
     E.LastRxSerN = m_EndpointP->_LastRxRspSerN();
-    E.ToXdr();
-    TQmfRef<CTriTxCell> CellP = CTriTxCell::New(uint32_t(sizeof E));
-    std::memcpy(CellP->EnvP(), &E, sizeof E);
     LogEvent('i', "-> EnvA");
-    Tx(CellP);
+    Tx(EnvelopeCell(E));
 }
 
 void CTriHandler::TxEnvR(uint32_t Result)
 {
     TriEnv_R E;
     E.Result = Result;
-    E.ToXdr();
-    TQmfRef<CTriTxCell> CellP = CTriTxCell::New(uint32_t(sizeof E));
-    std::memcpy(CellP->EnvP(), &E, sizeof E);
     LogEvent('i', "-> EnvR (%08X)", Result);
-    Tx(CellP);
+    Tx(EnvelopeCell(E));
 }
 
 void CTriHandler::HandleFailure(uint32_t Result)
