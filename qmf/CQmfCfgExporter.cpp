@@ -14,8 +14,6 @@
 
 namespace {
 constexpr size_t kWorkArea = 65536;
-constexpr uint32_t kMaxStringOut = 8190;
-constexpr uint32_t kMaxBinaryOut = 32768;
 constexpr uint32_t kBytesPerLine = 32;
 } // namespace
 
@@ -138,14 +136,14 @@ void CQmfCfgExporter::Value(const CQmfCfgValue* ValueP, uint32_t Level)
         const uint32_t Len = ValueP->DataLen() ? ValueP->DataLen() - 1 : 0;
         Put("=\"");
         PutEscaped(reinterpret_cast<const char*>(ValueP->DataP()),
-                   Len < kMaxStringOut ? Len : kMaxStringOut);
+                   Len < QmfCfgMaxStringText ? Len : QmfCfgMaxStringText);
         Put("\"");
         break;
     }
     case QmfCfgBinary: {
         const uint32_t Len = ValueP->DataLen();
         Put("=\n");
-        Binary(ValueP->DataP(), Len < kMaxBinaryOut ? Len : kMaxBinaryOut, Level);
+        Binary(ValueP->DataP(), Len < QmfCfgMaxBinaryText ? Len : QmfCfgMaxBinaryText, Level);
         break;
     }
     }

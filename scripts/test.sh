@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs every test: the plain build first, then the
-# suites again under AddressSanitizer+UndefinedBehaviorSanitizer and under ThreadSanitizer, then
-# each fuzz target for a bounded time from its seed corpus.
-# QM_SANITIZERS=0 skips the sanitizer runs, QM_FUZZ_SECONDS=0 the fuzzing (default 30 s a target).
+# Sets up the machine, builds everything and runs every test:
+#  1. the plain build (GCC) with every test;
+#  2. the tests again under AddressSanitizer+UndefinedBehaviorSanitizer (clang); that build also
+#     holds the fuzz targets, each of which then runs for a bounded time from its seed corpus;
+#  3. the tests under ThreadSanitizer.
+# QM_SANITIZERS=0 skips 2 and 3, QM_TSAN=0 skips 3, QM_FUZZ_SECONDS is the time per fuzz target
+# (default 20; 0 skips the fuzzing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,24 +18,16 @@ run_suite() {
     ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
 }
 
-run_suite build
-if [ "${QM_SANITIZERS:-1}" != 0 ]; then
-    run_suite build-asan -DQM_SANITIZE=address -DQM_BUILD_BENCH=OFF -DQM_TEST_TIMEOUT_SCALE=3
-    TSAN_OPTIONS="${TSAN_OPTIONS:-} suppressions=$PWD/scripts/tsan.supp" \
-        run_suite build-tsan -DQM_SANITIZE=thread -DQM_BUILD_BENCH=OFF -DQM_TEST_TIMEOUT_SCALE=4
-fi
+# Sanitizer builds: light optimisation, line tables, no benchmarks or header checks.
+sanitized=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1"
+    -DQM_BUILD_BENCH=OFF -DQM_CHECK_HEADERS=OFF)
 
 # Fuzz target fuzz/<Name>Fuzz.cpp starts from fuzz/corpus/<Name>; what it finds goes to a scratch
 # corpus, so the seeds stay as committed.
 run_fuzz() {
-    local seconds=$1 dir=build-fuzz targets=() src name
-    for src in fuzz/*Fuzz.cpp; do targets+=("fuzz_$(basename "$src" .cpp)"); done
-    CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DQM_BUILD_FUZZ=ON -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCH=OFF -DQM_BUILD_TOOLS=OFF >/dev/null
-    cmake --build "$dir" --target "${targets[@]}"
+    local dir=$1 seconds=$2 src name scratch log
     for src in fuzz/*Fuzz.cpp; do
         name=$(basename "$src" .cpp)
-        local scratch log
         scratch=$(mktemp -d) log=$(mktemp)
         if ! "$dir/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -max_len=8192 \
             "$scratch" "fuzz/corpus/${name%Fuzz}" >"$log" 2>&1; then
@@ -45,6 +40,16 @@ run_fuzz() {
     done
 }
 
-if [ "${QM_FUZZ_SECONDS:-30}" != 0 ]; then
-    run_fuzz "${QM_FUZZ_SECONDS:-30}"
+run_suite build
+if [ "${QM_SANITIZERS:-1}" != 0 ]; then
+    fuzz_seconds=${QM_FUZZ_SECONDS:-20}
+    fuzz=OFF
+    [ "$fuzz_seconds" != 0 ] && fuzz=ON
+    CC=clang CXX=clang++ run_suite build-asan -DQM_SANITIZE=address -DQM_BUILD_FUZZ=$fuzz \
+        -DQM_TEST_TIMEOUT_SCALE=3 "${sanitized[@]}"
+    [ "$fuzz" = ON ] && run_fuzz build-asan "$fuzz_seconds"
+    if [ "${QM_TSAN:-1}" != 0 ]; then
+        TSAN_OPTIONS="${TSAN_OPTIONS:-} suppressions=$PWD/scripts/tsan.supp" \
+            run_suite build-tsan -DQM_SANITIZE=thread -DQM_TEST_TIMEOUT_SCALE=4 "${sanitized[@]}"
+    fi
 fi

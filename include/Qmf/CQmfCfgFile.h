@@ -20,6 +20,9 @@ class CQmfProcBuf;
 
 // Deepest node level (the root's children are level 1) that the text and image readers accept.
 constexpr uint32_t QmfCfgMaxDepth = 1000;
+// The most bytes of a string value and of a binary value that Export writes; longer ones are cut.
+constexpr uint32_t QmfCfgMaxStringText = 8190;
+constexpr uint32_t QmfCfgMaxBinaryText = 32768;
 
 // Errors are thrown as CQmfParseException. A file is used by one thread at a time.
 class CQmfCfgFile : public virtual CQmfVRefObj

@@ -1,0 +1,22 @@
+// IConnectionClientEvent: the native sink through which a client's connection notifications
+// reach its public class, on the transport thread.
+#pragma once
+
+#include <cstdint>
+
+namespace Tavrin::QuillmorDotNet {
+
+class IConnectionClientEvent
+{
+public:
+    virtual ~IConnectionClientEvent() = default;
+
+    virtual void Notify_Connect() = 0;
+    virtual void Notify_ConnectFail(uint32_t FailCode) = 0;
+    virtual void Notify_Break() = 0;
+    virtual void Notify_Reconnect() = 0;
+    virtual void Notify_Disconnect(uint32_t ResultCode) = 0;
+    virtual void Notify_DisconnectFail(uint32_t ResultCode) = 0;
+};
+
+} // namespace Tavrin::QuillmorDotNet

@@ -1,0 +1,264 @@
+// qmcli cfg: configuration files converted between text and image, an image's header printed,
+// a file validated.
+#include "Qmf/CQmfCfgFile.h"
+#include "Qmf/CQmfCfgValue.h"
+#include "Qmf/CQmfParseException.h"
+#include "Qmf/QmfCfgFileHead.h"
+#include "Qmf/QmfResultCodes.h"
+#include "qmcli/ChoiceOption.h"
+#include "qmcli/CliContext.h"
+#include "qmcli/CliError.h"
+#include "qmcli/Commands.h"
+
+#include <CLI/CLI.hpp>
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <ostream>
+
+namespace {
+
+enum class CfgForm
+{
+    Text,
+    Image,
+};
+
+const char* FormName(CfgForm Form)
+{
+    return Form == CfgForm::Text ? "text" : "image";
+}
+
+// An image starts with its magic number, most significant byte first; anything else is read as
+// text.
+CfgForm DetectForm(const std::string& Path)
+{
+    struct stat St;
+    if (::stat(Path.c_str(), &St) != 0)
+        throw CCliError(Path + ": " + std::strerror(errno), {{"file", Path}});
+    if (!S_ISREG(St.st_mode)) throw CCliError(Path + ": not a regular file", {{"file", Path}});
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> FileP(std::fopen(Path.c_str(), "rb"),
+                                                          std::fclose);
+    if (!FileP) throw CCliError(Path + ": " + std::strerror(errno), {{"file", Path}});
+    const unsigned char Magic[4] = {0xDA, 0xBB, 0x56, 0x02};
+    unsigned char Head[4];
+    const bool IsImage = std::fread(Head, 1, sizeof Head, FileP.get()) == sizeof Head &&
+                         std::memcmp(Head, Magic, sizeof Magic) == 0;
+    return IsImage ? CfgForm::Image : CfgForm::Text;
+}
+
+TQmfRef<CQmfCfgFile> Load(const std::string& Path, CfgForm Form)
+{
+    TQmfRef<CQmfCfgFile> FileP = new CQmfCfgFile(nullptr, 0, 0, 0);
+    try {
+        if (Form == CfgForm::Text)
+            FileP->Import(Path.c_str());
+        else
+            FileP->Decode(Path.c_str());
+    } catch (const CQmfException& E) {
+        throw CCliError::FromNative(E, Path);
+    }
+    return FileP;
+}
+
+struct TreeCounts
+{
+    uint64_t Nodes = 0; // the root not counted
+    uint64_t Values = 0;
+
+    std::string Text() const
+    {
+        return std::to_string(Nodes) + (Nodes == 1 ? " node, " : " nodes, ") +
+               std::to_string(Values) + (Values == 1 ? " value" : " values");
+    }
+};
+
+// Visits every value below Node, counting nodes and values on the way.
+template <typename Visit> void Walk(CQmfCfgNode& Node, TreeCounts& Counts, const Visit& OnValue)
+{
+    for (CQmfCfgValue* ValueP = Node.FirstValue(); ValueP; ValueP = Node.NextValue()) {
+        ++Counts.Values;
+        OnValue(*ValueP);
+    }
+    for (CQmfCfgNode* ChildP = Node.FirstChild(); ChildP; ChildP = Node.NextChild()) {
+        ++Counts.Nodes;
+        Walk(*ChildP, Counts, OnValue);
+    }
+}
+
+TreeCounts Count(CQmfCfgFile& File)
+{
+    TreeCounts Counts;
+    Walk(*File.Root(), Counts, [](const CQmfCfgValue&) {});
+    return Counts;
+}
+
+// Values that the text form cannot hold whole.
+std::vector<std::string> CutInText(CQmfCfgFile& File)
+{
+    std::vector<std::string> Cut;
+    TreeCounts Ignored;
+    Walk(*File.Root(), Ignored, [&Cut](const CQmfCfgValue& Value) {
+        const uint32_t Len = Value.DataLen();
+        const bool Long = (Value.ValueType() == QmfCfgString && Len > QmfCfgMaxStringText + 1) ||
+                          (Value.ValueType() == QmfCfgBinary && Len > QmfCfgMaxBinaryText);
+        if (!Long) return;
+        std::string Name = Value.NameP() ? Value.NameP() : "";
+        if (Value.Ndx()) Name += "[" + std::to_string(Value.Ndx()) + "]";
+        Cut.push_back(Name);
+    });
+    return Cut;
+}
+
+nlohmann::json HeadJson(CQmfCfgFile& File)
+{
+    const char* NameP = File.GetNameP();
+    return {{"name", NameP ? nlohmann::json(NameP) : nlohmann::json(nullptr)},
+            {"version", File.GetVersion()},
+            {"dataVersion", File.GetDataVersion()},
+            {"license", File.GetLicense()},
+            {"minReadGroup", File.GetMinReadGroup()},
+            {"minWriteGroup", File.GetMinWriteGroup()}};
+}
+
+void PrintHead(std::ostream& Out, const nlohmann::json& Head)
+{
+    static const std::pair<const char*, const char*> Rows[] = {
+        {"name", "name"},
+        {"version", "version"},
+        {"dataVersion", "data version"},
+        {"license", "license"},
+        {"minReadGroup", "min read group"},
+        {"minWriteGroup", "min write group"},
+        {"names", "names"},
+        {"nodes", "nodes"},
+        {"values", "values"},
+    };
+    for (const auto& [Key, Label] : Rows) {
+        if (!Head.contains(Key)) continue;
+        const nlohmann::json& V = Head[Key];
+        char Text[24];
+        std::snprintf(Text, sizeof Text, "%-16s", Label);
+        Out << Text
+            << (V.is_string() ? COutput::Printable(V.get<std::string>())
+                : V.is_null() ? std::string("(none)")
+                              : V.dump())
+            << '\n';
+    }
+}
+
+void AddValidate(CLI::App& Cfg, CCliContext& Ctx)
+{
+    auto* Command = Cfg.add_subcommand("validate", "Read a text file or an image and report "
+                                                   "whether it is well formed");
+    auto PathP = std::make_shared<std::string>();
+    Command->add_option("FILE", *PathP, "Configuration file (text or image)")->required();
+    Ctx.OnSelected(Command, [&Ctx, PathP] {
+        const CfgForm Form = DetectForm(*PathP);
+        TQmfRef<CQmfCfgFile> FileP = Load(*PathP, Form);
+        const TreeCounts Counts = Count(*FileP);
+        const nlohmann::json Doc = {{"file", *PathP},         {"valid", true},
+                                    {"form", FormName(Form)}, {"header", HeadJson(*FileP)},
+                                    {"nodes", Counts.Nodes},  {"values", Counts.Values}};
+        Ctx.Output().Result(Doc, [&](std::ostream& Out) {
+            Out << COutput::Printable(*PathP) << ": valid configuration " << FormName(Form) << ", "
+                << Counts.Text() << '\n';
+        });
+    });
+}
+
+void AddHead(CLI::App& Cfg, CCliContext& Ctx)
+{
+    auto* Command = Cfg.add_subcommand("head", "Print the header of a configuration image");
+    auto PathP = std::make_shared<std::string>();
+    Command->add_option("IMAGE", *PathP, "Configuration image")->required();
+    Ctx.OnSelected(Command, [&Ctx, PathP] {
+        DetectForm(*PathP);
+        QmfCfgFileHead Head{};
+        try {
+            QmfCfgGetHead(PathP->c_str(), &Head, true);
+        } catch (const CQmfException& E) {
+            throw CCliError::FromNative(E, *PathP);
+        }
+        const std::string Name(Head.Name, ::strnlen(Head.Name, sizeof Head.Name));
+        const nlohmann::json Doc = {
+            {"file", *PathP},
+            {"header",
+             {{"name", Name.empty() ? nlohmann::json(nullptr) : nlohmann::json(Name)},
+              {"version", Head.Version},
+              {"dataVersion", Head.DataVersion},
+              {"license", Head.License},
+              {"minReadGroup", Head.MinReadGroup},
+              {"minWriteGroup", Head.MinWriteGroup},
+              {"names", Head.NameCount},
+              {"nodes", Head.NodeCount},
+              {"values", Head.ValueCount}}}};
+        Ctx.Output().Result(Doc, [&Doc](std::ostream& Out) { PrintHead(Out, Doc["header"]); });
+    });
+}
+
+void AddConvert(CLI::App& Cfg, CCliContext& Ctx)
+{
+    struct Args
+    {
+        std::string In;
+        std::string Out;
+        std::optional<CfgForm> To;
+        bool Force = false;
+    };
+    auto* Command = Cfg.add_subcommand(
+        "convert", "Write a configuration file in the other form: text to image, image to text");
+    auto A = std::make_shared<Args>();
+    Command->add_option("IN", A->In, "File to read (text or image)")->required();
+    Command->add_option("OUT", A->Out, "File to write")->required();
+    AddChoiceOption<CfgForm>(
+        *Command, "--to", {{"text", CfgForm::Text}, {"image", CfgForm::Image}},
+        [A](CfgForm Form) { A->To = Form; }, "Form to write (default: the other form)");
+    Command->add_flag("-f,--force", A->Force, "Replace OUT when it exists");
+    Ctx.OnSelected(Command, [&Ctx, A] {
+        const CfgForm From = DetectForm(A->In);
+        const CfgForm To = A->To ? *A->To : From == CfgForm::Text ? CfgForm::Image : CfgForm::Text;
+        TQmfRef<CQmfCfgFile> FileP = Load(A->In, From);
+        try {
+            if (To == CfgForm::Text)
+                FileP->Export(A->Out.c_str(), A->Force);
+            else
+                FileP->Encode(A->Out.c_str(), A->Force);
+        } catch (const CQmfException& E) {
+            CCliError Failure = CCliError::FromNative(E, A->Out);
+            if (E.Result() != QmfRc::FileExists) throw Failure;
+            throw CCliError(std::string(Failure.what()) + "; --force replaces it",
+                            Failure.Detail());
+        }
+        std::vector<std::string> Cut;
+        if (To == CfgForm::Text) Cut = CutInText(*FileP);
+        for (const std::string& Name : Cut)
+            Ctx.Output().Warning("value " + Name + " is longer than the text form keeps; " +
+                                 A->Out + " holds it cut short");
+        const TreeCounts Counts = Count(*FileP);
+        const nlohmann::json Doc = {{"input", A->In},        {"from", FormName(From)},
+                                    {"output", A->Out},      {"to", FormName(To)},
+                                    {"nodes", Counts.Nodes}, {"values", Counts.Values},
+                                    {"cutValues", Cut}};
+        Ctx.Output().Result(Doc, [&](std::ostream& Out) {
+            Out << "wrote " << COutput::Printable(A->Out) << " (" << FormName(To) << ") from "
+                << COutput::Printable(A->In) << " (" << FormName(From) << "): " << Counts.Text()
+                << '\n';
+        });
+    });
+}
+
+} // namespace
+
+void AddCfgCommands(CLI::App& Program, CCliContext& Ctx)
+{
+    auto* Cfg = Program.add_subcommand("cfg", "Configuration files: convert, head, validate");
+    Cfg->require_subcommand(1);
+    AddConvert(*Cfg, Ctx);
+    AddHead(*Cfg, Ctx);
+    AddValidate(*Cfg, Ctx);
+}

@@ -1,0 +1,56 @@
+// The global options of qmcli and their environment variables.
+#include "qmcli/GlobalOptions.h"
+
+#include "Tavrin/ModuleType.h"
+#include "qmcli/ChoiceOption.h"
+#include "qmcli/CliContext.h"
+
+#include <CLI/CLI.hpp>
+
+using namespace Tavrin::QuillmorDotNet;
+
+namespace {
+
+std::string ModuleList()
+{
+    std::string List;
+    for (uint32_t v = 0; const char* NameP = ModuleTypeName(static_cast<ModuleType>(v)); ++v)
+        List += (v ? ", " : "") + std::string(NameP);
+    return List;
+}
+
+} // namespace
+
+void AddGlobalOptions(CLI::App& Program, QmcliGlobalOptions& Options)
+{
+    Program.add_option("-H,--host", Options.Host, "Server host name or address")
+        ->envname("QUILLMOR_HOST")
+        ->capture_default_str();
+    Program
+        .add_option_function<std::string>(
+            "-m,--module",
+            [&Options](const std::string& Name) {
+                const auto Module = ModuleTypeFromName(Name);
+                if (!Module)
+                    throw CLI::ValidationError("--module", "unknown module '" + Name + "'");
+                Options.Module = *Module;
+            },
+            "Server module: " + ModuleList() + " (default System)")
+        ->type_name("MODULE");
+    AddChoiceOption<TransportType>(
+        Program, "-t,--transport", {{"tcp", TransportType::Tcp}, {"ssl", TransportType::Ssl}},
+        [&Options](TransportType T) { Options.Transport = T; }, "Transport (default tcp)");
+    Program.add_option("-u,--user", Options.User, "User id")->envname("QUILLMOR_USER");
+    auto* CaP = Program
+                    .add_option("--ca-file", Options.CaFile,
+                                "PEM file of the certificate authorities that a server "
+                                "certificate must chain to (ssl)")
+                    ->check(CLI::ExistingFile);
+    Program
+        .add_flag("--no-verify", Options.NoVerify,
+                  "Accept any server certificate (ssl; for test rigs only)")
+        ->excludes(CaP);
+    Program.add_flag("--json", Options.Json, "Print results as JSON");
+    Program.add_option("--log-file", Options.LogFile,
+                       "Write the tool's own log to this log file (created when missing)");
+}
