@@ -175,7 +175,7 @@ void CTriHandler::TransportUp()
     }
     m_TaskP->KickEntropy();
     m_ConnectState = ConnectState_LoginSent;
-    m_ConnectTimerID = StartTimer(&TimerLogin, m_LoginTimeoutMs, 0);
+    if (m_LoginTimeoutMs != 0) m_ConnectTimerID = StartTimer(&TimerLogin, m_LoginTimeoutMs, 0);
     m_Handshaking = true;
     StepHandshake();
 }
