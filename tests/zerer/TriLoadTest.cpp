@@ -5,7 +5,6 @@
 #include "ZerER/TriStart.h"
 #include "serverkit/CKitServer.h"
 #include "support/KitFixture.h"
-#include "support/PoolCounters.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +17,15 @@
 using namespace QmTest;
 
 namespace {
+
+// Bytes held from a pool that other threads (the ticker, the task) use meanwhile.
+uint32_t UsedOf(CQmfPool* PoolP)
+{
+    CQmfPool::DataSet Data{};
+    while (!PoolP->StatusP()->Get(&Data, 1000)) {
+    }
+    return Data.Used;
+}
 
 class Load : public KitTest
 {
@@ -41,7 +49,7 @@ TEST_F(Load, SixtyFourCallersOnEightClientsEachGetTheirOwnAnswers)
     StartKit(ConfigP, TriServer_Tcp, false);
     auto All = Clients(ConfigP, 8);
     CQmfPool* TaskPoolP = Tri_TaskP()->PoolP();
-    const uint32_t TaskUsed = PoolCounters(TaskPoolP).Used;
+    const uint32_t TaskUsed = UsedOf(TaskPoolP);
 
     std::atomic<uint64_t> Answered{0};
     std::atomic<uint64_t> Wrong{0};
@@ -68,18 +76,18 @@ TEST_F(Load, SixtyFourCallersOnEightClientsEachGetTheirOwnAnswers)
 
     // Everything drawn from the pools for the traffic went back.
     for (auto& ClientP : All) {
-        EXPECT_EQ(PoolCounters(ClientP->PoolP()).Used, 0u);
-        EXPECT_EQ(PoolCounters(ClientP->CmdPoolP()).Used, 0u);
+        EXPECT_EQ(UsedOf(ClientP->PoolP()), 0u);
+        EXPECT_EQ(UsedOf(ClientP->CmdPoolP()), 0u);
         EXPECT_EQ(ClientP->PendingCount(), 0u);
     }
-    EXPECT_TRUE(WaitFor([&] { return PoolCounters(TaskPoolP).Used == TaskUsed; }));
+    EXPECT_TRUE(WaitFor([&] { return UsedOf(TaskPoolP) == TaskUsed; }));
     for (auto& ClientP : All)
         ClientP->Disconnect();
     for (auto& ClientP : All)
         EXPECT_TRUE(ClientP->WaitNote(ClientNote::Disconnect));
     All.clear();
     // Connections and clients are gone: their cells and deletions came back to the task pool.
-    EXPECT_TRUE(WaitFor([&] { return PoolCounters(TaskPoolP).Used <= TaskUsed; }));
+    EXPECT_TRUE(WaitFor([&] { return UsedOf(TaskPoolP) <= TaskUsed; }));
 }
 
 TEST_F(Load, RandomCutsLoseNoRequestAndAnswerNoneTwice)
