@@ -185,6 +185,7 @@ uint32_t CTestClient::ConnectTo(uint16_t Port, const char* HostP, TriTransportTy
 void CTestRsp::ProcResult(uint32_t Result)
 {
     std::lock_guard<std::mutex> Lock(m_Mutex);
+    m_EndedAt = Tri_CurrentTime();
     ++m_Endings;
     m_Result = Result;
     m_Cv.notify_all();
@@ -193,6 +194,7 @@ void CTestRsp::ProcResult(uint32_t Result)
 void CTestRsp::ProcPdu(TQmfRef<CTriPdu> PduP)
 {
     std::lock_guard<std::mutex> Lock(m_Mutex);
+    m_EndedAt = Tri_CurrentTime();
     ++m_Endings;
     m_Result = 0;
     m_RspP = PduP;
@@ -221,6 +223,12 @@ uint32_t CTestRsp::Endings() const
 {
     std::lock_guard<std::mutex> Lock(m_Mutex);
     return m_Endings;
+}
+
+uint32_t CTestRsp::EndedAt() const
+{
+    std::lock_guard<std::mutex> Lock(m_Mutex);
+    return m_EndedAt;
 }
 
 TQmfRef<CTriPdu> CTestRsp::Response() const

@@ -153,12 +153,15 @@ public:
     uint32_t Result() const;
     uint32_t Endings() const;
     TQmfRef<CTriPdu> Response() const;
+    // The transport's tick number when the transaction ended (read on the transport thread).
+    uint32_t EndedAt() const;
 
 private:
     mutable std::mutex m_Mutex;
     mutable std::condition_variable m_Cv;
     uint32_t m_Endings = 0;
     uint32_t m_Result = 0xFFFFFFFF;
+    uint32_t m_EndedAt = 0;
     TQmfRef<CTriPdu> m_RspP;
 };
 

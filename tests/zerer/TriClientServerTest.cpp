@@ -139,17 +139,14 @@ TEST_F(ClientServer, ATimeOutEndsBetweenNAndNPlusOneTicksAndALateAnswerIsDropped
     HoldAnswers();
     auto ClientP = Connected(ConfigP);
     auto RspP = std::make_unique<CTestRsp>(ClientP.Get(), "Slow");
-    std::atomic<uint32_t> EndedAt{0};
     const uint32_t Sent = Now();
     ClientP->PostReq(MakeReq(1, 1, Sent + 10), RspP.get());
-    ASSERT_TRUE(WaitFor([&] {
-        if (RspP->Done() && EndedAt == 0) EndedAt = Now();
-        return RspP->Done();
-    }));
+    ASSERT_TRUE(RspP->Wait());
     EXPECT_EQ(RspP->Result(), TriRc::Timeout);
-    // Now() is the number of the next tick: the time-out tick itself has passed.
-    EXPECT_GE(EndedAt - Sent, 10u);
-    EXPECT_LE(EndedAt - Sent, 12u);
+    // Tick numbers count the next tick to come: the deadline's tick has passed, the one after
+    // it not yet (one more when the transport thread falls a tick behind).
+    EXPECT_GE(RspP->EndedAt() - Sent, 11u);
+    EXPECT_LE(RspP->EndedAt() - Sent, 12u);
     EXPECT_TRUE(m_LogP->Has("<- Rsp(0) Slow (Timeout)"));
     const auto Answers = Held(1);
     ASSERT_EQ(Answers.size(), 1u);
