@@ -80,14 +80,12 @@ void CKitSession::Notify_Req(TQmfRef<CTriPdu> PduP, CTriRspTx* RspP, bool LocalC
 
 void CKitSession::Notify_Disconnect(uint32_t Result)
 {
-    m_EndedAt = Tri_CurrentTime();
     m_DisconnectResult = Result;
     m_KitP->Record(KitEvent::Disconnect);
 }
 
 void CKitSession::Notify_Break()
 {
-    m_BrokenAt = Tri_CurrentTime();
     m_KitP->Record(KitEvent::Break);
 }
 

@@ -64,9 +64,6 @@ public:
     void SendRaw(const std::vector<uint8_t>& Bytes);
 
     uint32_t DisconnectResult() const { return m_DisconnectResult.load(); }
-    // The transport's tick numbers when the session broke and when it ended.
-    uint32_t BrokenAt() const { return m_BrokenAt.load(); }
-    uint32_t EndedAt() const { return m_EndedAt.load(); }
 
     void _Tx(TQmfRef<CTriPdu> PduP) override;
 
@@ -74,8 +71,6 @@ private:
     CKitServer* m_KitP;
     uint32_t m_CutBytes = 0;
     std::atomic<uint32_t> m_DisconnectResult{0};
-    std::atomic<uint32_t> m_BrokenAt{0};
-    std::atomic<uint32_t> m_EndedAt{0};
 };
 
 // One served protocol on one port. Methods may be called on any thread unless noted; the

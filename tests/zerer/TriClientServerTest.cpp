@@ -132,24 +132,30 @@ TEST_F(ClientServer, ElevenRequestsMayBeOutstandingAndTheTwelfthIsRefused)
     }
 }
 
-TEST_F(ClientServer, ATimeOutEndsBetweenNAndNPlusOneTicksAndALateAnswerIsDropped)
+// Ticks come only when the test moves the clock.
+class ClientServerByHand : public ClientServer
+{
+protected:
+    ClientServerByHand() { m_ManualClock = true; }
+};
+
+TEST_F(ClientServerByHand, ATimeOutEndsBetweenNAndNPlusOneTicksAndALateAnswerIsDropped)
 {
     const TriConfig* ConfigP = TestConfig();
     StartKit(ConfigP);
     HoldAnswers();
     auto ClientP = Connected(ConfigP);
     auto RspP = std::make_unique<CTestRsp>(ClientP.Get(), "Slow");
-    const uint32_t Sent = Now();
-    ClientP->PostReq(MakeReq(1, 1, Sent + 10), RspP.get());
-    ASSERT_TRUE(RspP->Wait());
-    EXPECT_EQ(RspP->Result(), TriRc::Timeout);
-    // Tick numbers count the next tick to come: the deadline's tick has passed, the one after
-    // it not yet (one more when the transport thread falls a tick behind).
-    EXPECT_GE(RspP->EndedAt() - Sent, 11u);
-    EXPECT_LE(RspP->EndedAt() - Sent, 12u);
-    EXPECT_TRUE(m_LogP->Has("<- Rsp(0) Slow (Timeout)"));
+    // Now() is the number of the next tick: the deadline's tick is the eleventh to come.
+    ClientP->PostReq(MakeReq(1, 1, Now() + 10), RspP.get());
     const auto Answers = Held(1);
     ASSERT_EQ(Answers.size(), 1u);
+    AdvanceTicks(10);
+    EXPECT_FALSE(RspP->Done());
+    AdvanceTicks(1);
+    ASSERT_TRUE(RspP->Done());
+    EXPECT_EQ(RspP->Result(), TriRc::Timeout);
+    EXPECT_TRUE(m_LogP->Has("<- Rsp(0) Slow (Timeout)"));
     Answers[0]->Respond(MakeRsp(2, 2));
     AnswerWithEcho(*m_Kit);
     uint32_t Result = 1;
