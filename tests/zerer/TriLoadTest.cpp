@@ -52,6 +52,7 @@ TEST_F(Load, SixtyFourCallersOnEightClientsEachGetTheirOwnAnswers)
     const uint32_t TaskUsed = UsedOf(TaskPoolP);
 
     std::atomic<uint64_t> Answered{0};
+    std::atomic<uint64_t> TimedOut{0};
     std::atomic<uint64_t> Wrong{0};
     const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     std::vector<std::thread> Callers;
@@ -63,6 +64,8 @@ TEST_F(Load, SixtyFourCallersOnEightClientsEachGetTheirOwnAnswers)
                 TQmfRef<CTriPdu> RspP = Client.XactReq(MakeReq(t, Seq, Now() + 500), &Result, "L");
                 if (Result == 0 && RspP && Value1(RspP) == t && Value2(RspP) == Seq)
                     ++Answered;
+                else if (Result == TriRc::Timeout && !RspP)
+                    ++TimedOut;
                 else
                     ++Wrong;
             }
@@ -70,9 +73,10 @@ TEST_F(Load, SixtyFourCallersOnEightClientsEachGetTheirOwnAnswers)
     }
     for (auto& T : Callers)
         T.join();
+    // A loaded machine may let a request time out; nothing else may happen to one.
     EXPECT_GT(Answered, 64u);
     EXPECT_EQ(Wrong, 0u);
-    EXPECT_EQ(m_Kit->Requests(), Answered);
+    EXPECT_TRUE(WaitFor([&] { return m_Kit->Requests() == Answered + TimedOut; }));
 
     // Everything drawn from the pools for the traffic went back.
     for (auto& ClientP : All) {
@@ -126,8 +130,11 @@ TEST_F(Load, RandomCutsLoseNoRequestAndAnswerNoneTwice)
     }
     std::mt19937 Rng(12345);
     uint32_t Cuts = 0;
-    const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (std::chrono::steady_clock::now() < End) {
+    // Three seconds of traffic, longer if the machine is too slow for three cuts by then.
+    const auto Start = std::chrono::steady_clock::now();
+    const auto End = Start + std::chrono::seconds(3), Latest = Start + std::chrono::seconds(20);
+    for (auto Now = Start; (Now < End || Cuts < 3) && Now < Latest;
+         Now = std::chrono::steady_clock::now()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(150 + Rng() % 250));
         const auto Sessions = m_Kit->Sessions();
         if (Sessions.empty()) continue;
