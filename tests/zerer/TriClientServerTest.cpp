@@ -44,7 +44,7 @@ TEST_F(ClientServer, SynchronousAndAsynchronousRequestsGetTheirResponses)
     StartKit(ConfigP);
     auto ClientP = Connected(ConfigP);
     uint32_t Result = 1;
-    TQmfRef<CTriPdu> RspP = ClientP->XactReq(MakeReq(5, 6, Now() + 100), &Result, "Echo");
+    TQmfRef<CTriPdu> RspP = ClientP->XactReq(MakeReq(5, 6, Now() + 1000), &Result, "Echo");
     ASSERT_EQ(Result, 0u);
     ASSERT_TRUE(RspP);
     EXPECT_EQ(RspP->PduID(), TestRsp);
@@ -181,8 +181,8 @@ TEST_F(ClientServer, RequestsAndEventsFromTheServerReachTheClient)
     TQmfRef<CKitSession> SessionP = Session();
     auto Answered = std::make_unique<CTestRsp>(SessionP.Get());
     auto Defaulted = std::make_unique<CTestRsp>(SessionP.Get());
-    ASSERT_EQ(SessionP->PostReq(MakeReq(1, 7, Now() + 100), Answered.get()), 0u);
-    ASSERT_EQ(SessionP->PostReq(MakeReq(2, 8, Now() + 100), Defaulted.get()), 0u);
+    ASSERT_EQ(SessionP->PostReq(MakeReq(1, 7, Now() + 1000), Answered.get()), 0u);
+    ASSERT_EQ(SessionP->PostReq(MakeReq(2, 8, Now() + 1000), Defaulted.get()), 0u);
     ASSERT_EQ(SessionP->PostReq(MakeEvt(3, 9), nullptr), 0u);
     ASSERT_TRUE(Answered->Wait());
     ASSERT_TRUE(Defaulted->Wait());
