@@ -179,8 +179,8 @@ uint32_t CTriPortService::_ServeProtocol(CTriServerFactory* FactoryP, const TriC
     const uint16_t Key = TagKey(ConfigP->Tag);
     if (m_Revoked) return TriRc::ProtocolNotAvailable;
     if (ProtocolP(Key)) {
-        LogEvent('e', "Protocol Service %02x.%02x (%s) attempted on busy protocol",
-                 ConfigP->Tag[0], ConfigP->Tag[1], ConfigP->NameP);
+        LogEvent('e', "Protocol Service %02x.%02x (%s) attempted on busy protocol", ConfigP->Tag[0],
+                 ConfigP->Tag[1], ConfigP->NameP);
         return TriRc::ProtocolBusy;
     }
     m_Protocols[Key] = new CTriProtocolService(this, FactoryP, ConfigP);
@@ -281,8 +281,8 @@ uint32_t CServePortCmd::Run()
 {
     if (m_Port != 0 && PortMap().count(m_Port)) return TriRc::PortBusy;
     uint32_t Result = 0;
-    TQmfRef<CTriPortService> ServiceP(new CTriPortService(
-        m_Port, m_Type, m_McAddress.c_str(), m_TopicLoggerP, m_MainLoggerP, &Result));
+    TQmfRef<CTriPortService> ServiceP(new CTriPortService(m_Port, m_Type, m_McAddress.c_str(),
+                                                          m_TopicLoggerP, m_MainLoggerP, &Result));
     if (Result != 0) return Result;
     PortMap()[ServiceP->Port()] = ServiceP;
     m_ServiceP = ServiceP.Get();

@@ -41,8 +41,8 @@ class CTriServer : public CTriEndpoint
 public:
     // The credentials check a resuming login; the peer name becomes the host of the key name.
     CTriServer(const char* AcctIDP, const char* AcctPWP, const char* PeerP, uint32_t SessionID,
-               const TriConfig* ConfigP, TQmfRef<CQmfPool> PoolP,
-               TQmfRef<CQmfLogSink> TopicLoggerP, TQmfRef<CQmfLogSink> MainLoggerP);
+               const TriConfig* ConfigP, TQmfRef<CQmfPool> PoolP, TQmfRef<CQmfLogSink> TopicLoggerP,
+               TQmfRef<CQmfLogSink> MainLoggerP);
     ~CTriServer() override;
 
     // Any thread: sends a request (its receiver called later on the transport thread) or an

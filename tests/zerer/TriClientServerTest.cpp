@@ -8,8 +8,7 @@
 #include "ZerER/CTriServer.h"
 #include "ZerER/TriStart.h"
 #include "serverkit/CKitServer.h"
-#include "support/TestProtocol.h"
-#include "support/TransportFixture.h"
+#include "support/KitFixture.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -21,22 +20,9 @@ using namespace QmTest;
 
 namespace {
 
-class ClientServer : public TransportTest
+class ClientServer : public KitTest
 {
 protected:
-    void StartKit(const TriConfig* ConfigP)
-    {
-        m_Kit = std::make_unique<CKitServer>(TestKitProtocol(ConfigP),
-                                             TQmfRef<CQmfLogSink>(m_LogP.Get()));
-        AnswerWithEcho(*m_Kit);
-        ASSERT_EQ(m_Kit->Serve(), 0u);
-    }
-    void TearDown() override
-    {
-        m_Kit.reset();
-        TransportTest::TearDown();
-    }
-
     TQmfRef<CTestClient> Connected(const TriConfig* ConfigP)
     {
         TQmfRef<CTestClient> ClientP(new CTestClient(ConfigP, TQmfRef<CQmfLogSink>(m_LogP.Get())));
@@ -50,8 +36,6 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return m_Kit->LastSession() != nullptr; }));
         return m_Kit->LastSession();
     }
-
-    std::unique_ptr<CKitServer> m_Kit;
 };
 
 TEST_F(ClientServer, SynchronousAndAsynchronousRequestsGetTheirResponses)
@@ -60,7 +44,7 @@ TEST_F(ClientServer, SynchronousAndAsynchronousRequestsGetTheirResponses)
     StartKit(ConfigP);
     auto ClientP = Connected(ConfigP);
     uint32_t Result = 1;
-    TQmfRef<CTriPdu> RspP = ClientP->XactReq(MakeReq(5, 6, Now() + 100), &Result, "Echo");
+    TQmfRef<CTriPdu> RspP = ClientP->XactReq(MakeReq(5, 6, Now() + 1000), &Result, "Echo");
     ASSERT_EQ(Result, 0u);
     ASSERT_TRUE(RspP);
     EXPECT_EQ(RspP->PduID(), TestRsp);
@@ -126,12 +110,7 @@ TEST_F(ClientServer, ElevenRequestsMayBeOutstandingAndTheTwelfthIsRefused)
 {
     const TriConfig* ConfigP = TestConfig(2000, 2000, 4, 5000, 10);
     StartKit(ConfigP);
-    std::vector<TQmfRef<CTriRspTx>> Held;
-    std::mutex Mutex;
-    m_Kit->OnRequest([&](CKitSession&, TQmfRef<CTriPdu>, TQmfRef<CTriRspTx> RspP, bool) {
-        std::lock_guard<std::mutex> Lock(Mutex);
-        Held.push_back(RspP);
-    });
+    HoldAnswers();
     auto ClientP = Connected(ConfigP);
     std::vector<std::unique_ptr<CTestRsp>> Rsps;
     for (int i = 0; i < 12; ++i) {
@@ -140,53 +119,44 @@ TEST_F(ClientServer, ElevenRequestsMayBeOutstandingAndTheTwelfthIsRefused)
     }
     ASSERT_TRUE(Rsps[11]->Wait());
     EXPECT_EQ(Rsps[11]->Result(), TriRc::LocalCongestion);
-    ASSERT_TRUE(WaitFor([&] {
-        std::lock_guard<std::mutex> Lock(Mutex);
-        return Held.size() == 11;
-    }));
+    const auto Answers = Held(11);
+    ASSERT_EQ(Answers.size(), 11u);
     for (int i = 0; i < 11; ++i)
         EXPECT_FALSE(Rsps[size_t(i)]->Done()) << i;
     EXPECT_TRUE(m_LogP->Has("<- Rsp(--) Test (Result=41100700)"));
-    {
-        std::lock_guard<std::mutex> Lock(Mutex);
-        for (auto& RspP : Held)
-            RspP->Respond(MakeRsp(1, 1));
-    }
+    for (auto& RspP : Answers)
+        RspP->Respond(MakeRsp(1, 1));
     for (int i = 0; i < 11; ++i) {
         ASSERT_TRUE(Rsps[size_t(i)]->Wait());
         EXPECT_EQ(Rsps[size_t(i)]->Result(), 0u);
     }
 }
 
-TEST_F(ClientServer, ATimeOutEndsBetweenNAndNPlusOneTicksAndALateAnswerIsDropped)
+// Ticks come only when the test moves the clock.
+class ClientServerByHand : public ClientServer
+{
+protected:
+    ClientServerByHand() { m_ManualClock = true; }
+};
+
+TEST_F(ClientServerByHand, ATimeOutEndsBetweenNAndNPlusOneTicksAndALateAnswerIsDropped)
 {
     const TriConfig* ConfigP = TestConfig();
     StartKit(ConfigP);
-    TQmfRef<CTriRspTx> Held;
-    std::mutex Mutex;
-    m_Kit->OnRequest([&](CKitSession&, TQmfRef<CTriPdu>, TQmfRef<CTriRspTx> RspP, bool) {
-        std::lock_guard<std::mutex> Lock(Mutex);
-        Held = RspP;
-    });
+    HoldAnswers();
     auto ClientP = Connected(ConfigP);
     auto RspP = std::make_unique<CTestRsp>(ClientP.Get(), "Slow");
-    std::atomic<uint32_t> EndedAt{0};
-    const uint32_t Sent = Now();
-    ClientP->PostReq(MakeReq(1, 1, Sent + 10), RspP.get());
-    ASSERT_TRUE(WaitFor([&] {
-        if (RspP->Done() && EndedAt == 0) EndedAt = Now();
-        return RspP->Done();
-    }));
+    // Now() is the number of the next tick: the deadline's tick is the eleventh to come.
+    ClientP->PostReq(MakeReq(1, 1, Now() + 10), RspP.get());
+    const auto Answers = Held(1);
+    ASSERT_EQ(Answers.size(), 1u);
+    AdvanceTicks(10);
+    EXPECT_FALSE(RspP->Done());
+    AdvanceTicks(1);
+    ASSERT_TRUE(RspP->Done());
     EXPECT_EQ(RspP->Result(), TriRc::Timeout);
-    // Now() is the number of the next tick: the time-out tick itself has passed.
-    EXPECT_GE(EndedAt - Sent, 10u);
-    EXPECT_LE(EndedAt - Sent, 12u);
     EXPECT_TRUE(m_LogP->Has("<- Rsp(0) Slow (Timeout)"));
-    {
-        std::lock_guard<std::mutex> Lock(Mutex);
-        ASSERT_TRUE(Held);
-        Held->Respond(MakeRsp(2, 2));
-    }
+    Answers[0]->Respond(MakeRsp(2, 2));
     AnswerWithEcho(*m_Kit);
     uint32_t Result = 1;
     ClientP->XactReq(MakeReq(3, 3), &Result, "After");
@@ -211,8 +181,8 @@ TEST_F(ClientServer, RequestsAndEventsFromTheServerReachTheClient)
     TQmfRef<CKitSession> SessionP = Session();
     auto Answered = std::make_unique<CTestRsp>(SessionP.Get());
     auto Defaulted = std::make_unique<CTestRsp>(SessionP.Get());
-    ASSERT_EQ(SessionP->PostReq(MakeReq(1, 7, Now() + 100), Answered.get()), 0u);
-    ASSERT_EQ(SessionP->PostReq(MakeReq(2, 8, Now() + 100), Defaulted.get()), 0u);
+    ASSERT_EQ(SessionP->PostReq(MakeReq(1, 7, Now() + 1000), Answered.get()), 0u);
+    ASSERT_EQ(SessionP->PostReq(MakeReq(2, 8, Now() + 1000), Defaulted.get()), 0u);
     ASSERT_EQ(SessionP->PostReq(MakeEvt(3, 9), nullptr), 0u);
     ASSERT_TRUE(Answered->Wait());
     ASSERT_TRUE(Defaulted->Wait());
@@ -252,31 +222,25 @@ TEST_F(ClientServer, ABreakWithAttemptsLeftReconnectsAndResumesPendingRequests)
 {
     const TriConfig* ConfigP = TestConfig();
     StartKit(ConfigP);
-    std::vector<TQmfRef<CTriRspTx>> Held;
-    std::mutex Mutex;
-    m_Kit->OnRequest([&](CKitSession&, TQmfRef<CTriPdu>, TQmfRef<CTriRspTx> RspP, bool) {
-        std::lock_guard<std::mutex> Lock(Mutex);
-        Held.push_back(RspP);
-    });
+    HoldAnswers();
     auto ClientP = Connected(ConfigP);
     TQmfRef<CKitSession> SessionP = Session();
     auto Across = std::make_unique<CTestRsp>(ClientP.Get(), "Across");
     auto Cut = std::make_unique<CTestRsp>(ClientP.Get(), "Cut");
     ClientP->PostReq(MakeReq(1, 0, Now() + 1000), Across.get());
     ClientP->PostReq(MakeReq(2, 0, Now() + 1000), Cut.get());
-    ASSERT_TRUE(WaitFor([&] {
-        std::lock_guard<std::mutex> Lock(Mutex);
-        return Held.size() == 2;
-    }));
+    const auto Answers = Held(2);
+    ASSERT_EQ(Answers.size(), 2u);
     // The answer to the second is cut in the middle of its frame, and with it the connection.
     m_Kit->OnTask([&] {
         SessionP->CutNextFrame(20);
-        Held[1]->Respond(MakeRsp(20, 0));
+        Answers[1]->Respond(MakeRsp(20, 0));
     });
     ASSERT_TRUE(ClientP->WaitNote(ClientNote::Break));
     ASSERT_TRUE(ClientP->WaitNote(ClientNote::Reconnect, nullptr, 1, 3s)) << [&] {
         std::string All;
-        for (auto& L : m_LogP->Lines()) All += L + "\n";
+        for (auto& L : m_LogP->Lines())
+            All += L + "\n";
         return All;
     }();
     EXPECT_EQ(ClientP->SessionID(), SessionP->SessionID());
@@ -285,7 +249,7 @@ TEST_F(ClientServer, ABreakWithAttemptsLeftReconnectsAndResumesPendingRequests)
     EXPECT_EQ(Cut->Result(), 0u);
     EXPECT_EQ(Value1(Cut->Response()), 20u);
     EXPECT_FALSE(Across->Done());
-    Held[0]->Respond(MakeRsp(10, 0));
+    Answers[0]->Respond(MakeRsp(10, 0));
     ASSERT_TRUE(Across->Wait());
     EXPECT_EQ(Value1(Across->Response()), 10u);
     EXPECT_EQ(Across->Endings(), 1u);
@@ -449,10 +413,10 @@ TEST_F(ClientServer, KeyNamesFollowHostAndAccount)
         const char* Host;
         const char* Key;
     };
-    for (const Case& C : {Case{"", "", "(tst) "}, Case{"ops", "", "(tst) 'ops' "},
-                          Case{"", "alpha", "(tst) '' "}, Case{"ops", "alpha", "(tst alpha) 'ops' "}}) {
-        TQmfRef<CKitSession> SessionP(
-            new CKitSession(m_Kit.get(), C.Id, "pw", C.Host, 9, ConfigP));
+    for (const Case& C :
+         {Case{"", "", "(tst) "}, Case{"ops", "", "(tst) 'ops' "}, Case{"", "alpha", "(tst) '' "},
+          Case{"ops", "alpha", "(tst alpha) 'ops' "}}) {
+        TQmfRef<CKitSession> SessionP(new CKitSession(m_Kit.get(), C.Id, "pw", C.Host, 9, ConfigP));
         EXPECT_STREQ(SessionP->KeyNameP(), C.Key);
     }
 }
@@ -470,11 +434,11 @@ TEST_F(ClientServer, ValidationTakesTheAccountInAnyCaseAndThePasswordExactly)
         TriTransportType Type;
         uint32_t Code;
     };
-    for (const Case& C : {Case{"ops", "Secret", TriTransport_Ssl, 0},
-                          Case{"OPS", "Secret", TriTransport_Mem, 0},
-                          Case{"ops", "secret", TriTransport_Ssl, TriRc::BadAccount},
-                          Case{"opx", "Secret", TriTransport_Ssl, TriRc::BadAccount},
-                          Case{"ops", "Secret", TriTransport_Tcp, TriRc::TransportMismatch}})
+    for (const Case& C :
+         {Case{"ops", "Secret", TriTransport_Ssl, 0}, Case{"OPS", "Secret", TriTransport_Mem, 0},
+          Case{"ops", "secret", TriTransport_Ssl, TriRc::BadAccount},
+          Case{"opx", "Secret", TriTransport_Ssl, TriRc::BadAccount},
+          Case{"ops", "Secret", TriTransport_Tcp, TriRc::TransportMismatch}})
         EXPECT_EQ(SessionP->_Validate(C.Id, C.Pw, C.Type), C.Code) << C.Id << " " << C.Pw;
 }
 

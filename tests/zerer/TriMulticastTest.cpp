@@ -1,13 +1,12 @@
 // Events cast by a served port to a multicast group reach the subscribed clients, decoded; a
 // datagram for another protocol, an unknown PDU or of the wrong length is dropped.
+#include "ZerER/TriMulticast.h"
 #include "Qmf/QmfResultCodes.h"
 #include "ZerER/CTriMcHandler.h"
 #include "ZerER/CTriService.h"
-#include "ZerER/TriMulticast.h"
 #include "serverkit/CKitServer.h"
+#include "support/KitFixture.h"
 #include "support/ScriptedPeer.h"
-#include "support/TestProtocol.h"
-#include "support/TransportFixture.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +43,9 @@ bool SendDatagram(uint16_t Port, const Bytes& Data)
     inet_pton(AF_INET, "127.0.0.1", &If);
     ::setsockopt(Fd, IPPROTO_IP, IP_MULTICAST_IF, &If, sizeof If);
     const sockaddr_in To = GroupAddr(Port);
-    const bool Ok = ::sendto(Fd, Data.data(), Data.size(), 0, reinterpret_cast<const sockaddr*>(&To),
-                             sizeof To) == ssize_t(Data.size());
+    const bool Ok =
+        ::sendto(Fd, Data.data(), Data.size(), 0, reinterpret_cast<const sockaddr*>(&To),
+                 sizeof To) == ssize_t(Data.size());
     ::close(Fd);
     return Ok;
 }
@@ -77,24 +77,22 @@ std::string LoopbackMulticastProblem()
     return Problem;
 }
 
-class Multicast : public TransportTest
+class Multicast : public KitTest
 {
 protected:
     void SetUp() override
     {
         const std::string Problem = LoopbackMulticastProblem();
-        if (!Problem.empty()) GTEST_SKIP() << "multicast over loopback is not available: " << Problem;
+        if (!Problem.empty())
+            GTEST_SKIP() << "multicast over loopback is not available: " << Problem;
         Tri_SetMcInterface("127.0.0.1");
         TransportTest::SetUp();
     }
     void TearDown() override
     {
-        m_Kit.reset();
         Tri_SetMcInterface(nullptr);
-        TransportTest::TearDown();
+        KitTest::TearDown();
     }
-
-    std::unique_ptr<CKitServer> m_Kit;
 };
 
 TEST_F(Multicast, ACastEventReachesASubscribedClientAndStrangersAreDropped)
@@ -143,7 +141,8 @@ TEST_F(Multicast, ACastEventReachesASubscribedClientAndStrangersAreDropped)
 TEST_F(Multicast, SubscriptionsOutliveABreakAndBadTargetsAreRefused)
 {
     const TriConfig* ConfigP = TestConfig();
-    m_Kit = std::make_unique<CKitServer>(TestKitProtocol(ConfigP), TQmfRef<CQmfLogSink>(m_LogP.Get()));
+    m_Kit =
+        std::make_unique<CKitServer>(TestKitProtocol(ConfigP), TQmfRef<CQmfLogSink>(m_LogP.Get()));
     ASSERT_EQ(m_Kit->Serve(0, TriServer_Tcp, Group), 0u);
     EXPECT_EQ(m_Kit->ServiceP()->SetCastAddr("10.0.0.1"), QmfRc::BadParam);
     EXPECT_TRUE(m_LogP->Has("Failed to set multicast address"));

@@ -5,10 +5,9 @@
 #include "ZerER/TriStart.h"
 #include "ZerER/TriTls.h"
 #include "serverkit/CKitServer.h"
+#include "support/KitFixture.h"
 #include "support/ScriptedPeer.h"
 #include "support/TestCertificates.h"
-#include "support/TestProtocol.h"
-#include "support/TransportFixture.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +16,7 @@ using namespace QmTest;
 
 namespace {
 
-class TlsSession : public TransportTest
+class TlsSession : public KitTest
 {
 protected:
     static void SetUpTestSuite() { s_PkiP = new CTestPki; }
@@ -31,30 +30,24 @@ protected:
     {
         ASSERT_EQ(Tri_Ssl(Cert.Cert.c_str(), Cert.Key.c_str()), 0u);
         ASSERT_EQ(Tri_TlsTrust(s_PkiP->CaFile().c_str(), nullptr), 0u);
-        m_ConfigP = ConfigP;
-        m_Kit = std::make_unique<CKitServer>(TestKitProtocol(ConfigP),
-                                             TQmfRef<CQmfLogSink>(m_LogP.Get()));
-        AnswerWithEcho(*m_Kit);
-        ASSERT_EQ(m_Kit->Serve(0, TriServer_Ssl), 0u);
+        StartKit(ConfigP, TriServer_Ssl);
     }
     void TearDown() override
     {
-        m_Kit.reset();
         Tri_TlsTrust(nullptr, nullptr);
         Tri_TlsVerifyPeer(true);
-        TransportTest::TearDown();
+        KitTest::TearDown();
     }
 
     TQmfRef<CTestClient> NewClient(const char* HostP = "localhost")
     {
-        TQmfRef<CTestClient> ClientP(new CTestClient(m_ConfigP, TQmfRef<CQmfLogSink>(m_LogP.Get())));
+        TQmfRef<CTestClient> ClientP(
+            new CTestClient(m_ConfigP, TQmfRef<CQmfLogSink>(m_LogP.Get())));
         EXPECT_EQ(ClientP->ConnectTo(m_Kit->Port(), HostP, TriTransport_Ssl), 0u);
         return ClientP;
     }
 
     static CTestPki* s_PkiP;
-    const TriConfig* m_ConfigP = nullptr;
-    std::unique_ptr<CKitServer> m_Kit;
 };
 
 CTestPki* TlsSession::s_PkiP = nullptr;
@@ -95,9 +88,10 @@ TEST_F(TlsSession, AServerThatFailsVerificationIsRefusedUnlessVerificationIsOff)
         bool Verify;
         uint32_t Code;
     };
-    for (const Case& C : {Case{"SelfSigned", &CTestPki::SelfSigned, true, TriRc::SecureChannelFailure},
-                          Case{"OtherHost", &CTestPki::OtherHost, true, TriRc::SecureChannelFailure},
-                          Case{"SelfSignedNoVerify", &CTestPki::SelfSigned, false, 0}}) {
+    for (const Case& C :
+         {Case{"SelfSigned", &CTestPki::SelfSigned, true, TriRc::SecureChannelFailure},
+          Case{"OtherHost", &CTestPki::OtherHost, true, TriRc::SecureChannelFailure},
+          Case{"SelfSignedNoVerify", &CTestPki::SelfSigned, false, 0}}) {
         m_LogP->Clear();
         Serve((s_PkiP->*C.Cert)());
         Tri_TlsVerifyPeer(C.Verify);
@@ -143,21 +137,14 @@ TEST_F(TlsSession, ACutSessionIsResumedOverTls)
     ASSERT_TRUE(ClientP->WaitNote(ClientNote::Connect));
     TQmfRef<CKitSession> SessionP = m_Kit->LastSession();
     ASSERT_TRUE(SessionP);
-    TQmfRef<CTriRspTx> Held;
-    std::mutex Mutex;
-    m_Kit->OnRequest([&](CKitSession&, TQmfRef<CTriPdu>, TQmfRef<CTriRspTx> RspP, bool) {
-        std::lock_guard<std::mutex> Lock(Mutex);
-        Held = RspP;
-    });
+    HoldAnswers();
     auto RspP = std::make_unique<CTestRsp>(ClientP.Get());
     ClientP->PostReq(MakeReq(3, 4, Now() + 1000), RspP.get());
-    ASSERT_TRUE(WaitFor([&] {
-        std::lock_guard<std::mutex> Lock(Mutex);
-        return Held != nullptr;
-    }));
+    const auto Answers = Held(1);
+    ASSERT_EQ(Answers.size(), 1u);
     m_Kit->OnTask([&] {
         SessionP->CutNextFrame(12);
-        Held->Respond(MakeRsp(30, 40));
+        Answers[0]->Respond(MakeRsp(30, 40));
     });
     ASSERT_TRUE(ClientP->WaitNote(ClientNote::Reconnect));
     ASSERT_TRUE(RspP->Wait());
