@@ -53,19 +53,37 @@ void CTriPduLog::ClearLog()
     m_Dropped = false;
 }
 
+// The index of the first PDU after the one with serial number SerN; m_Count + 1 when the log
+// does not reach back to it.
+uint32_t CTriPduLog::FirstAfter(uint32_t SerN) const
+{
+    if (SerN == CTriPdu::NoSerN) return m_Dropped ? m_Count + 1 : 0;
+    uint32_t i = m_Count;
+    while (i > 0 && At(i - 1)->SerN() != SerN)
+        --i;
+    return i == 0 ? m_Count + 1 : i;
+}
+
+bool CTriPduLog::Reaches(uint32_t SerN) const
+{
+    return FirstAfter(SerN) <= m_Count;
+}
+
+void CTriPduLog::ReplayAll(const TxFn& Tx) const
+{
+    SendFrom(Tx, 0);
+}
+
 bool CTriPduLog::Replay(const TxFn& Tx, uint32_t SerN) const
 {
-    uint32_t First; // index of the first PDU to send again
-    if (SerN == CTriPdu::NoSerN) {
-        if (m_Dropped) return false;
-        First = 0;
-    } else {
-        uint32_t i = m_Count;
-        while (i > 0 && At(i - 1)->SerN() != SerN)
-            --i;
-        if (i == 0) return false;
-        First = i;
-    }
+    const uint32_t First = FirstAfter(SerN);
+    if (First > m_Count) return false;
+    SendFrom(Tx, First);
+    return true;
+}
+
+void CTriPduLog::SendFrom(const TxFn& Tx, uint32_t First) const
+{
     // The transmit path may log again; send from a copy so the ring can change under it.
     TQmfRef<CTriPdu> Pending[MaxSlots];
     const uint32_t Count = m_Count - First;
@@ -73,5 +91,4 @@ bool CTriPduLog::Replay(const TxFn& Tx, uint32_t SerN) const
         Pending[i] = At(First + i);
     for (uint32_t i = 0; i < Count; ++i)
         Tx(Pending[i]);
-    return true;
 }

@@ -6,7 +6,9 @@
 #include "Qmf/CQmfThreadPriority.h"
 #include "Qmf/CQmfTicker.h"
 #include "Qmf/QmfAssert.h"
+#include "ZerER/CTriTxCell.h"
 #include "zerer2/CTriEntropy.h"
+#include "zerer2/TriTransportStop.h"
 
 #include <ace/Log_Msg.h>
 #include <ace/SSL/SSL_Context.h>
@@ -37,13 +39,14 @@ struct CDeleteSample
 
 } // namespace
 
-// The task's own commands and the ticker's tick commands come from the task pool. The serving
-// side's objects and the transmit cells join this list as they are built.
+// The task's own commands, the ticker's tick commands and the transmit cells come from the task
+// pool. The serving side's objects join this list as they are built.
 uint32_t CTriTask::PoolBufSize()
 {
     return std::max<uint32_t>({64, CQmfTicker::BufPoolSize(),
                                uint32_t(sizeof(TTriDeleteCmd<CDeleteSample>)),
-                               uint32_t(sizeof(CInitEntropyCmd)), uint32_t(sizeof(CTriEntropy))});
+                               uint32_t(sizeof(CInitEntropyCmd)), uint32_t(sizeof(CTriEntropy)),
+                               uint32_t(sizeof(CTriTxCell))});
 }
 
 CTriTask::CTriTask(uint32_t PoolSize, uint32_t MaxClients, uint32_t MaxServers,
@@ -56,6 +59,7 @@ CTriTask::CTriTask(uint32_t PoolSize, uint32_t MaxClients, uint32_t MaxServers,
       m_LoggerP(LoggerP), m_TickerP(GpsTickerP), m_OwnsTicker(GpsTickerP == nullptr)
 {
     m_SslContextP = new ACE_SSL_Context;
+    m_EventPoolP = new CTriEventPool;
     const uint32_t BufSize = PoolBufSize();
     m_PoolP = QmfCreateBufferPool(BufSize, std::max<uint32_t>(PoolSize / BufSize, 1), false,
                                   "ZerER", nullptr, false);
@@ -72,6 +76,7 @@ CTriTask::~CTriTask()
     delete m_SslContextP;
     m_SslContextP = nullptr;
     RunLateDeletes();
+    m_EventPoolP = static_cast<CTriEventPool*>(nullptr);
     m_PoolP = static_cast<CQmfPool*>(nullptr);
 }
 
@@ -86,6 +91,11 @@ void CTriTask::ServiceThreadInit()
     m_TickerP->AddTask(this);
 }
 
+void CTriTask::BeginStop()
+{
+    TriTransportStopping();
+}
+
 void CTriTask::ServiceThreadFini()
 {
     m_TickerP->RemTask(this);
@@ -98,7 +108,7 @@ void CTriTask::ServiceThreadFini()
 void CTriTask::DeleteRefused(CQmfCommand* CmdP)
 {
     const uint32_t State = RunState();
-    if (InMyThread() || State == RunIdle || State == RunStopped) {
+    if (!InMyThread() && (State == RunIdle || State == RunStopped)) {
         CmdP->Execute();
         return;
     }

@@ -1,6 +1,7 @@
 // The process's one transport task: its start and stop and the operations reached through it.
 #include "ZerER/TriStart.h"
 
+#include "Qmf/CQmfCommand.h"
 #include "Qmf/CQmfSyncCmd.h"
 #include "Qmf/QmfAce.h"
 #include "Qmf/QmfLibVersion.h"
@@ -10,7 +11,6 @@
 
 #include <atomic>
 #include <mutex>
-#include <shared_mutex>
 #include <string>
 
 namespace {
@@ -19,9 +19,10 @@ constexpr uint32_t TaskPoolSize = 2097152;
 
 // Serialises start and stop.
 std::mutex g_ControlMutex;
-// Readers that dereference the task hold it shared; Tri_Stop takes it exclusively to take the
-// task away, so no reader ever touches a destroyed task.
-std::shared_mutex g_TaskLock;
+// Code that dereferences the task counts itself in g_TaskUsers while it does (a CTriTaskLock,
+// which may nest on one thread). Tri_Stop clears g_TaskP first and then waits until no user is
+// left before destroying the task: a user either sees the pointer cleared or is waited for.
+std::atomic<uint32_t> g_TaskUsers{0};
 std::atomic<CTriTask*> g_TaskP{nullptr};
 
 class CSslCmd : public CQmfSyncCmd
@@ -58,10 +59,7 @@ uint32_t Tri_Start(uint32_t MaxClients, uint32_t MaxServers, const CTriCbThreadI
     QmfStartAce(4194304, 131072, true);
     CTriTask* TaskP = new CTriTask(TaskPoolSize, MaxClients, MaxServers, InitP, FiniP, LoggerP,
                                    GpsTickerP, MonitorP, LowPriority);
-    {
-        std::unique_lock<std::shared_mutex> Lock(g_TaskLock);
-        g_TaskP.store(TaskP);
-    }
+    g_TaskP.store(TaskP);
     TaskP->Startup();
     TaskP->InitEntropy();
     return 0;
@@ -75,10 +73,8 @@ uint32_t Tri_Stop()
     if (TaskP->InMyThread()) return TriRc::Deadlock;
     QmfPollWhile([TaskP] { return TaskP->QLen() != 0; }, 100);
     TaskP->Shutdown(true);
-    {
-        std::unique_lock<std::shared_mutex> Lock(g_TaskLock);
-        g_TaskP.store(nullptr);
-    }
+    g_TaskP.store(nullptr);
+    QmfPollWhile([] { return g_TaskUsers.load() != 0; }, 1);
     delete TaskP;
     QmfStopAce();
     return 0;
@@ -86,22 +82,22 @@ uint32_t Tri_Stop()
 
 uint32_t Tri_ClientCount()
 {
-    std::shared_lock<std::shared_mutex> Lock(g_TaskLock);
-    CTriTask* TaskP = g_TaskP.load();
+    CTriTaskLock Lock;
+    CTriTask* TaskP = Lock.TaskP();
     return TaskP ? TaskP->ClientCount() : 0;
 }
 
 uint32_t Tri_CurrentTime()
 {
-    std::shared_lock<std::shared_mutex> Lock(g_TaskLock);
-    CTriTask* TaskP = g_TaskP.load();
+    CTriTaskLock Lock;
+    CTriTask* TaskP = Lock.TaskP();
     return TaskP ? TaskP->CurrentTime() : 0;
 }
 
 uint32_t Tri_Ssl(const char* CertFileP, const char* KeyFileP)
 {
-    std::shared_lock<std::shared_mutex> Lock(g_TaskLock);
-    CTriTask* TaskP = g_TaskP.load();
+    CTriTaskLock Lock;
+    CTriTask* TaskP = Lock.TaskP();
     if (!TaskP) return TriRc::Stopped;
     TQmfRef<CSslCmd> CmdP(new CSslCmd(TaskP, CertFileP, KeyFileP));
     return CmdP->PostAndWait(*TaskP);
@@ -110,6 +106,29 @@ uint32_t Tri_Ssl(const char* CertFileP, const char* KeyFileP)
 CTriTask* Tri_TaskP()
 {
     return g_TaskP.load();
+}
+
+CTriTaskLock::CTriTaskLock()
+{
+    g_TaskUsers.fetch_add(1);
+    m_TaskP = g_TaskP.load();
+}
+
+CTriTaskLock::~CTriTaskLock()
+{
+    g_TaskUsers.fetch_sub(1);
+}
+
+uint32_t Tri_Qi(CQmfCommand* CmdP)
+{
+    if (!CmdP) return 0;
+    TQmfRef<CQmfCommand> HoldP(CmdP);
+    {
+        CTriTaskLock Lock;
+        if (Lock.TaskP()) return Lock.TaskP()->Qi(CmdP);
+    }
+    CmdP->Discard(TriRc::Stopped);
+    return TriRc::Stopped;
 }
 
 uint32_t TriLibVersion()

@@ -115,6 +115,7 @@
     X(TransactionLost, 0x4110010B, "transaction lost")                                             \
     X(ServerNotReady, 0x4110010C, "server not ready")                                              \
     X(ReconnectTimeout, 0x4110010D, "reconnect time expired")                                      \
+    X(SecureChannelFailure, 0x4110010E, "TLS handshake or certificate verification failed")        \
     X(SessionGone, 0x41100200, "session gone")                                                     \
     X(SessionBusy, 0x41100201, "session busy")                                                     \
     X(SessionEstablished, 0x41100202, "session established")                                       \

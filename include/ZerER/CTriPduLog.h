@@ -28,6 +28,10 @@ public:
     // when that PDU is no longer in the log. SerN NoSerN (the peer received nothing) replays the
     // whole log, provided it never dropped a PDU.
     bool Replay(const TxFn& Tx, uint32_t SerN) const;
+    // Whether Replay would succeed for SerN.
+    bool Reaches(uint32_t SerN) const;
+    // Sends again every PDU held, oldest first.
+    void ReplayAll(const TxFn& Tx) const;
 
     uint32_t Capacity() const { return m_Capacity; }
     uint32_t Count() const { return m_Count; }
@@ -36,6 +40,8 @@ public:
 
 private:
     uint32_t SlotOf(uint32_t i) const;
+    uint32_t FirstAfter(uint32_t SerN) const;
+    void SendFrom(const TxFn& Tx, uint32_t First) const;
 
     TQmfRef<CTriPdu> m_Slots[MaxSlots];
     uint32_t m_Next = 0;

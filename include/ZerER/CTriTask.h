@@ -7,6 +7,7 @@
 #include "Qmf/CQmfPool.h"
 #include "Qmf/TQmfRef.h"
 #include "ZerER/CTriCbThread.h"
+#include "ZerER/CTriEventPool.h"
 #include "ZerER/TTriDeleteCmd.h"
 
 #include <atomic>
@@ -55,14 +56,20 @@ public:
     // Deferred deletion of a transport object: at once on the task thread; otherwise a delete
     // command carries it there, so it dies after any event being dispatched to it.
     template <typename T> void Delete(T* ObjP);
-    // A delete command the task refused: run at once when no event can reach its object any
-    // more, otherwise when the thread ends.
+    // Deferred deletion that never deletes inside the caller's frame, not even on the task
+    // thread: the object dies after the current event, so an object may hand itself (or the
+    // owner of the pool it lives in) here from its own member functions and destructor.
+    template <typename T> void DeleteLater(T* ObjP);
+    // A delete command the task refused: run at once when the thread has ended (no event can
+    // reach its object any more), otherwise when the thread ends.
     void DeleteRefused(CQmfCommand* CmdP);
 
     TQmfRef<CQmfPool> PoolP() const { return m_PoolP; }
     uint8_t* WorkP() { return m_Work; }
     static constexpr uint32_t WorkSize() { return WorkSizeBytes; }
     ACE_SSL_Context* SslContextP() const { return m_SslContextP; }
+    // The events synchronous requests wait on.
+    TQmfRef<CTriEventPool> EventPoolP() const { return m_EventPoolP; }
     CQmfLogSink* LoggerP() const { return m_LoggerP; }
     CQmfTicker* TickerP() const { return m_TickerP; }
     uint32_t MaxClients() const { return m_MaxClients; }
@@ -81,6 +88,9 @@ public:
 
 protected:
     void ServiceThreadInit() override;
+    // Ends every served port (their sessions with Stopped) and every connection, so that
+    // clients see their sessions end with Stopped while the thread still runs.
+    void BeginStop() override;
     void ServiceThreadFini() override;
 
 private:
@@ -89,6 +99,7 @@ private:
 
     uint8_t m_Work[WorkSizeBytes];
     TQmfRef<CQmfPool> m_PoolP;
+    TQmfRef<CTriEventPool> m_EventPoolP;
     ACE_SSL_Context* m_SslContextP = nullptr;
     uint32_t m_MaxClients;
     uint32_t m_MaxServers;
@@ -111,6 +122,18 @@ template <typename T> void CTriTask::Delete(T* ObjP)
         delete ObjP;
         return;
     }
+    CQmfCommand* CmdP;
+    try {
+        CmdP = new (m_PoolP.Get()) TTriDeleteCmd<T>(this, ObjP);
+    } catch (const std::bad_alloc&) {
+        CmdP = new TTriDeleteCmd<T>(this, ObjP);
+    }
+    Qi(CmdP);
+}
+
+template <typename T> void CTriTask::DeleteLater(T* ObjP)
+{
+    if (ObjP == nullptr) return;
     CQmfCommand* CmdP;
     try {
         CmdP = new (m_PoolP.Get()) TTriDeleteCmd<T>(this, ObjP);

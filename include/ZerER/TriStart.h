@@ -9,6 +9,7 @@
 class CQmfActorMonitor;
 class CQmfTicker;
 class CTriCbThreadFini;
+class CQmfCommand;
 class CTriCbThreadInit;
 class CTriTask;
 
@@ -48,6 +49,27 @@ uint32_t Tri_CurrentTime();
 
 // The task, or null. Only for code that runs between Tri_Start and Tri_Stop.
 CTriTask* Tri_TaskP();
+
+// Keeps Tri_Stop from taking the task away while held: code that may run on any thread reaches
+// the task through one. Hold it briefly (never across a wait), and never on the task thread
+// around anything that could delete transport objects.
+class CTriTaskLock
+{
+public:
+    CTriTaskLock();
+    ~CTriTaskLock();
+    CTriTaskLock(const CTriTaskLock&) = delete;
+    CTriTaskLock& operator=(const CTriTaskLock&) = delete;
+    // The task, or null when there is none.
+    CTriTask* TaskP() const { return m_TaskP; }
+
+private:
+    CTriTask* m_TaskP;
+};
+
+// Posts a command to the task: 0, or TriRc::Stopped when no task runs (the command is then
+// discarded with that code and dropped). A null command is ignored.
+uint32_t Tri_Qi(CQmfCommand* CmdP);
 
 // The transport library's version number.
 uint32_t TriLibVersion();

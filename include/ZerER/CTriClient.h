@@ -1,0 +1,84 @@
+// The base of every interface client: connect, automatic reconnection after a broken
+// connection, disconnect, and the transactions shared by all interfaces.
+#pragma once
+
+#include "Qmf/CQmfLogSink.h"
+#include "Qmf/CQmfPool.h"
+#include "Qmf/TQmfRef.h"
+#include "ZerER/CTriEndpoint.h"
+#include "ZerER/CTriPdu.h"
+#include "ZerER/TriConfig.h"
+#include "ZerER/TriConnectUri.h"
+
+#include <atomic>
+#include <cstdint>
+
+class CTriRspRx;
+
+enum TriClientState : uint32_t
+{
+    TriClientState_Disconnected = 0,
+    // Also while a broken connection is being re-established.
+    TriClientState_Connecting = 1,
+    TriClientState_Connected = 2,
+    TriClientState_Disconnecting = 4,
+};
+
+// A derived interface client provides NewPdu, Notify_Req and the connection notifications; all
+// of them are called on the transport thread, which they must not block. Connect, Disconnect,
+// PostReq, XactReq and SubscribeMC may be called on any thread; a result of 0 from Connect or
+// Disconnect means only that the request was accepted, the outcome arrives as a notification.
+class CTriClient : public CTriEndpoint
+{
+public:
+    // Counts itself in the transport task's client count until destroyed.
+    CTriClient(const TriConfig* ConfigP, TQmfRef<CQmfPool> PoolP,
+               TQmfRef<CQmfLogSink> TopicLoggerP, TQmfRef<CQmfLogSink> MainLoggerP);
+    ~CTriClient() override;
+
+    // Stores the address and the account (each text at most 31 characters), then Connect().
+    uint32_t Connect(const TriConnectUri* UriP, const char* AcctIDP, const char* AcctPWP);
+    // 0 (a connect command is posted), BusyConnecting, AlreadyConnected or BusyDisconnecting.
+    uint32_t Connect();
+    // 0 (a disconnect command is posted), AlreadyDisconnected, BusyConnecting or
+    // BusyDisconnecting.
+    uint32_t Disconnect();
+
+    // Sends a request whose receiver is called later on the transport thread, or an event
+    // (RspP null). 0, or TriRc::Stopped when the task does not run (the receiver is then ended
+    // with Stopped at once, on the calling thread).
+    uint32_t PostReq(TQmfRef<CTriPdu> PduP, CTriRspRx* RspP);
+    // Sends a request and waits for its end: the response PDU (null when none) and in *ResultP
+    // 0 or the code that ended it. On the transport thread it refuses with Deadlock at once; a
+    // request the task can no longer run ends with Stopped.
+    TQmfRef<CTriPdu> XactReq(TQmfRef<CTriPdu> PduP, uint32_t* ResultP, const char* NameP);
+
+    virtual void Notify_Connect() = 0;
+    virtual void Notify_ConnectFail(uint32_t FailCode) = 0;
+
+    uint32_t State() const { return m_State.load(std::memory_order_acquire); }
+    const TriConnectUri& Uri() const { return m_Uri; }
+    uint32_t ReconnectAttempts() const { return m_Attempts; }
+
+    // Transport thread.
+    void _PostReq(TQmfRef<CTriPdu> PduP, CTriRspRx* RspP) override;
+    void _Connect();
+    void _Disconnect();
+    void _Notify_Connect() override;
+    void _Notify_ConnectFail(uint32_t FailCode) override;
+    void _Notify_Reconnect() override;
+    void _Notify_ReconnectFail(uint32_t FailCode) override;
+    void _Notify_Disconnect(uint32_t FailCode) override;
+    void _Notify_DisconnectFail(uint32_t FailCode);
+
+private:
+    uint32_t _Reconnect();
+    // The session is over for good: pending transactions end with SessionEnded, numbering and
+    // logs restart, state disconnected.
+    void EndSession();
+    void DropHandler(bool Close);
+
+    std::atomic<uint32_t> m_State{TriClientState_Disconnected};
+    TriConnectUri m_Uri;
+    uint32_t m_Attempts = 0;
+};

@@ -1,0 +1,217 @@
+// Transport test fixtures.
+#include "support/TransportFixture.h"
+
+#include "Qmf/QmfResultCodes.h"
+#include "ZerER/CTriTask.h"
+#include "ZerER/TriConnectUri.h"
+#include "ZerER/TriStart.h"
+#include "support/TestProtocol.h"
+
+#include <algorithm>
+
+namespace QmTest {
+
+bool CRecordingLog::LogText(char Level, const char* TextP)
+{
+    std::lock_guard<std::mutex> Lock(m_Mutex);
+    m_Lines.push_back(std::string(1, Level) + " " + TextP);
+    m_Cv.notify_all();
+    return true;
+}
+
+std::vector<std::string> CRecordingLog::Lines() const
+{
+    std::lock_guard<std::mutex> Lock(m_Mutex);
+    return m_Lines;
+}
+
+size_t CRecordingLog::Count(const std::string& Text) const
+{
+    std::lock_guard<std::mutex> Lock(m_Mutex);
+    return size_t(std::count_if(m_Lines.begin(), m_Lines.end(), [&](const std::string& L) {
+        return L.find(Text) != std::string::npos;
+    }));
+}
+
+bool CRecordingLog::WaitFor(const std::string& Text, std::chrono::milliseconds Deadline) const
+{
+    std::unique_lock<std::mutex> Lock(m_Mutex);
+    return m_Cv.wait_for(Lock, Deadline, [&] {
+        return std::any_of(m_Lines.begin(), m_Lines.end(), [&](const std::string& L) {
+            return L.find(Text) != std::string::npos;
+        });
+    });
+}
+
+void CRecordingLog::Clear()
+{
+    std::lock_guard<std::mutex> Lock(m_Mutex);
+    m_Lines.clear();
+}
+
+void TransportTest::SetUp()
+{
+    m_Ace = std::make_unique<AceScope>();
+    m_TickerP = std::make_unique<CQmfTicker>(nullptr, QmfCreateMallocPool(0), FastTickMs, "Fast");
+    m_LogP = new CRecordingLog;
+    ASSERT_EQ(Tri_Start(5, 5, nullptr, nullptr, TQmfRef<CQmfLogSink>(m_LogP.Get()), m_TickerP.get(),
+                        nullptr, false),
+              0u);
+}
+
+void TransportTest::TearDown()
+{
+    EXPECT_EQ(Tri_Stop(), 0u);
+    m_TickerP.reset();
+    m_Ace.reset();
+}
+
+uint32_t TransportTest::OnTask(std::function<uint32_t()> Fn)
+{
+    return RunOn(*Tri_TaskP(), std::move(Fn));
+}
+
+uint32_t TransportTest::Now() const
+{
+    return Tri_CurrentTime();
+}
+
+CTestClient::CTestClient(const TriConfig* ConfigP, TQmfRef<CQmfLogSink> LogP)
+    : CTriClient(ConfigP, QmfCreateMallocPool(0, false, "TestClient"), LogP, LogP)
+{
+}
+
+TQmfRef<CTriPdu> CTestClient::NewPdu(uint32_t PduID, uint32_t PduLen, uint32_t OdaLen)
+{
+    return TestNewPdu(PoolP(), PduID, PduLen, OdaLen);
+}
+
+void CTestClient::Notify_Req(TQmfRef<CTriPdu> PduP, CTriRspTx* RspP, bool LocalCongestion)
+{
+    Inbound In{PduP, TQmfRef<CTriRspTx>(RspP), LocalCongestion};
+    std::function<void(Inbound&)> Fn;
+    {
+        std::lock_guard<std::mutex> Lock(m_Mutex);
+        Fn = m_OnInbound;
+    }
+    if (Fn) Fn(In);
+    std::lock_guard<std::mutex> Lock(m_Mutex);
+    m_Inbound.push_back(In);
+    ++m_InboundTotal;
+    m_Cv.notify_all();
+}
+
+void CTestClient::OnInbound(std::function<void(Inbound&)> Fn)
+{
+    std::lock_guard<std::mutex> Lock(m_Mutex);
+    m_OnInbound = std::move(Fn);
+}
+
+void CTestClient::Note(ClientNote::Kind What, uint32_t Code)
+{
+    std::lock_guard<std::mutex> Lock(m_Mutex);
+    m_Notes.push_back({What, Code});
+    m_Cv.notify_all();
+}
+
+std::vector<ClientNote> CTestClient::Notes() const
+{
+    std::lock_guard<std::mutex> Lock(m_Mutex);
+    return m_Notes;
+}
+
+size_t CTestClient::NoteCount(ClientNote::Kind What) const
+{
+    std::lock_guard<std::mutex> Lock(m_Mutex);
+    return size_t(std::count_if(m_Notes.begin(), m_Notes.end(),
+                                [What](const ClientNote& N) { return N.What == What; }));
+}
+
+bool CTestClient::WaitNote(ClientNote::Kind What, uint32_t* CodeP, size_t Nth,
+                           std::chrono::milliseconds Deadline) const
+{
+    std::unique_lock<std::mutex> Lock(m_Mutex);
+    const ClientNote* FoundP = nullptr;
+    const bool Ok = m_Cv.wait_for(Lock, Deadline, [&] {
+        size_t Seen = 0;
+        for (const ClientNote& N : m_Notes)
+            if (N.What == What && ++Seen == Nth) {
+                FoundP = &N;
+                return true;
+            }
+        return false;
+    });
+    if (Ok && CodeP) *CodeP = FoundP->Code;
+    return Ok;
+}
+
+bool CTestClient::NextInbound(Inbound* InP, std::chrono::milliseconds Deadline)
+{
+    std::unique_lock<std::mutex> Lock(m_Mutex);
+    if (!m_Cv.wait_for(Lock, Deadline, [this] { return !m_Inbound.empty(); })) return false;
+    *InP = m_Inbound.front();
+    m_Inbound.pop_front();
+    return true;
+}
+
+size_t CTestClient::InboundCount() const
+{
+    std::lock_guard<std::mutex> Lock(m_Mutex);
+    return m_InboundTotal;
+}
+
+uint32_t CTestClient::ConnectTo(uint16_t Port, const char* HostP, TriTransportType Type,
+                                const char* IdP, const char* PwP)
+{
+    TriConnectUri Uri(HostP, Port, Type);
+    return Connect(&Uri, IdP, PwP);
+}
+
+void CTestRsp::ProcResult(uint32_t Result)
+{
+    std::lock_guard<std::mutex> Lock(m_Mutex);
+    ++m_Endings;
+    m_Result = Result;
+    m_Cv.notify_all();
+}
+
+void CTestRsp::ProcPdu(TQmfRef<CTriPdu> PduP)
+{
+    std::lock_guard<std::mutex> Lock(m_Mutex);
+    ++m_Endings;
+    m_Result = 0;
+    m_RspP = PduP;
+    m_Cv.notify_all();
+}
+
+bool CTestRsp::Wait(std::chrono::milliseconds Deadline) const
+{
+    std::unique_lock<std::mutex> Lock(m_Mutex);
+    return m_Cv.wait_for(Lock, Deadline, [this] { return m_Endings != 0; });
+}
+
+bool CTestRsp::Done() const
+{
+    std::lock_guard<std::mutex> Lock(m_Mutex);
+    return m_Endings != 0;
+}
+
+uint32_t CTestRsp::Result() const
+{
+    std::lock_guard<std::mutex> Lock(m_Mutex);
+    return m_Result;
+}
+
+uint32_t CTestRsp::Endings() const
+{
+    std::lock_guard<std::mutex> Lock(m_Mutex);
+    return m_Endings;
+}
+
+TQmfRef<CTriPdu> CTestRsp::Response() const
+{
+    std::lock_guard<std::mutex> Lock(m_Mutex);
+    return m_RspP;
+}
+
+} // namespace QmTest

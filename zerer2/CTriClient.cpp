@@ -1,0 +1,264 @@
+// The client: connect, reconnect and disconnect, the notifications from its connection, and the
+// caller-thread side of its transactions.
+#include "ZerER/CTriClient.h"
+
+#include "Qmf/QmfAssert.h"
+#include "Qmf/QmfResultCodes.h"
+#include "ZerER/CTriEventPool.h"
+#include "ZerER/CTriHandler.h"
+#include "ZerER/CTriMcHandler.h"
+#include "ZerER/CTriRspRx.h"
+#include "ZerER/CTriRspWheel.h"
+#include "ZerER/CTriTask.h"
+#include "ZerER/TriStart.h"
+#include "zerer2/CTriEndpointCmds.h"
+
+#include <ace/Event_Base.h>
+
+CTriClient::CTriClient(const TriConfig* ConfigP, TQmfRef<CQmfPool> PoolP,
+                       TQmfRef<CQmfLogSink> TopicLoggerP, TQmfRef<CQmfLogSink> MainLoggerP)
+    : CTriEndpoint(ConfigP, PoolP, TopicLoggerP, MainLoggerP)
+{
+    CTriTaskLock Lock;
+    if (Lock.TaskP()) Lock.TaskP()->ClientInc(ConfigP);
+}
+
+CTriClient::~CTriClient()
+{
+    CTriTaskLock Lock;
+    if (Lock.TaskP()) Lock.TaskP()->ClientDec(ConfigP());
+}
+
+uint32_t CTriClient::Connect(const TriConnectUri* UriP, const char* AcctIDP, const char* AcctPWP)
+{
+    // Changed only while disconnected: a connect in progress keeps what it started with.
+    if (State() != TriClientState_Disconnected) return Connect();
+    if (UriP) m_Uri = *UriP;
+    SetHost(m_Uri.Host);
+    SetAccount(AcctIDP, AcctPWP);
+    return Connect();
+}
+
+uint32_t CTriClient::Connect()
+{
+    uint32_t Found = TriClientState_Disconnected;
+    if (m_State.compare_exchange_strong(Found, TriClientState_Connecting)) {
+        if (Post(NewCmd<CCmd_Connect>(this)) != 0) {
+            m_State.store(TriClientState_Disconnected);
+            return TriRc::Stopped;
+        }
+        return 0;
+    }
+    switch (Found) {
+    case TriClientState_Connecting:
+        return TriRc::BusyConnecting;
+    case TriClientState_Connected:
+        return TriRc::AlreadyConnected;
+    case TriClientState_Disconnecting:
+        return TriRc::BusyDisconnecting;
+    default:
+        QMF_ASSERT(!"TriClientState valid");
+        return TriRc::InternalError;
+    }
+}
+
+uint32_t CTriClient::Disconnect()
+{
+    uint32_t Found = TriClientState_Connected;
+    if (m_State.compare_exchange_strong(Found, TriClientState_Disconnecting)) {
+        if (Post(NewCmd<CCmd_Disconnect>(this)) != 0) {
+            m_State.store(TriClientState_Disconnected);
+            return TriRc::Stopped;
+        }
+        return 0;
+    }
+    switch (Found) {
+    case TriClientState_Disconnected:
+        return TriRc::AlreadyDisconnected;
+    case TriClientState_Connecting:
+        return TriRc::BusyConnecting;
+    case TriClientState_Disconnecting:
+        return TriRc::BusyDisconnecting;
+    default:
+        QMF_ASSERT(!"TriClientState valid");
+        return TriRc::InternalError;
+    }
+}
+
+uint32_t CTriClient::PostReq(TQmfRef<CTriPdu> PduP, CTriRspRx* RspP)
+{
+    return Post(NewCmd<CCmd_Post>(this, PduP, RspP));
+}
+
+TQmfRef<CTriPdu> CTriClient::XactReq(TQmfRef<CTriPdu> PduP, uint32_t* ResultP, const char* NameP)
+{
+    TQmfRef<CTriPdu> RspP;
+    TQmfRef<CTriEventPool> EventsP;
+    {
+        CTriTaskLock Lock;
+        if (!Lock.TaskP()) {
+            *ResultP = TriRc::Stopped;
+            return RspP;
+        }
+        if (Lock.TaskP()->InMyThread()) {
+            *ResultP = TriRc::Deadlock;
+            return RspP;
+        }
+        EventsP = Lock.TaskP()->EventPoolP();
+    }
+    ACE_Event_Base* EventP = EventsP->Get();
+    uint32_t Result = QmfRc::UnexpectedError;
+    {
+        CXactRsp Receiver(this, EventP, &Result, &RspP, NameP);
+        // A command the task refuses ends the receiver at once, so the wait always ends.
+        Post(NewCmd<CCmd_Post>(this, PduP, &Receiver));
+        EventP->wait();
+    }
+    EventsP->Put(EventP);
+    *ResultP = Result;
+    return RspP;
+}
+
+void CTriClient::_PostReq(TQmfRef<CTriPdu> PduP, CTriRspRx* RspP)
+{
+    if (State() != TriClientState_Connected) {
+        if (RspP) {
+            PduP->LogOb(this);
+            RspP->ProcResult(CTriPdu::NoSerN, TriRc::NoConnection);
+        }
+        return;
+    }
+    SendTransaction(PduP, RspP);
+}
+
+void CTriClient::DropHandler(bool Close)
+{
+    CTriHandler* HandlerP = _HandlerP();
+    if (!HandlerP) return;
+    HandlerP->Unbind(Close);
+}
+
+void CTriClient::_Connect()
+{
+    QMF_ASSERT(State() == TriClientState_Connecting);
+    TQmfRef<CTriClient> KeepP(this);
+    ResetSession(TriRc::TransactionLost);
+    m_Attempts = 0;
+    DropHandler(true);
+    auto* HandlerP = new CTriHandler(TQmfRef<CTriClient>(this), false);
+    HandlerP->Bind(static_cast<CTriEndpoint*>(this));
+    if (m_Uri.Host[0] == '\0') {
+        _Notify_ConnectFail(TriRc::NoLoginInfo);
+        return;
+    }
+    const uint32_t Result = HandlerP->Connect(&m_Uri);
+    if (Result != 0) _Notify_ConnectFail(Result);
+}
+
+uint32_t CTriClient::_Reconnect()
+{
+    auto* HandlerP = new CTriHandler(TQmfRef<CTriClient>(this), true);
+    HandlerP->Bind(static_cast<CTriEndpoint*>(this));
+    const uint32_t Result = HandlerP->Connect(&m_Uri);
+    if (Result != 0) {
+        HandlerP->Unbind(true);
+        return Result;
+    }
+    uint32_t Found = TriClientState_Connected;
+    m_State.compare_exchange_strong(Found, TriClientState_Connecting);
+    return 0;
+}
+
+// The session may have ended on its own after the caller asked (that end was reported then).
+void CTriClient::_Disconnect()
+{
+    if (State() != TriClientState_Disconnecting) return;
+    TQmfRef<CTriClient> KeepP(this);
+    DropHandler(true);
+    _Notify_Disconnect(0);
+}
+
+void CTriClient::_Notify_Connect()
+{
+    TQmfRef<CTriClient> KeepP(this);
+    m_Attempts = 0;
+    m_State.store(TriClientState_Connected);
+    _SetMcHandler(new CTriMcHandler(this, m_Uri.Port));
+    HoldQ().Flush(this);
+    LogEvent('i', "Connect");
+    Notify_Connect();
+}
+
+void CTriClient::_Notify_Reconnect()
+{
+    TQmfRef<CTriClient> KeepP(this);
+    m_Attempts = 0;
+    m_State.store(TriClientState_Connected);
+    _SetMcHandler(new CTriMcHandler(this, m_Uri.Port));
+    HoldQ().Flush(this);
+    LogEvent('i', "Reconnect");
+    Notify_Reconnect();
+}
+
+void CTriClient::_Notify_ConnectFail(uint32_t FailCode)
+{
+    TQmfRef<CTriClient> KeepP(this);
+    DropHandler(true);
+    m_State.store(TriClientState_Disconnected);
+    LogEvent('w', "Connect failure (%08x)", FailCode);
+    Notify_ConnectFail(FailCode);
+}
+
+void CTriClient::EndSession()
+{
+    RspWheelP()->AbortAll(TriRc::SessionEnded);
+    ResetSession(TriRc::SessionEnded);
+    m_Attempts = 0;
+    m_State.store(TriClientState_Disconnected);
+}
+
+void CTriClient::_Notify_Disconnect(uint32_t FailCode)
+{
+    TQmfRef<CTriClient> KeepP(this);
+    DropHandler(false);
+    CloseMcHandler();
+    // A break while the caller asks to disconnect ends the session instead of resuming it.
+    if (FailCode == TriRc::TransportFailure && m_Attempts < ConfigP()->ReconnectAttempts &&
+        State() == TriClientState_Connected) {
+        ++m_Attempts;
+        if (_Reconnect() == 0) {
+            LogEvent('i', "Break");
+            Notify_Break();
+            return;
+        }
+    }
+    EndSession();
+    LogEvent('i', "Disconnect (%08x)", FailCode);
+    Notify_Disconnect(FailCode);
+}
+
+// Pending transactions stay pending across the attempts; when the session is given up they end
+// with SessionEnded rather than waiting for time-outs they may not have.
+void CTriClient::_Notify_ReconnectFail(uint32_t FailCode)
+{
+    TQmfRef<CTriClient> KeepP(this);
+    DropHandler(false);
+    if (m_Attempts >= ConfigP()->ReconnectAttempts || FailCode == TriRc::Stopped) {
+        EndSession();
+        LogEvent('w', "Disconnect (%08X)", TriRc::TransportFailure);
+        Notify_Disconnect(FailCode);
+        return;
+    }
+    ++m_Attempts;
+    if (_Reconnect() != 0) {
+        EndSession();
+        LogEvent('w', "Disconnect (%08x)", TriRc::TransportFailure);
+        Notify_Disconnect(TriRc::TransportFailure);
+    }
+}
+
+void CTriClient::_Notify_DisconnectFail(uint32_t FailCode)
+{
+    LogEvent('w', "Disconnect Failure (%08x)", FailCode);
+    Notify_DisconnectFail(FailCode);
+}

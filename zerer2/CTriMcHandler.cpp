@@ -1,0 +1,79 @@
+// The multicast receiver: joining groups and turning matching datagrams into events.
+#include "ZerER/CTriMcHandler.h"
+
+#include "ZerER/CTriEndpoint.h"
+#include "ZerER/CTriEnvDecoder.h"
+#include "ZerER/CTriTask.h"
+#include "ZerER/TriFraming.h"
+#include "ZerER/TriMulticast.h"
+#include "ZerER/TriStart.h"
+
+#include <ace/INET_Addr.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstring>
+
+CTriMcHandler::CTriMcHandler(TQmfRef<CTriEndpoint> ClientP, uint16_t Port)
+    : m_ClientP(ClientP), m_Port(Port), m_TaskP(Tri_TaskP())
+{
+}
+
+CTriMcHandler::~CTriMcHandler()
+{
+    m_Sock.close();
+}
+
+bool CTriMcHandler::Subscribe(const char* AddressP)
+{
+    if (m_Closed || !AddressP) return false;
+    ACE_INET_Addr Group;
+    if (Group.set(m_Port, AddressP) != 0 || !TriIsMulticast(Group)) return false;
+    if (m_Sock.get_handle() == ACE_INVALID_HANDLE) {
+        // Several clients of one machine listen on the same port.
+        if (m_Sock.open(ACE_INET_Addr(m_Port), ACE_PROTOCOL_FAMILY_INET, 0, 1) != 0) return false;
+        m_Sock.enable(ACE_NONBLOCK);
+    }
+    if (!TriJoinMcGroup(m_Sock.get_handle(), Group)) return false;
+    if (!m_Registered) m_Registered = m_TaskP->RegisterHandler(this, ACE_Event_Handler::READ_MASK);
+    return m_Registered;
+}
+
+void CTriMcHandler::Close()
+{
+    if (m_Closed) return;
+    m_Closed = true;
+    m_ClientP = static_cast<CTriEndpoint*>(nullptr);
+    if (m_Registered) m_TaskP->RemoveHandler(this, ACE_Event_Handler::ALL_EVENTS_MASK);
+    m_Registered = false;
+    m_TaskP->DeleteLater(this);
+}
+
+// Multicast events carry no serial number and bypass the request wheel; they are decoded like
+// stream PDUs before the client sees them.
+int CTriMcHandler::handle_input(ACE_HANDLE)
+{
+    uint8_t* BufP = m_TaskP->WorkP();
+    for (int i = 0; i < 64 && !m_Closed; ++i) {
+        const ssize_t Got = ::recv(m_Sock.get_handle(), BufP, CTriTask::WorkSize(), 0);
+        if (Got < 0) break;
+        TriEnv_M Env;
+        if (!TriPeekMc(BufP, uint32_t(Got), &Env)) continue;
+        std::memcpy(m_Envelope, BufP, sizeof m_Envelope);
+        const TriConfig* ConfigP = m_ClientP->ConfigP();
+        if (Env.Tag[0] != ConfigP->Tag[0] || Env.Tag[1] != ConfigP->Tag[1]) continue;
+        if (uint32_t(Got) != TriMcDatagramLen(Env)) continue;
+        TQmfRef<CTriPdu> PduP = m_ClientP->NewPdu(Env.PduID, Env.BodyLen, 0);
+        if (!PduP || PduP->PduType() != CTriPdu::PduEvent) continue;
+        const uint32_t Capacity =
+            PduP->PduTrunc() ? PduP->EncSize() : uint32_t(TriPad4(PduP->EncSize()));
+        if (Env.BodyLen > Capacity) continue;
+        std::memcpy(PduP->EncDataP(), BufP + sizeof Env, Env.BodyLen);
+        if (!PduP->Decode(BufP, CTriTask::WorkSize())) continue;
+        ++m_Delivered;
+        TQmfRef<CTriEndpoint> KeepP = m_ClientP;
+        KeepP->Notify_Req(PduP, nullptr, false);
+    }
+    return 0;
+}
