@@ -63,7 +63,8 @@ nlohmann::json QmcliEvent::Json() const
 CEventedClient::CEventedClient(const TriConfig* ConfigP, const std::string& Host,
                                const std::string& User, const char* PasswordP, ModuleType Module,
                                TransportType Transport)
-    : m_ClientP(std::make_unique<BareClient>(ConfigP, Host, User, PasswordP, Module, Transport))
+    : m_ClientP(std::make_unique<BareClient>(ConfigP, Host, User, PasswordP, Module, Transport)),
+      m_Module(Module)
 {
     // The handlers hold the queue, not this object: a raise that is under way when the client
     // goes may still reach them.

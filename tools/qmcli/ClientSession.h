@@ -60,6 +60,7 @@ public:
     ~CEventedClient();
 
     Tavrin::QuillmorDotNet::BareClient& Client() { return *m_ClientP; }
+    Tavrin::QuillmorDotNet::ModuleType Module() const { return m_Module; }
     // The next event, waiting until Deadline; none when nothing came.
     std::optional<QmcliEvent> Next(std::chrono::milliseconds Deadline);
     // Events taken so far, in order.
@@ -75,6 +76,7 @@ private:
 
     std::shared_ptr<Queue> m_QueueP = std::make_shared<Queue>();
     std::unique_ptr<Tavrin::QuillmorDotNet::BareClient> m_ClientP;
+    Tavrin::QuillmorDotNet::ModuleType m_Module;
     std::vector<QmcliEvent> m_Taken;
 };
 

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <thread>
 
 using namespace Tavrin::QuillmorDotNet;
 
@@ -71,10 +72,16 @@ private:
     void Say(const std::string& Text);
     // Waits for the client's next event, shows it and fails the step unless it is Expected.
     QmcliEvent Expect(CEventedClient& Client, const std::string& Expected);
+    // The same without showing it; the failure names the module and port.
+    void ExpectQuietly(CEventedClient& Client, const std::string& Expected);
+    size_t SimulatorLineCount()
+    {
+        std::lock_guard<std::mutex> Guard(m_SimLock);
+        return m_SimulatorLines.size();
+    }
     // A client of the system status protocol for the simulator.
     std::unique_ptr<CEventedClient> NewClient(ModuleType Module, TransportType Transport,
                                               const std::string& Password);
-    void ConnectAndDisconnect(ModuleType Module, TransportType Transport, bool Quiet);
 
     CCliContext& m_Ctx;
     std::unique_ptr<CSimHost> m_HostP;
@@ -125,23 +132,13 @@ std::unique_ptr<CEventedClient> CDemo::NewClient(ModuleType Module, TransportTyp
                                             Password.c_str(), Module, Transport);
 }
 
-void CDemo::ConnectAndDisconnect(ModuleType Module, TransportType Transport, bool Quiet)
+void CDemo::ExpectQuietly(CEventedClient& Client, const std::string& Expected)
 {
-    auto ClientP = NewClient(Module, Transport, m_Password);
-    ClientP->Client().Connect();
-    const std::optional<QmcliEvent> Up = ClientP->Next(EventDeadline);
-    if (!Up || Up->Name != "ConnectEvent")
-        throw CCliError(std::string(ModuleTypeName(Module)) + " port " +
-                        std::to_string(ClientP->Client().Port()) + ": " +
-                        (Up ? Up->Text() : "no answer"));
-    ClientP->Client().Disconnect();
-    const std::optional<QmcliEvent> Down = ClientP->Next(EventDeadline);
-    if (!Down || Down->Name != "DisconnectEvent")
-        throw CCliError("disconnection: " + (Down ? Down->Text() : "no answer"));
-    if (!Quiet) {
-        Say(Up->Text());
-        Say(Down->Text());
-    }
+    const std::optional<QmcliEvent> E = Client.Next(EventDeadline);
+    if (!E || E->Name != Expected)
+        throw CCliError(std::string(ModuleTypeName(Client.Module())) + " port " +
+                        std::to_string(Client.Client().Port()) + ": " +
+                        (E ? E->Text() : "no " + Expected + " came"));
 }
 
 void CDemo::Run()
@@ -205,20 +202,38 @@ void CDemo::Run()
         WrongP->Client().Connect();
         Expect(*WrongP, "ConnectFailEvent");
     });
-    Step("Connect to System over TLS (port 50104); the server's certificate is verified",
-         [&] { ConnectAndDisconnect(ModuleType::System, TransportType::Ssl, false); });
-    Step("Log in on every module port, over TCP and over TLS", [&] {
+    Step("Connect to System over TLS (port 50104); the server's certificate is verified", [&] {
+        auto TlsP = NewClient(ModuleType::System, TransportType::Ssl, m_Password);
+        TlsP->Client().Connect();
+        Expect(*TlsP, "ConnectEvent");
+        TlsP->Client().Disconnect();
+        Expect(*TlsP, "DisconnectEvent");
+    });
+    Step("Log in on every module port, over TCP and over TLS, all at once", [&] {
         m_QuietSimulator = true;
-        size_t Logins = 0;
-        for (const ModulePortRow& Row : ModulePortTable) {
-            ConnectAndDisconnect(Row.Module, TransportType::Tcp, true);
-            ConnectAndDisconnect(Row.Module, TransportType::Ssl, true);
+        const size_t LinesBefore = SimulatorLineCount();
+        std::vector<std::unique_ptr<CEventedClient>> Clients;
+        for (const ModulePortRow& Row : ModulePortTable)
+            for (const TransportType Transport : {TransportType::Tcp, TransportType::Ssl})
+                Clients.push_back(NewClient(Row.Module, Transport, m_Password));
+        for (auto& C : Clients)
+            C->Client().Connect();
+        for (auto& C : Clients)
+            ExpectQuietly(*C, "ConnectEvent");
+        for (auto& C : Clients)
+            C->Client().Disconnect();
+        for (auto& C : Clients)
+            ExpectQuietly(*C, "DisconnectEvent");
+        // The simulator's line of each connection comes once it has seen the connection end.
+        const auto Until = std::chrono::steady_clock::now() + EventDeadline;
+        while (SimulatorLineCount() < LinesBefore + Clients.size() &&
+               std::chrono::steady_clock::now() < Until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (const ModulePortRow& Row : ModulePortTable)
             Say(std::string(ModuleTypeName(Row.Module)) + ": TCP " + std::to_string(Row.TcpPort) +
                 " and TLS " + std::to_string(Row.SslPort) + " connected and disconnected");
-            Logins += 2;
-        }
         m_QuietSimulator = false;
-        Say(std::to_string(Logins) + " logins");
+        Say(std::to_string(Clients.size()) + " logins");
     });
     Step("Stop qmsim and the transport: QuillmorFramework::StopFramework()", [&] {
         m_HostP->Stop();
