@@ -106,6 +106,7 @@
 #include "ZerER/CTriEndpoint.h"
 #include "ZerER/CTriEnvDecoder.h"
 #include "ZerER/CTriEventPool.h"
+#include "ZerER/CTriFrameReader.h"
 #include "ZerER/CTriHandler.h"
 #include "ZerER/CTriHoldQ.h"
 #include "ZerER/CTriLogBase.h"

@@ -78,9 +78,9 @@ private:
 class CKitServer : public CTriServerFactory
 {
 public:
-    // Called for every request (RspP set) and event (RspP null). Answer through RspP (now, or
-    // later by keeping the reference); a request left unanswered is answered by
-    // DefaultAnswer, when there is one.
+    // Called for every request (RspP set) and event (RspP null). Answer through RspP now, or
+    // later by keeping a copy of the reference; a request neither answered nor kept is
+    // answered by DefaultAnswer, when there is one, and otherwise left to its time-out.
     using RequestFn = std::function<void(CKitSession& Session, TQmfRef<CTriPdu> PduP,
                                          TQmfRef<CTriRspTx> RspP, bool LocalCongestion)>;
     // The answer to a request the handler did not answer; null leaves it unanswered.

@@ -85,6 +85,18 @@ int CTriAcceptor::handle_input(ACE_HANDLE)
     return 0;
 }
 
+CTriAcceptorInet::CTriAcceptorInet(uint16_t Port, CTriAcceptSink* SinkP, uint32_t* ResultP,
+                                   const char* BindHostP)
+    : CTriAcceptor(SinkP)
+{
+    Start(Port, BindHostP, ResultP);
+}
+
+CTriAcceptorInet::~CTriAcceptorInet()
+{
+    Close();
+}
+
 uint16_t CTriAcceptorInet::Listen(uint16_t Port, const char* BindHostP)
 {
     ACE_INET_Addr Local(Port);
@@ -101,36 +113,12 @@ void CTriAcceptorInet::CloseListener()
     m_Acceptor.close();
 }
 
-CTriAcceptorTcp::CTriAcceptorTcp(uint16_t Port, CTriAcceptSink* SinkP, uint32_t* ResultP,
-                                 const char* BindHostP)
-    : CTriAcceptorInet(SinkP)
-{
-    Start(Port, BindHostP, ResultP);
-}
-
-CTriAcceptorTcp::~CTriAcceptorTcp()
-{
-    Close();
-}
-
 CTriSock* CTriAcceptorTcp::AcceptOne()
 {
     std::unique_ptr<CTriSockTcp> SockP(new CTriSockTcp);
     if (m_Acceptor.accept(SockP->Stream()) != 0) return nullptr;
     SockP->Opened();
     return SockP.release();
-}
-
-CTriAcceptorSsl::CTriAcceptorSsl(uint16_t Port, CTriAcceptSink* SinkP, uint32_t* ResultP,
-                                 const char* BindHostP)
-    : CTriAcceptorInet(SinkP)
-{
-    Start(Port, BindHostP, ResultP);
-}
-
-CTriAcceptorSsl::~CTriAcceptorSsl()
-{
-    Close();
 }
 
 CTriSock* CTriAcceptorSsl::AcceptOne()

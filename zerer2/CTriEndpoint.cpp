@@ -247,6 +247,7 @@ void CTriEndpoint::CloseMcHandler()
 // Groups are remembered, so that the receiver of every later login joins them again.
 void CTriEndpoint::_SubscribeMC(const char* AddressP)
 {
+    if (!AddressP || AddressP[0] == '\0') return;
     if (std::find(m_McGroups.begin(), m_McGroups.end(), AddressP) == m_McGroups.end()) {
         if (m_McGroups.size() >= MaxMcGroups) return;
         m_McGroups.emplace_back(AddressP);

@@ -5,13 +5,13 @@
 #include "Qmf/QmfAssert.h"
 #include "Qmf/QmfResultCodes.h"
 #include "ZerER/CTriClient.h"
+#include "ZerER/CTriConnector.h"
 #include "ZerER/CTriEndpoint.h"
 #include "ZerER/CTriPortService.h"
 #include "ZerER/CTriSock.h"
 #include "ZerER/CTriTask.h"
 #include "ZerER/TriEnvelopes.h"
 #include "ZerER/TriStart.h"
-#include "ZerER/CTriConnector.h"
 
 #include <cstdio>
 #include <cstring>
@@ -175,7 +175,7 @@ void CTriHandler::TransportUp()
     }
     m_TaskP->KickEntropy();
     m_ConnectState = ConnectState_LoginSent;
-    m_ConnectTimerID = StartTimer(&TimerLogin, m_LoginTimeoutMs, 0);
+    if (m_LoginTimeoutMs != 0) m_ConnectTimerID = StartTimer(&TimerLogin, m_LoginTimeoutMs, 0);
     m_Handshaking = true;
     StepHandshake();
 }
@@ -284,19 +284,16 @@ void CTriHandler::Tx(TQmfRef<CTriPdu> PduP)
 void CTriHandler::Tx(TQmfRef<CTriTxCell> CellP)
 {
     if (m_ConnectState == ConnectState_Closing || m_Registered >= TriRegister_Removing) return;
-    const CTriSock::OpResult Result = m_StreamP->Tx(CellP);
-    if (Result == CTriSock::OpFailed) {
-        HandleFailure(TriRc::TransportFailure);
-        return;
-    }
-    m_TxBlocked = Result == CTriSock::OpWouldBlock;
-    m_TxWaitsRead = m_TxBlocked && m_StreamP->Wants() == TriIoWait::Read;
-    UpdateWriteInterest();
+    AfterTx(m_StreamP->Tx(CellP));
 }
 
 void CTriHandler::RunTxQueue()
 {
-    const CTriSock::OpResult Result = m_StreamP->ProcQ();
+    AfterTx(m_StreamP->ProcQ());
+}
+
+void CTriHandler::AfterTx(uint32_t Result)
+{
     if (Result == CTriSock::OpFailed) {
         HandleFailure(TriRc::TransportFailure);
         return;
@@ -356,70 +353,72 @@ void CTriHandler::FailWhenSent(uint32_t Result)
     if (!m_TxBlocked) HandleFailure(Result);
 }
 
+namespace {
+
+template <typename Env> void FillHead(Env& E, const TriConfig* ConfigP)
+{
+    E.Tag[0] = ConfigP->Tag[0];
+    E.Tag[1] = ConfigP->Tag[1];
+    E.Version = ConfigP->Version;
+}
+
+// The envelope in wire order in a cell of its own; the record, which may hold a password, is
+// cleared.
+template <typename Env> TQmfRef<CTriTxCell> EnvelopeCell(Env& E)
+{
+    E.ToXdr();
+    TQmfRef<CTriTxCell> CellP = CTriTxCell::New(uint32_t(sizeof E));
+    std::memcpy(CellP->EnvP(), &E, sizeof E);
+    explicit_bzero(&E, sizeof E);
+    return CellP;
+}
+
+} // namespace
+
 void CTriHandler::TxEnvI()
 {
     const TriConfig* ConfigP = m_EndpointP->ConfigP();
     if (m_Reconnect) {
         TriEnv_I1 E;
-        E.Tag[0] = ConfigP->Tag[0];
-        E.Tag[1] = ConfigP->Tag[1];
-        E.Version = ConfigP->Version;
+        FillHead(E, ConfigP);
         TriEnvSetText(E.AccountId, m_EndpointP->AcctIDP());
         TriEnvSetText(E.Password, m_EndpointP->AcctPWP());
         E.SessionId = m_EndpointP->SessionID();
         E.MaxPend = ConfigP->MaxPending;
         E.LastTxSerN = m_EndpointP->_LastRxReqSerN();
         E.LastRxSerN = m_EndpointP->_LastRxRspSerN();
-        E.ToXdr();
-        TQmfRef<CTriTxCell> CellP = CTriTxCell::New(uint32_t(sizeof E));
-        std::memcpy(CellP->EnvP(), &E, sizeof E);
-        explicit_bzero(&E, sizeof E);
         LogEvent('i', "-> EnvI1");
-        Tx(CellP);
+        Tx(EnvelopeCell(E));
         return;
     }
     TriEnv_I0 E;
-    E.Tag[0] = ConfigP->Tag[0];
-    E.Tag[1] = ConfigP->Tag[1];
-    E.Version = ConfigP->Version;
+    FillHead(E, ConfigP);
     E.MaxPend = ConfigP->MaxPending;
     TriEnvSetText(E.AccountId, m_EndpointP->AcctIDP());
     TriEnvSetText(E.Password, m_EndpointP->AcctPWP());
-    E.ToXdr();
-    TQmfRef<CTriTxCell> CellP = CTriTxCell::New(uint32_t(sizeof E));
-    std::memcpy(CellP->EnvP(), &E, sizeof E);
-    explicit_bzero(&E, sizeof E);
     LogEvent('i', "-> EnvI0");
-    Tx(CellP);
+    Tx(EnvelopeCell(E));
 }
 
 void CTriHandler::TxEnvA()
 {
     const TriConfig* ConfigP = m_EndpointP->ConfigP();
     TriEnv_A E;
-    E.Tag[0] = ConfigP->Tag[0];
-    E.Tag[1] = ConfigP->Tag[1];
-    E.Version = ConfigP->Version;
+    FillHead(E, ConfigP);
     E.SessionId = m_EndpointP->SessionID();
     E.MaxPend = ConfigP->MaxPending;
     E.LastTxSerN = m_EndpointP->_LastRxReqSerN();
     E.LastRxSerN = m_EndpointP->_LastRxRspSerN();
-    E.ToXdr();
-    TQmfRef<CTriTxCell> CellP = CTriTxCell::New(uint32_t(sizeof E));
-    std::memcpy(CellP->EnvP(), &E, sizeof E);
     LogEvent('i', "-> EnvA");
-    Tx(CellP);
+    Tx(EnvelopeCell(E));
 }
 
 void CTriHandler::TxEnvR(uint32_t Result)
 {
     TriEnv_R E;
     E.Result = Result;
-    E.ToXdr();
-    TQmfRef<CTriTxCell> CellP = CTriTxCell::New(uint32_t(sizeof E));
-    std::memcpy(CellP->EnvP(), &E, sizeof E);
     LogEvent('i', "-> EnvR (%08X)", Result);
-    Tx(CellP);
+    Tx(EnvelopeCell(E));
 }
 
 void CTriHandler::HandleFailure(uint32_t Result)

@@ -180,8 +180,8 @@ uint32_t CTriPortService::_ServeProtocol(CTriServerFactory* FactoryP, const TriC
     const uint16_t Key = TagKey(ConfigP->Tag);
     if (m_Revoked) return TriRc::ProtocolNotAvailable;
     if (ProtocolP(Key)) {
-        LogEvent('e', "Protocol Service %02x.%02x (%s) attempted on busy protocol",
-                 ConfigP->Tag[0], ConfigP->Tag[1], ConfigP->NameP);
+        LogEvent('e', "Protocol Service %02x.%02x (%s) attempted on busy protocol", ConfigP->Tag[0],
+                 ConfigP->Tag[1], ConfigP->NameP);
         return TriRc::ProtocolBusy;
     }
     m_Protocols[Key] = new CTriProtocolService(this, FactoryP, ConfigP);

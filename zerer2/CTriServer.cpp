@@ -94,7 +94,8 @@ void CTriServer::_Notify_Break()
 {
     CTriTask* TaskP = Tri_TaskP();
     auto* HoldP = new (std::nothrow) CTriServerTimeout(this);
-    if (HoldP && TaskP && TaskP->ScheduleMit(HoldP, TaskP->CurrentTime() + ConfigP()->BreakHoldMs / 1000)) {
+    if (HoldP && TaskP &&
+        TaskP->ScheduleMit(HoldP, TaskP->CurrentTime() + ConfigP()->BreakHoldMs / 1000)) {
         m_HoldP = HoldP;
     } else {
         delete HoldP;

@@ -190,20 +190,27 @@ bool CTriSockSsl::WouldBlock(int Ret, const char* WhatP)
     return false;
 }
 
+CTriSockSsl::DataGate CTriSockSsl::GateData(const char* WhatP)
+{
+    if (!m_HandshakeDone) {
+        const TriHandshake Step = Handshake();
+        if (Step == TriHandshake::InProgress) return GateBlocked;
+        if (Step == TriHandshake::Failed) return GateFailed;
+    }
+    if (!IsOpen() || m_Fatal) {
+        SetFailure("%s: stream closed", WhatP);
+        return GateFailed;
+    }
+    ERR_clear_error();
+    return GateOpen;
+}
+
 int32_t CTriSockSsl::Rx(void* BufP, uint32_t MaxLen)
 {
     QMF_ASSERT(MaxLen > 0);
-    if (!m_HandshakeDone) {
-        const TriHandshake Step = Handshake();
-        if (Step == TriHandshake::InProgress) return RxWouldBlock;
-        if (Step == TriHandshake::Failed) return -1;
-    }
-    if (!IsOpen() || m_Fatal) {
-        SetFailure("TLS read: stream closed");
-        return -1;
-    }
+    const DataGate Gate = GateData("TLS read");
+    if (Gate != GateOpen) return Gate == GateBlocked ? RxWouldBlock : -1;
     SSL* SslP = m_Stream.ssl();
-    ERR_clear_error();
     const int Got = SSL_read(SslP, BufP, Clamp(MaxLen));
     if (Got > 0) {
         SetWants(TriIoWait::None);
@@ -219,18 +226,9 @@ int32_t CTriSockSsl::Rx(void* BufP, uint32_t MaxLen)
 
 int32_t CTriSockSsl::SendData(const void* BufP, uint32_t Len)
 {
-    if (!m_HandshakeDone) {
-        const TriHandshake Step = Handshake();
-        if (Step == TriHandshake::InProgress) return 0;
-        if (Step == TriHandshake::Failed) return -1;
-    }
-    if (!IsOpen() || m_Fatal) {
-        SetFailure("TLS write: stream closed");
-        return -1;
-    }
-    SSL* SslP = m_Stream.ssl();
-    ERR_clear_error();
-    const int Sent = SSL_write(SslP, BufP, Clamp(Len));
+    const DataGate Gate = GateData("TLS write");
+    if (Gate != GateOpen) return Gate == GateBlocked ? 0 : -1;
+    const int Sent = SSL_write(m_Stream.ssl(), BufP, Clamp(Len));
     if (Sent > 0) {
         SetWants(TriIoWait::None);
         return Sent;

@@ -62,7 +62,7 @@ public:
 
 protected:
     explicit CTriAcceptor(CTriAcceptSink* SinkP) : m_SinkP(SinkP) {}
-    // For the most derived constructor: listens and registers.
+    // For the constructor that completes the listener: listens and registers.
     void Start(uint16_t Port, const char* BindHostP, uint32_t* ResultP);
 
     // Opens the listener; the bound port, or 0 on failure.
@@ -82,11 +82,16 @@ private:
 };
 
 // Shared by the TCP and TLS acceptors: a TCP listener with address reuse, non-blocking, so an
-// accept without a pending connection does not wait.
+// accept without a pending connection does not wait. Listens and registers on construction
+// (a reactor event can reach the acceptor only once the transport thread is back in its loop).
 class CTriAcceptorInet : public CTriAcceptor
 {
+public:
+    ~CTriAcceptorInet() override;
+
 protected:
-    explicit CTriAcceptorInet(CTriAcceptSink* SinkP) : CTriAcceptor(SinkP) {}
+    CTriAcceptorInet(uint16_t Port, CTriAcceptSink* SinkP, uint32_t* ResultP,
+                     const char* BindHostP);
     uint16_t Listen(uint16_t Port, const char* BindHostP) override;
     void CloseListener() override;
     ACE_HANDLE ListenHandle() const override { return m_Acceptor.get_handle(); }
@@ -98,8 +103,10 @@ class CTriAcceptorTcp : public CTriAcceptorInet
 {
 public:
     CTriAcceptorTcp(uint16_t Port, CTriAcceptSink* SinkP, uint32_t* ResultP,
-                    const char* BindHostP = nullptr);
-    ~CTriAcceptorTcp() override;
+                    const char* BindHostP = nullptr)
+        : CTriAcceptorInet(Port, SinkP, ResultP, BindHostP)
+    {
+    }
 
 protected:
     CTriSock* AcceptOne() override;
@@ -111,8 +118,10 @@ class CTriAcceptorSsl : public CTriAcceptorInet
 {
 public:
     CTriAcceptorSsl(uint16_t Port, CTriAcceptSink* SinkP, uint32_t* ResultP,
-                    const char* BindHostP = nullptr);
-    ~CTriAcceptorSsl() override;
+                    const char* BindHostP = nullptr)
+        : CTriAcceptorInet(Port, SinkP, ResultP, BindHostP)
+    {
+    }
 
 protected:
     CTriSock* AcceptOne() override;

@@ -32,8 +32,8 @@ class CTriClient : public CTriEndpoint
 {
 public:
     // Counts itself in the transport task's client count until destroyed.
-    CTriClient(const TriConfig* ConfigP, TQmfRef<CQmfPool> PoolP,
-               TQmfRef<CQmfLogSink> TopicLoggerP, TQmfRef<CQmfLogSink> MainLoggerP);
+    CTriClient(const TriConfig* ConfigP, TQmfRef<CQmfPool> PoolP, TQmfRef<CQmfLogSink> TopicLoggerP,
+               TQmfRef<CQmfLogSink> MainLoggerP);
     ~CTriClient() override;
 
     // Stores the address and the account (each text at most 31 characters), then Connect().

@@ -104,8 +104,8 @@ public:
     // Any thread: joins the multicast group on the connected port (through the transport task).
     uint32_t SubscribeMC(const char* AddressP);
 
-    uint32_t SessionID() const { return m_SessionID; }
-    void SessionID(uint32_t ID) { m_SessionID = ID; }
+    uint32_t SessionID() const { return m_SessionID.load(std::memory_order_acquire); }
+    void SessionID(uint32_t ID) { m_SessionID.store(ID, std::memory_order_release); }
     void _PeerMaxPend(uint32_t Max);
     uint32_t _LastRxReqSerN() const;
     uint32_t _LastRxRspSerN() const;
@@ -171,7 +171,7 @@ private:
     CTriHoldQ m_HoldQ;
     CTriReqWheel* m_ReqWheelP = nullptr;
     CTriRspWheel* m_RspWheelP = nullptr;
-    uint32_t m_SessionID = 0;
+    std::atomic<uint32_t> m_SessionID{0};
     CTriHandler* m_HandlerP = nullptr;
     CTriMcHandler* m_McHandlerP = nullptr;
     char m_AcctID[TextSize] = {};

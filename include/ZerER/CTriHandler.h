@@ -4,6 +4,7 @@
 
 #include "Qmf/TQmfRef.h"
 #include "ZerER/CTriEnvDecoder.h"
+#include "ZerER/CTriFrameReader.h"
 #include "ZerER/CTriPdu.h"
 #include "ZerER/CTriTxCell.h"
 #include "ZerER/TriConnectUri.h"
@@ -25,10 +26,10 @@ class CTriTask;
 // the task's deferred deletion after it has been closed, so no callback reaches a deleted
 // handler.
 //
-// Input is read in blocks and cut into frames here: every byte read goes at once into the
-// envelope being assembled, the body or out-of-line data of the PDU being received, or is
-// dropped, so nothing of a partial frame stays behind in the shared receive area.
-class CTriHandler : public ACE_Event_Handler
+// Input is read in blocks and cut into frames by a CTriFrameReader: every byte read goes at once
+// into the envelope being assembled, the body or out-of-line data of the PDU being received, or
+// is dropped, so nothing of a partial frame stays behind in the shared receive area.
+class CTriHandler : public ACE_Event_Handler, private CTriFrameReader::CSink
 {
 public:
     enum TriHandlerType : uint32_t
@@ -130,7 +131,10 @@ public:
     void InitiateClose();
 
     uint32_t ConnectState() const { return m_ConnectState; }
-    uint32_t ReadState() const { return m_ReadState; }
+    uint32_t ReadState() const
+    {
+        return m_ReadState == Read_Failed ? uint32_t(Read_Failed) : m_Reader.ReadState();
+    }
     uint32_t RegisteredState() const { return m_Registered; }
     uint32_t HandlerType() const { return m_Type; }
     const char* PeerNameP() const { return m_PeerName; }
@@ -154,22 +158,28 @@ private:
 
     void Init();
     void ReadInput();
-    // Runs bytes through the frame state machine; false once the connection failed.
-    bool Consume(const uint8_t* DataP, uint32_t Len);
-    bool OnEnvelope();
-    bool OnEnvA();
-    bool OnEnvR();
-    bool OnEnvI0();
-    bool OnEnvI1();
-    bool OnPduEnvelope();
-    bool Deliver();
-    uint32_t ReadStateOfKind(uint8_t Kind) const;
-    void ResetFrame();
+    bool OnEnvelope(const CTriEnvDecoder& Env) override;
+    TQmfRef<CTriPdu> OnPduHead(const TriRxPduHead& Head) override;
+    bool OnPdu(TQmfRef<CTriPdu> PduP) override;
+    void OnImproper(uint8_t Kind) override;
+    bool OnEnvA(const TriEnv_A& E);
+    bool OnEnvR(const TriEnv_R& E);
+    bool OnEnvI0(const TriEnv_I0& E);
+    bool OnEnvI1(const TriEnv_I1& E);
     // Client: the transport connect completed.
     void TransportUp();
     void StepHandshake();
     void LoginReady();
     void RunTxQueue();
+    // Follows up a transmit queue result (a CTriSock::OpResult).
+    void AfterTx(uint32_t Result);
+    // Whether an envelope may come now; otherwise logs the line for what is wrong and fails
+    // (ImproperEnvelope for the wrong role, UnexpectedEnvelope at the wrong moment).
+    bool EnvelopeAllowed(bool RightRole, const char* WrongRoleP, bool RightState,
+                         const char* WrongStateP);
+    // Answers a refused login with EnvR while refusals are left; false once the connection
+    // failed instead.
+    bool Refuse(uint32_t Result);
     void UpdateWriteInterest();
     void CancelTimer();
     long StartTimer(const void* ArgP, uint32_t DeltaMs, uint32_t IntervalMs);
@@ -182,15 +192,8 @@ private:
     CTriConnector* m_ConnectorP = nullptr;
     TQmfRef<CTriEndpoint> m_EndpointP;
     TQmfRef<CTriPortService> m_ServiceP;
-    CTriEnvDecoder m_Env;
-    uint32_t m_BodyExpected = 0; // padded body length
-    uint32_t m_BodyReceived = 0;
-    uint32_t m_BodyInto = 0; // of the expected bytes, those that land in the PDU
-    TQmfRef<CTriPdu> m_PduP;
-    uint32_t m_OdaExpected = 0;
-    uint32_t m_OdaReceived = 0;
-    uint32_t m_OdaInto = 0;
-    uint32_t m_ReadState = Read_Kind;
+    CTriFrameReader m_Reader;
+    uint32_t m_ReadState = Read_Kind; // Read_Failed once failed; else the reader's state
     uint32_t m_ConnectState;
     uint32_t m_ConnectTicks = 0;
     long m_ConnectTimerID = -1;

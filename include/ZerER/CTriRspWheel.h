@@ -42,6 +42,8 @@ public:
     // The serial number last assigned to a request or event; NoSerN when none.
     uint32_t LastRxReqSerN() const { return m_LastSent; }
     uint32_t NextSerN() const { return m_Next; }
+    // Numbering continues at SerN (within the 31 bits of the sequence).
+    void NextSerN(uint32_t SerN) { m_Next = SerN & 0x7FFFFFFF; }
 
     void Timeout(uint32_t Slot);
 

@@ -7,6 +7,7 @@
 #include "Qmf/TQmfRef.h"
 #include "ZerER/CTriEndpoint.h"
 
+#include <atomic>
 #include <cstdint>
 
 class CTriProtocolService;
@@ -40,8 +41,8 @@ class CTriServer : public CTriEndpoint
 public:
     // The credentials check a resuming login; the peer name becomes the host of the key name.
     CTriServer(const char* AcctIDP, const char* AcctPWP, const char* PeerP, uint32_t SessionID,
-               const TriConfig* ConfigP, TQmfRef<CQmfPool> PoolP,
-               TQmfRef<CQmfLogSink> TopicLoggerP, TQmfRef<CQmfLogSink> MainLoggerP);
+               const TriConfig* ConfigP, TQmfRef<CQmfPool> PoolP, TQmfRef<CQmfLogSink> TopicLoggerP,
+               TQmfRef<CQmfLogSink> MainLoggerP);
     ~CTriServer() override;
 
     // Any thread: sends a request (its receiver called later on the transport thread) or an
@@ -51,7 +52,8 @@ public:
     // The session will not be held after a break.
     void Close() { m_Closed = true; }
     bool Closed() const { return m_Closed; }
-    uint32_t ServerState() const { return m_ServerState; }
+    // Any thread may look; only the transport thread changes it.
+    uint32_t ServerState() const { return m_ServerState.load(std::memory_order_acquire); }
     CTriProtocolService* ServiceP() const { return m_ServiceP; }
 
     // Transport thread.
@@ -71,7 +73,7 @@ private:
     void CancelHold();
 
     CTriProtocolService* m_ServiceP = nullptr;
-    uint32_t m_ServerState = TriServerState_Active;
+    std::atomic<uint32_t> m_ServerState{TriServerState_Active};
     CTriServerTimeout* m_HoldP = nullptr;
     bool m_Closed = false;
 };

@@ -57,6 +57,15 @@ public:
     const char* PeerHostNameP() const { return m_PeerHost; }
 
 private:
+    enum DataGate
+    {
+        GateOpen,
+        GateBlocked,
+        GateFailed,
+    };
+    // Before data moves: a handshake step while the handshake is not done, and the check that
+    // the session is usable.
+    DataGate GateData(const char* WhatP);
     // Verification, host name and server name of a client, applied when its handshake starts.
     bool PrepareClient();
     // Maps the SSL library's error for result Ret of an operation; Wants and the failure text

@@ -117,18 +117,10 @@ private:
 
 template <typename T> void CTriTask::Delete(T* ObjP)
 {
-    if (ObjP == nullptr) return;
-    if (InMyThread()) {
+    if (ObjP && InMyThread())
         delete ObjP;
-        return;
-    }
-    CQmfCommand* CmdP;
-    try {
-        CmdP = new (m_PoolP.Get()) TTriDeleteCmd<T>(this, ObjP);
-    } catch (const std::bad_alloc&) {
-        CmdP = new TTriDeleteCmd<T>(this, ObjP);
-    }
-    Qi(CmdP);
+    else
+        DeleteLater(ObjP);
 }
 
 template <typename T> void CTriTask::DeleteLater(T* ObjP)

@@ -41,7 +41,8 @@ uint32_t Tri_ClientCount();
 
 // Configures the task's SSL context (TLS 1.2 or later, both roles) with the PEM certificate and
 // private key, on the task thread. Failures to load either are logged, not returned: 0 once
-// done, TriRc::Stopped without a running task.
+// done, TriRc::Stopped without a running task. TLS streams made without a context of their own
+// take this one, so served TLS ports present this certificate (see CTriSockSsl).
 uint32_t Tri_Ssl(const char* CertFileP, const char* KeyFileP);
 
 // The task's tick number; 0 without a task.

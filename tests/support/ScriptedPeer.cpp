@@ -132,8 +132,8 @@ Bytes EnvI1Bytes(uint8_t Tag0, uint8_t Tag1, uint32_t Version, const std::string
         .Data();
 }
 
-Bytes EnvABytes(uint8_t Tag0, uint8_t Tag1, uint32_t Version, uint32_t SessionID,
-                uint32_t MaxPend, uint32_t LastTx, uint32_t LastRx)
+Bytes EnvABytes(uint8_t Tag0, uint8_t Tag1, uint32_t Version, uint32_t SessionID, uint32_t MaxPend,
+                uint32_t LastTx, uint32_t LastRx)
 {
     return CWire()
         .U8(0xF3)

@@ -65,8 +65,8 @@ Bytes EnvI0Bytes(uint8_t Tag0, uint8_t Tag1, uint32_t Version, uint32_t MaxPend,
 Bytes EnvI1Bytes(uint8_t Tag0, uint8_t Tag1, uint32_t Version, const std::string& Id,
                  const std::string& Pw, uint32_t SessionID, uint32_t MaxPend, uint32_t LastTx,
                  uint32_t LastRx);
-Bytes EnvABytes(uint8_t Tag0, uint8_t Tag1, uint32_t Version, uint32_t SessionID,
-                uint32_t MaxPend, uint32_t LastTx, uint32_t LastRx);
+Bytes EnvABytes(uint8_t Tag0, uint8_t Tag1, uint32_t Version, uint32_t SessionID, uint32_t MaxPend,
+                uint32_t LastTx, uint32_t LastRx);
 Bytes EnvRBytes(uint32_t Result);
 // The frame of a PDU with the given serial number.
 Bytes FrameOf(CTriPdu& Pdu, uint32_t SerN);

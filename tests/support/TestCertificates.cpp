@@ -138,6 +138,12 @@ CTestPki::CTestPki()
         Free(*I);
 }
 
+const CTestPki& CTestPki::Shared()
+{
+    static const CTestPki Pki;
+    return Pki;
+}
+
 CTestPki::~CTestPki()
 {
     std::error_code Ignored;

@@ -40,6 +40,8 @@ public:
 
     CTestPki();
     ~CTestPki();
+    // One PKI for the whole test program, made on first use and removed at exit.
+    static const CTestPki& Shared();
     CTestPki(const CTestPki&) = delete;
     CTestPki& operator=(const CTestPki&) = delete;
 

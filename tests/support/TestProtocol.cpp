@@ -31,8 +31,17 @@ const TriConfig* TestConfig(uint32_t ConnectMs, uint32_t LoginMs, uint32_t Recon
     static std::mutex Mutex;
     static std::deque<TriConfig> Configs;
     std::lock_guard<std::mutex> Lock(Mutex);
-    Configs.push_back(TriConfig{ConnectMs, 4, Reconnects, LoginMs, BreakHoldMs, 2,
-                                {TestTag0, TestTag1}, {0, 0}, 3, MaxPend, "tst"});
+    Configs.push_back(TriConfig{ConnectMs,
+                                4,
+                                Reconnects,
+                                LoginMs,
+                                BreakHoldMs,
+                                2,
+                                {TestTag0, TestTag1},
+                                {0, 0},
+                                3,
+                                MaxPend,
+                                "tst"});
     return &Configs.back();
 }
 
@@ -74,8 +83,8 @@ void AnswerWithEcho(CKitServer& Kit)
         if (PduP->PduID() == TestReq)
             RspP->Respond(MakeRsp(Value1(PduP), Value2(PduP)));
         else if (PduP->PduID() == TestOdaReq)
-            RspP->Respond(MakeOdaRsp(static_cast<CQmfPdu_1Value*>(PduP.Get())->Value(),
-                                     OdaBytes(PduP)));
+            RspP->Respond(
+                MakeOdaRsp(static_cast<CQmfPdu_1Value*>(PduP.Get())->Value(), OdaBytes(PduP)));
     });
 }
 

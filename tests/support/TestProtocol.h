@@ -31,9 +31,11 @@ constexpr uint8_t TestTag0 = 0x5A;
 constexpr uint8_t TestTag1 = 0x17;
 
 // A test configuration: the given time-outs, reconnect attempts, hold time and maximum pending;
-// tag TestTag0.TestTag1, version 3, name "tst". Kept alive for the process.
+// tag TestTag0.TestTag1, version 3, name "tst". Kept alive for the process. The hold time counts
+// in ticks of the test ticker (FastTickMs for each second) while connects take real time, so
+// the default hold is long enough for a client to come back.
 const TriConfig* TestConfig(uint32_t ConnectMs = 2000, uint32_t LoginMs = 2000,
-                            uint32_t Reconnects = 4, uint32_t BreakHoldMs = 5000,
+                            uint32_t Reconnects = 4, uint32_t BreakHoldMs = 200000,
                             uint32_t MaxPend = 10);
 
 // The receive PDU for an id of the protocol, or null for an unknown id. Out-of-line data of

@@ -37,9 +37,8 @@ bool CRecordingLog::WaitFor(const std::string& Text, std::chrono::milliseconds D
 {
     std::unique_lock<std::mutex> Lock(m_Mutex);
     return m_Cv.wait_for(Lock, Deadline, [&] {
-        return std::any_of(m_Lines.begin(), m_Lines.end(), [&](const std::string& L) {
-            return L.find(Text) != std::string::npos;
-        });
+        return std::any_of(m_Lines.begin(), m_Lines.end(),
+                           [&](const std::string& L) { return L.find(Text) != std::string::npos; });
     });
 }
 
@@ -90,11 +89,17 @@ void CTestClient::Notify_Req(TQmfRef<CTriPdu> PduP, CTriRspTx* RspP, bool LocalC
 {
     Inbound In{PduP, TQmfRef<CTriRspTx>(RspP), LocalCongestion};
     std::function<void(Inbound&)> Fn;
+    std::function<TQmfRef<CTriPdu>(CTriPdu&)> Default;
     {
         std::lock_guard<std::mutex> Lock(m_Mutex);
         Fn = m_OnInbound;
+        Default = m_Default;
     }
     if (Fn) Fn(In);
+    if (RspP && !In.RspP) {
+        if (Default && !RspP->Answered()) RspP->Respond(Default(*PduP));
+        return;
+    }
     std::lock_guard<std::mutex> Lock(m_Mutex);
     m_Inbound.push_back(In);
     ++m_InboundTotal;
@@ -107,9 +112,19 @@ void CTestClient::OnInbound(std::function<void(Inbound&)> Fn)
     m_OnInbound = std::move(Fn);
 }
 
+void CTestClient::DefaultAnswer(std::function<TQmfRef<CTriPdu>(CTriPdu&)> Fn)
+{
+    std::lock_guard<std::mutex> Lock(m_Mutex);
+    m_Default = std::move(Fn);
+}
+
 void CTestClient::Note(ClientNote::Kind What, uint32_t Code)
 {
     std::lock_guard<std::mutex> Lock(m_Mutex);
+    // Responders hold the client: kept past the end of the session they would keep it alive.
+    if (What == ClientNote::Disconnect)
+        for (Inbound& In : m_Inbound)
+            In.RspP = static_cast<CTriRspTx*>(nullptr);
     m_Notes.push_back({What, Code});
     m_Cv.notify_all();
 }

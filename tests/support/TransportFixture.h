@@ -104,15 +104,20 @@ public:
     void Notify_Break() override { Note(ClientNote::Break, 0); }
     void Notify_Reconnect() override { Note(ClientNote::Reconnect, 0); }
 
-    // Runs on the transport thread for every inbound PDU before it is recorded.
+    // Runs on the transport thread for every inbound PDU before it is recorded. Clearing
+    // In.RspP leaves the request to the default answer (when one is set) and out of the record.
     void OnInbound(std::function<void(Inbound&)> Fn);
+    // The answer the client gives to a request its handler left alone, as an interface answers
+    // what it does not support.
+    void DefaultAnswer(std::function<TQmfRef<CTriPdu>(CTriPdu&)> Fn);
 
     std::vector<ClientNote> Notes() const;
     // Waits for the N-th (1-based) note of that kind and returns its code.
     bool WaitNote(ClientNote::Kind What, uint32_t* CodeP = nullptr, size_t Nth = 1,
                   std::chrono::milliseconds Deadline = 10s) const;
     size_t NoteCount(ClientNote::Kind What) const;
-    // Waits for the next inbound PDU.
+    // Waits for the next inbound PDU. Inbound requests still queued when the session ends lose
+    // their responders.
     bool NextInbound(Inbound* InP, std::chrono::milliseconds Deadline = 10s);
     size_t InboundCount() const;
 
@@ -129,6 +134,7 @@ private:
     std::deque<Inbound> m_Inbound;
     size_t m_InboundTotal = 0;
     std::function<void(Inbound&)> m_OnInbound;
+    std::function<TQmfRef<CTriPdu>(CTriPdu&)> m_Default;
 };
 
 // An asynchronous receiver that records its outcome; heap-allocated, kept by the test.

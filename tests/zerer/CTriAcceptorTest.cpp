@@ -89,18 +89,12 @@ std::string KindName(Kind K)
 class TriAccept : public ::testing::TestWithParam<Kind>
 {
 protected:
-    static void SetUpTestSuite() { s_PkiP = new CTestPki; }
-    static void TearDownTestSuite()
-    {
-        delete s_PkiP;
-        s_PkiP = nullptr;
-    }
     void SetUp() override
     {
         ASSERT_EQ(
             Tri_Start(5, 5, nullptr, nullptr, TQmfRef<CQmfLogSink>(), nullptr, nullptr, false), 0u);
-        Tri_Ssl(s_PkiP->Server().Cert.c_str(), s_PkiP->Server().Key.c_str());
-        Tri_TlsTrust(s_PkiP->CaFile().c_str(), nullptr);
+        Tri_Ssl(CTestPki::Shared().Server().Cert.c_str(), CTestPki::Shared().Server().Key.c_str());
+        Tri_TlsTrust(CTestPki::Shared().CaFile().c_str(), nullptr);
     }
     void TearDown() override
     {
@@ -139,12 +133,9 @@ protected:
         });
     }
 
-    static CTestPki* s_PkiP;
     CTestSink m_Sink;
     std::vector<CTriAcceptor*> m_Acceptors;
 };
-
-CTestPki* TriAccept::s_PkiP = nullptr;
 
 // A client of the acceptor's kind, connected (for TLS: the TCP connection only).
 struct Client

@@ -31,12 +31,6 @@ using ::testing::HasSubstr;
 class TlsStream : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { s_PkiP = new CTestPki; }
-    static void TearDownTestSuite()
-    {
-        delete s_PkiP;
-        s_PkiP = nullptr;
-    }
     void SetUp() override
     {
         ASSERT_TRUE(m_Tcp.Ok());
@@ -47,7 +41,7 @@ protected:
         Tri_TlsTrust(nullptr, nullptr);
         Tri_TlsVerifyPeer(true);
     }
-    static const CTestPki& Pki() { return *s_PkiP; }
+    static const CTestPki& Pki() { return CTestPki::Shared(); }
 
     // Client on end A (expecting HostNameP), server on end B with the given certificate.
     void MakePair(const CTestPki::Pair& ServerCert, const char* HostNameP = "localhost")
@@ -67,7 +61,6 @@ protected:
         ASSERT_EQ(Out.Server, TriHandshake::Done) << m_Server->FailureText();
     }
 
-    static CTestPki* s_PkiP;
     AceScope m_Ace;
     QmTest::CTcpPair m_Tcp;
     std::unique_ptr<ACE_SSL_Context> m_ClientCtx = TlsContext();
@@ -75,8 +68,6 @@ protected:
     std::unique_ptr<CTriSockSsl> m_Client, m_Server;
     int m_ClientFd = -1, m_ServerFd = -1;
 };
-
-CTestPki* TlsStream::s_PkiP = nullptr;
 
 // The server's certificate flight outgrows the small socket buffers, so the server waits for
 // writability as well as readability; the client waits for the server's answers.

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <sys/socket.h>
 
 namespace {
@@ -75,14 +76,28 @@ Bytes Concat(std::initializer_list<Bytes> Parts)
     return All;
 }
 
-TEST(CTriSockTx, PartialWriteResumesAtTheExactByteAndCellsLeaveAfterTheirLastByte)
+// A sending stream on a pair with small buffers, so that writes block early.
+class CTriSockTx : public ::testing::Test
 {
-    QmTest::CTcpPair Pair;
-    ASSERT_TRUE(Pair.Ok());
-    QmTest::ShrinkBuffers(Pair.A());
-    QmTest::ShrinkBuffers(Pair.B());
-    const int Peer = Pair.B();
-    CCountingTcp Sock(Pair.TakeA());
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Pair.Ok());
+        QmTest::ShrinkBuffers(m_Pair.A());
+        QmTest::ShrinkBuffers(m_Pair.B());
+        Fd = m_Pair.A();
+        Peer = m_Pair.B();
+        SockP.reset(new CCountingTcp(m_Pair.TakeA()));
+    }
+
+    QmTest::CTcpPair m_Pair;
+    int Fd = -1, Peer = -1;
+    std::unique_ptr<CCountingTcp> SockP;
+};
+
+TEST_F(CTriSockTx, PartialWriteResumesAtTheExactByteAndCellsLeaveAfterTheirLastByte)
+{
+    CCountingTcp& Sock = *SockP;
 
     TQmfRef<CTriPdu> Twin1 = BigPdu(), Twin3 = SmallPdu();
     const Bytes Frame1 = PduWireBytes(*Twin1);
@@ -131,14 +146,9 @@ TEST(CTriSockTx, PartialWriteResumesAtTheExactByteAndCellsLeaveAfterTheirLastByt
     EXPECT_TRUE(SameBytes(Received, Expected));
 }
 
-TEST(CTriSockTx, FailedWriteReportsFailureAndKeepsTheQueue)
+TEST_F(CTriSockTx, FailedWriteReportsFailureAndKeepsTheQueue)
 {
-    QmTest::CTcpPair Pair;
-    ASSERT_TRUE(Pair.Ok());
-    QmTest::ShrinkBuffers(Pair.A());
-    QmTest::ShrinkBuffers(Pair.B());
-    const int Fd = Pair.A();
-    CCountingTcp Sock(Pair.TakeA());
+    CCountingTcp& Sock = *SockP;
 
     TQmfRef<CTriTxCell> C1 = CTriTxCell::New(BigPdu());
     TQmfRef<CTriTxCell> C2 = EnvelopeCell(24, 1);
@@ -158,13 +168,10 @@ TEST(CTriSockTx, FailedWriteReportsFailureAndKeepsTheQueue)
     EXPECT_EQ(C2->SentBytes(), 0u);
 }
 
-TEST(CTriSockTx, FramesOnTheWire)
+TEST_F(CTriSockTx, FramesOnTheWire)
 {
     using FiveBytePdu = TQmfPdu_TwoItem<uint32_t, uint8_t, 0x0123, 10>;
-    QmTest::CTcpPair Pair;
-    ASSERT_TRUE(Pair.Ok());
-    const int Peer = Pair.B();
-    CTriSockTcp Sock(Pair.TakeA());
+    CTriSock& Sock = *SockP;
 
     TQmfRef<FiveBytePdu> PduP(new FiveBytePdu(0xA1B2C3D4, 0x7E, DummyArg{}, 1000));
     PduP->SerN(17);

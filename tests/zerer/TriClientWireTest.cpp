@@ -285,7 +285,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadInputCase{"ZeroByte", [] { return Bytes{0x00}; }, TriRc::ImproperEnvelope,
                      "improper envelope 00"},
-        BadInputCase{"McKindOnStream", [] { return Bytes{0xF6, 0, 0, 0}; },
+        BadInputCase{"McKindOnStream",
+                     [] {
+                         return Bytes{0xF6, 0, 0, 0};
+                     },
                      TriRc::ImproperEnvelope, "improper envelope f6"},
         BadInputCase{"SecondEnvA",
                      [] { return EnvABytes(TestTag0, TestTag1, 3, SessionID, 5, NoSerN, NoSerN); },
@@ -308,14 +311,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"OdaLargerThanAnyBuffer",
                      [] { return PduEnvelope(0xF8, TestOdaReq, 4, 0xFFFFFFF0); },
                      TriRc::BadPduLength, "announces 4294967280 bytes of ODA"},
-        BadInputCase{"BodyThatDoesNotDecode",
-                     [] {
-                         return CWire()
-                             .Raw(PduEnvelope(0xF0, TestStrReq, 64, 0))
-                             .Raw(Bytes(64, 'x'))
-                             .Data();
-                     },
-                     TriRc::BadPdu, "Session failure (4110000D)"}),
+        BadInputCase{
+            "BodyThatDoesNotDecode",
+            [] {
+                return CWire().Raw(PduEnvelope(0xF0, TestStrReq, 64, 0)).Raw(Bytes(64, 'x')).Data();
+            },
+            TriRc::BadPdu, "Session failure (4110000D)"}),
     [](const ::testing::TestParamInfo<BadInputCase>& Info) { return Info.param.Name; });
 
 TEST_F(ClientWire, StreamEndsMidFrameAfterTheBytesCame)
@@ -521,10 +522,10 @@ TEST_F(ClientWire, ResumptionFailsWhenTheSessionOrTheLogDoesNotMatch)
         const char* Line;
     };
     // Three requests were sent (serials 0 to 2); a log of 4 holds them all.
-    for (const Case& C :
-         {Case{"OtherSession", SessionID + 5, 0, TriRc::SessionMismatch, "<- EnvA (session mismatch)"},
-          Case{"PeerReportsUnknownSerial", SessionID, 1234, TriRc::TransactionLost,
-               "Insufficient retransmission log for recovery"}}) {
+    for (const Case& C : {Case{"OtherSession", SessionID + 5, 0, TriRc::SessionMismatch,
+                               "<- EnvA (session mismatch)"},
+                          Case{"PeerReportsUnknownSerial", SessionID, 1234, TriRc::TransactionLost,
+                               "Insufficient retransmission log for recovery"}}) {
         m_LogP->Clear();
         auto ClientP = NewClient(TestConfig(2000, 2000, 1, 5000, 4));
         CRawPeer Peer = Login(*ClientP);

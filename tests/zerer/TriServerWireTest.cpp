@@ -6,12 +6,16 @@
 #include "ZerER/CTriReqWheel.h"
 #include "ZerER/CTriServer.h"
 #include "serverkit/CKitServer.h"
+#include "support/KitFixture.h"
 #include "support/ScriptedPeer.h"
-#include "support/TestProtocol.h"
-#include "support/TransportFixture.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/select.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <thread>
@@ -22,23 +26,9 @@ namespace {
 
 constexpr uint32_t NoSerN = CTriPdu::NoSerN;
 
-class ServerWire : public TransportTest
+class ServerWire : public KitTest
 {
 protected:
-    void StartKit(const TriConfig* ConfigP = TestConfig())
-    {
-        m_ConfigP = ConfigP;
-        m_Kit = std::make_unique<CKitServer>(TestKitProtocol(ConfigP),
-                                             TQmfRef<CQmfLogSink>(m_LogP.Get()));
-        AnswerWithEcho(*m_Kit);
-        ASSERT_EQ(m_Kit->Serve(), 0u);
-    }
-    void TearDown() override
-    {
-        m_Kit.reset();
-        TransportTest::TearDown();
-    }
-
     CRawPeer Connect() { return CRawPeer::Connect(m_Kit->Port()); }
 
     Bytes Login(const std::string& Id = "ops", const std::string& Pw = "pw", uint32_t MaxPend = 7)
@@ -61,9 +51,6 @@ protected:
         std::snprintf(Line, sizeof Line, "Tcp/Ip Port %d %s", int(m_Kit->Port()), TextP);
         return Line;
     }
-
-    const TriConfig* m_ConfigP = nullptr;
-    std::unique_ptr<CKitServer> m_Kit;
 };
 
 TEST_F(ServerWire, AnAcceptedLoginIsAnsweredWithTheExactEnvA)
@@ -183,10 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
         ServerBadCase{"EnvAToAServer", false,
                       [] { return EnvABytes(TestTag0, TestTag1, 3, 1, 1, 0, 0); },
                       "<- EnvA (not a server)", 0},
-        ServerBadCase{"EnvRToAServer", false, [] { return EnvRBytes(5); },
-                      "<- EnvR (not a client)", 0},
-        ServerBadCase{"ImproperByte", false, [] { return Bytes{0x42}; },
-                      "improper envelope 42", 0},
+        ServerBadCase{"EnvRToAServer", false, [] { return EnvRBytes(5); }, "<- EnvR (not a client)",
+                      0},
+        ServerBadCase{"ImproperByte", false, [] { return Bytes{0x42}; }, "improper envelope 42", 0},
         ServerBadCase{"SecondLogin", true,
                       [] { return EnvI0Bytes(TestTag0, TestTag1, 3, 1, "a", "b"); },
                       "<- EnvI0 (unexpected)", TriRc::UnexpectedEnvelope},
@@ -243,7 +229,7 @@ TEST_F(ServerWire, AHeldSessionIsResumedOnlyByItsOwnClient)
     EXPECT_EQ(Peer.Read(10).size(), 10u);
     EXPECT_TRUE(Peer.WaitClosed());
     ASSERT_TRUE(WaitFor([&] { return SessionP->ServerState() == TriServerState_Broken; }));
-    EXPECT_TRUE(m_LogP->Has("Break"));
+    EXPECT_TRUE(m_LogP->WaitFor("Break"));
 
     struct Case
     {
@@ -272,10 +258,10 @@ TEST_F(ServerWire, AHeldSessionIsResumedOnlyByItsOwnClient)
         Answered.push_back(F->Head.SerN);
     }
     EXPECT_EQ(Answered, (std::vector<uint32_t>{0, 1}));
-    EXPECT_EQ(SessionP->ServerState(), TriServerState_Active);
+    EXPECT_TRUE(WaitFor([&] { return SessionP->ServerState() == TriServerState_Active; }));
     EXPECT_TRUE(m_LogP->Has("Rebinding to client '127.0.0.1:"));
     EXPECT_TRUE(m_LogP->Has("i (tst 127.0.0.1:"));
-    EXPECT_TRUE(m_LogP->Has("Reconnect"));
+    EXPECT_TRUE(m_LogP->WaitFor("Reconnect"));
 }
 
 TEST_F(ServerWire, ABrokenSessionNotResumedEndsWithReconnectTimeout)
@@ -286,8 +272,8 @@ TEST_F(ServerWire, ABrokenSessionNotResumedEndsWithReconnectTimeout)
         uint32_t Code;
         uint32_t MinTicks, MaxTicks;
     };
-    for (const Case& C : {Case{5000, TriRc::ReconnectTimeout, 5, 6},
-                          Case{0, TriRc::TransportFailure, 0, 1}}) {
+    for (const Case& C :
+         {Case{5000, TriRc::ReconnectTimeout, 5, 6}, Case{0, TriRc::TransportFailure, 0, 1}}) {
         StartKit(TestConfig(2000, 2000, 4, C.HoldMs));
         CRawPeer Peer = LoggedIn();
         TQmfRef<CKitSession> SessionP;
@@ -302,6 +288,40 @@ TEST_F(ServerWire, ABrokenSessionNotResumedEndsWithReconnectTimeout)
         EXPECT_LE(Ticks, C.MaxTicks + 1);
         m_Kit.reset();
     }
+}
+
+// The transport thread's reactor watches handles below FD_SETSIZE only: a connection accepted
+// on a higher one is refused at once, and the port goes on serving.
+TEST_F(ServerWire, AConnectionWhoseHandleTheReactorCannotWatchIsClosed)
+{
+    StartKit();
+    rlimit Limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &Limit), 0);
+    if (Limit.rlim_cur < FD_SETSIZE + 16)
+        GTEST_SKIP() << "the descriptor limit " << Limit.rlim_cur << " stays below FD_SETSIZE";
+    std::vector<int> Fillers;
+    for (;;) {
+        const int Fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(Fd, 0);
+        Fillers.push_back(Fd);
+        if (Fd >= FD_SETSIZE) break;
+    }
+    CRawPeer Peer = Connect();
+    ASSERT_TRUE(Peer.Ok());
+    EXPECT_TRUE(Peer.WaitClosed());
+    EXPECT_TRUE(m_LogP->WaitFor("Connection refused: the reactor cannot watch its handle"));
+    // A client whose socket gets such a handle fails its connect instead.
+    TQmfRef<CTestClient> ClientP(new CTestClient(TestConfig(), TQmfRef<CQmfLogSink>(m_LogP.Get())));
+    ASSERT_EQ(ClientP->ConnectTo(m_Kit->Port()), 0u);
+    uint32_t Code = 0;
+    ASSERT_TRUE(ClientP->WaitNote(ClientNote::ConnectFail, &Code));
+    EXPECT_EQ(Code, TriRc::TransportFailure);
+    for (int Fd : Fillers)
+        ::close(Fd);
+    CRawPeer Good = LoggedIn();
+    auto Req = MakeReq(1, 2);
+    Good.Send(FrameOf(*Req, 0));
+    EXPECT_TRUE(ParseFrame(Good.Read(32)));
 }
 
 // A connection that floods, or sends garbage, ends or is served without stalling the others.

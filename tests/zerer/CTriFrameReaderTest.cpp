@@ -1,0 +1,139 @@
+// Frame cutting without a socket: the same frames whatever the reads are cut into, bodies and
+// out-of-line data kept to their buffers, and the sink stopping the reading.
+#include "ZerER/CTriFrameReader.h"
+#include "support/ScriptedPeer.h"
+#include "support/TestProtocol.h"
+#include "support/WireBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace QmTest;
+
+namespace {
+
+// Records what the reader hands over; PDUs come from the test protocol.
+class CRecorder : public CTriFrameReader::CSink
+{
+public:
+    bool OnEnvelope(const CTriEnvDecoder& Env) override
+    {
+        Seen.push_back("env " + std::to_string(Env.Kind()));
+        return true;
+    }
+    TQmfRef<CTriPdu> OnPduHead(const TriRxPduHead& Head) override
+    {
+        Seen.push_back("head " + std::to_string(Head.PduID));
+        if (Head.PduID == StopAt) return TQmfRef<CTriPdu>();
+        return TestNewPdu(PoolP, Head.PduID, Head.BodyLen, Head.OdaLen);
+    }
+    bool OnPdu(TQmfRef<CTriPdu> PduP) override
+    {
+        Pdus.push_back(PduP);
+        return true;
+    }
+    void OnImproper(uint8_t Kind) override { Seen.push_back("improper " + std::to_string(Kind)); }
+
+    TQmfRef<CQmfPool> PoolP = QmfCreateMallocPool(0);
+    uint32_t StopAt = 0xFFFFFFFF;
+    std::vector<std::string> Seen;
+    std::vector<TQmfRef<CTriPdu>> Pdus;
+};
+
+Bytes Stream()
+{
+    auto A = MakeEvt(1, 2);
+    auto B = MakeOdaReq(3, {9, 8, 7, 6, 5});
+    auto C = MakeEvt(4, 5);
+    return CWire()
+        .Raw(EnvABytes(0x5A, 0x17, 3, 1, 1, 0, 0))
+        .Raw(FrameOf(*A, 10))
+        .Raw(FrameOf(*B, 11))
+        .Raw(EnvRBytes(7))
+        .Raw(FrameOf(*C, 12))
+        .Data();
+}
+
+TEST(CTriFrameReader, GivesTheSameFramesWhateverTheReadsAreCutInto)
+{
+    const Bytes Data = Stream();
+    for (size_t Chunk : {size_t(1), size_t(3), size_t(7), size_t(64), Data.size()}) {
+        CTriFrameReader Reader;
+        CRecorder Sink;
+        for (size_t Off = 0; Off < Data.size(); Off += Chunk)
+            ASSERT_TRUE(
+                Reader.Feed(Data.data() + Off, uint32_t(std::min(Chunk, Data.size() - Off)), Sink));
+        EXPECT_EQ(Sink.Seen, (std::vector<std::string>{"env 243", "head 32769", "head 2", "env 245",
+                                                       "head 32769"}))
+            << Chunk;
+        ASSERT_EQ(Sink.Pdus.size(), 3u) << Chunk;
+        ASSERT_TRUE(Sink.Pdus[0]->Decode(nullptr, 0));
+        EXPECT_EQ(Value2(Sink.Pdus[0]), 2u);
+        EXPECT_EQ(Sink.Pdus[1]->SerN(), 11u);
+        EXPECT_EQ(OdaBytes(Sink.Pdus[1]), (Bytes{9, 8, 7, 6, 5}));
+        EXPECT_EQ(Sink.Pdus[2]->SerN(), 12u);
+        EXPECT_EQ(Reader.ReadState(), uint32_t(CTriFrameReader::Kind));
+    }
+}
+
+TEST(CTriFrameReader, KeepsBodiesAndOutOfLineDataToTheirBuffers)
+{
+    // 300 body bytes for a two-value PDU (8 land) and 40 out-of-line bytes where the PDU takes
+    // none; then a frame that must still be read intact.
+    Bytes Body(300, 0xEE);
+    const Bytes Data = CWire()
+                           .U8(0xF8)
+                           .U8(0x80)
+                           .U16(TestEvt)
+                           .U16(300)
+                           .U16(0)
+                           .U32(0)
+                           .U32(1)
+                           .U32(40)
+                           .U32(0)
+                           .U32(0)
+                           .Raw(Body)
+                           .Zeros(40)
+                           .Raw([] {
+                               auto E = MakeEvt(7, 8);
+                               return FrameOf(*E, 2);
+                           }())
+                           .Data();
+    CTriFrameReader Reader;
+    CRecorder Sink;
+    ASSERT_TRUE(Reader.Feed(Data.data(), uint32_t(Data.size()), Sink));
+    ASSERT_EQ(Sink.Pdus.size(), 2u);
+    ASSERT_TRUE(Sink.Pdus[1]->Decode(nullptr, 0));
+    EXPECT_EQ(Value1(Sink.Pdus[1]), 7u);
+}
+
+TEST(CTriFrameReader, StopsWhereTheSinkStopsOrTheEnvelopeIsImproper)
+{
+    struct Case
+    {
+        const char* Name;
+        Bytes Data;
+        uint32_t StopAt;
+        std::vector<std::string> Seen;
+    };
+    auto E = MakeEvt(1, 1);
+    const Bytes Frame = FrameOf(*E, 1);
+    for (const Case& C : {Case{"Improper",
+                               CWire().Raw(Frame).U8(0x42).Raw(Frame).Data(),
+                               0xFFFFFFFF,
+                               {"head 32769", "improper 66"}},
+                          Case{"SinkRefusesThePdu",
+                               CWire().Raw(Frame).Raw(Frame).Data(),
+                               TestEvt,
+                               {"head 32769"}}}) {
+        CTriFrameReader Reader;
+        CRecorder Sink;
+        Sink.StopAt = C.StopAt;
+        EXPECT_FALSE(Reader.Feed(C.Data.data(), uint32_t(C.Data.size()), Sink)) << C.Name;
+        EXPECT_EQ(Sink.Seen, C.Seen) << C.Name;
+    }
+}
+
+} // namespace
