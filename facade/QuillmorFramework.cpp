@@ -38,6 +38,19 @@ void ApplyTrust(const TlsTrust& T)
     if (Result != 0) throw GeneralException(static_cast<int64_t>(Result));
 }
 
+std::string TrustPart(std::string TlsTrust::*PartP)
+{
+    std::lock_guard<std::mutex> Guard(Trust().Lock);
+    return Trust().*PartP;
+}
+
+void SetTrustPart(std::string TlsTrust::*PartP, StringArg Text)
+{
+    std::lock_guard<std::mutex> Guard(Trust().Lock);
+    Trust().*PartP = TextOf(Text);
+    ApplyTrust(Trust());
+}
+
 } // namespace
 
 int64_t QuillmorFramework::StartFramework()
@@ -62,28 +75,22 @@ int64_t QuillmorFramework::GetCompatibilityNumber()
 
 std::string QuillmorFramework::TlsCaFile()
 {
-    std::lock_guard<std::mutex> Guard(Trust().Lock);
-    return Trust().CaFile;
+    return TrustPart(&TlsTrust::CaFile);
 }
 
 void QuillmorFramework::SetTlsCaFile(StringArg caFile)
 {
-    std::lock_guard<std::mutex> Guard(Trust().Lock);
-    Trust().CaFile = TextOf(caFile);
-    ApplyTrust(Trust());
+    SetTrustPart(&TlsTrust::CaFile, caFile);
 }
 
 std::string QuillmorFramework::TlsCaDirectory()
 {
-    std::lock_guard<std::mutex> Guard(Trust().Lock);
-    return Trust().CaDir;
+    return TrustPart(&TlsTrust::CaDir);
 }
 
 void QuillmorFramework::SetTlsCaDirectory(StringArg caDirectory)
 {
-    std::lock_guard<std::mutex> Guard(Trust().Lock);
-    Trust().CaDir = TextOf(caDirectory);
-    ApplyTrust(Trust());
+    SetTrustPart(&TlsTrust::CaDir, caDirectory);
 }
 
 bool QuillmorFramework::TlsVerifyPeer()

@@ -13,7 +13,7 @@
 extern char** environ;
 
 CChildProcess::CChildProcess(const std::string& Path, const std::vector<std::string>& Args,
-                             const std::map<std::string, std::string>& Env)
+                             const ChildSetup& Setup)
 {
     int OutPipe[2], ErrPipe[2];
     if (::pipe2(OutPipe, O_CLOEXEC) != 0) return;
@@ -25,9 +25,13 @@ CChildProcess::CChildProcess(const std::string& Path, const std::vector<std::str
     std::vector<std::string> EnvText;
     for (char** P = environ; *P; ++P) {
         const std::string Entry(*P);
-        if (!Env.count(Entry.substr(0, Entry.find('=')))) EnvText.push_back(Entry);
+        const std::string Name = Entry.substr(0, Entry.find('='));
+        bool Drop = Setup.Env.count(Name) != 0;
+        for (const std::string& U : Setup.Unset)
+            Drop = Drop || U == Name;
+        if (!Drop) EnvText.push_back(Entry);
     }
-    for (const auto& [Name, Value] : Env)
+    for (const auto& [Name, Value] : Setup.Env)
         EnvText.push_back(Name + "=" + Value);
     std::vector<std::string> ArgText = {Path};
     ArgText.insert(ArgText.end(), Args.begin(), Args.end());
@@ -44,6 +48,7 @@ CChildProcess::CChildProcess(const std::string& Path, const std::vector<std::str
     posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&Actions, OutPipe[1], 1);
     posix_spawn_file_actions_adddup2(&Actions, ErrPipe[1], 2);
+    if (!Setup.Dir.empty()) posix_spawn_file_actions_addchdir_np(&Actions, Setup.Dir.c_str());
     // The child starts with no signal blocked, whatever the test's threads have blocked.
     posix_spawnattr_t Attr;
     posix_spawnattr_init(&Attr);
@@ -126,6 +131,7 @@ int CChildProcess::Wait(std::chrono::milliseconds Deadline)
         if (Done == m_Pid) {
             m_Reaped = true;
             m_ExitCode = WIFEXITED(Status) ? WEXITSTATUS(Status) : -1;
+            m_Signal = WIFSIGNALED(Status) ? WTERMSIG(Status) : 0;
             break;
         }
         if (std::chrono::steady_clock::now() >= End) return -1;

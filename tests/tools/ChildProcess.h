@@ -12,13 +12,21 @@
 
 #include <sys/types.h>
 
+// How a child is started besides its arguments.
+struct ChildSetup
+{
+    std::map<std::string, std::string> Env; // set on top of the test's own environment
+    std::vector<std::string> Unset;         // taken out of the test's environment
+    std::string Dir;                        // working directory; empty: the test's own
+};
+
 class CChildProcess
 {
 public:
-    // Starts Path with Args, standard input from /dev/null, the test's environment with Env on
-    // top; !Started() when it could not be started.
+    // Starts Path with Args, standard input from /dev/null; !Started() when it could not be
+    // started.
     CChildProcess(const std::string& Path, const std::vector<std::string>& Args,
-                  const std::map<std::string, std::string>& Env = {});
+                  const ChildSetup& Setup = {});
     // Kills a child still running and waits for it.
     ~CChildProcess();
     CChildProcess(const CChildProcess&) = delete;
@@ -34,6 +42,8 @@ public:
     int Stop(int Signal, std::chrono::milliseconds Deadline = std::chrono::seconds(20));
     // Waits for an exit without sending anything; as Stop.
     int Wait(std::chrono::milliseconds Deadline = std::chrono::seconds(20));
+    // The signal that ended the child, 0 when it exited or has not ended.
+    int Signal() const { return m_Signal; }
 
     std::string Out() const;
     std::string Err() const;
@@ -44,6 +54,7 @@ private:
     pid_t m_Pid = -1;
     bool m_Reaped = false;
     int m_ExitCode = -1;
+    int m_Signal = 0;
     std::thread m_Reader;
     mutable std::mutex m_Lock;
     std::condition_variable m_Cv;

@@ -17,7 +17,8 @@
 
 namespace {
 
-const std::map<std::string, std::string> SmallLogs = {{"QuillmorLogSizeKb", "64"}};
+const std::map<std::string, std::string> SmallLogEnv = {{"QuillmorLogSizeKb", "64"}};
+const ChildSetup SmallLogs{SmallLogEnv, {}, {}};
 
 bool Has(const std::string& Text, const std::string& Part)
 {
@@ -216,7 +217,7 @@ TEST_F(QmsimProgram, RefusesBadSettingsAtStart)
 TEST(QmcliDemo, WalksThroughTheSimulatorAndTheClient)
 {
     QmcliRun Run;
-    Run.Env = SmallLogs;
+    Run.Env = SmallLogEnv;
     const QmcliResult R = Run({"demo"});
     ASSERT_EQ(R.ExitCode, 0) << R.Err << R.Out;
     for (const char* Part :

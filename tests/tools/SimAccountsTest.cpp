@@ -33,11 +33,11 @@ TEST(SimAccounts, ChecksUsersAndPasswords)
         const char* Password;
         bool Ok;
     };
-    for (const Case& C : {Case{"ops", "first-pw", true}, Case{"ops", "first-pW", false},
-                          Case{"ops", "first-pw ", false}, Case{"ops", "", false},
-                          Case{"view", "", true}, Case{"view", "first-pw", false},
-                          Case{"nobody", "first-pw", false}, Case{nullptr, nullptr, false},
-                          Case{"OPS", "first-pw", false}})
+    for (const Case& C :
+         {Case{"ops", "first-pw", true}, Case{"ops", "first-pW", false},
+          Case{"ops", "first-pw ", false}, Case{"ops", "", false}, Case{"view", "", true},
+          Case{"view", "first-pw", false}, Case{"nobody", "first-pw", false},
+          Case{nullptr, nullptr, false}, Case{"OPS", "first-pw", false}})
         EXPECT_EQ(Accounts.Check(C.User, C.Password), C.Ok)
             << (C.User ? C.User : "(null)") << " / " << (C.Password ? C.Password : "(null)");
 }
