@@ -6,6 +6,7 @@
 #include "ZerER/TriConnectUri.h"
 #include "ZerER/TriStart.h"
 #include "support/TestProtocol.h"
+#include "support/WaitFor.h"
 
 #include <algorithm>
 
@@ -51,7 +52,9 @@ void CRecordingLog::Clear()
 void TransportTest::SetUp()
 {
     m_Ace = std::make_unique<AceScope>();
-    m_TickerP = std::make_unique<CQmfTicker>(nullptr, QmfCreateMallocPool(0), FastTickMs, "Fast");
+    if (m_ManualClock) m_ClockP = std::make_unique<CQmfManualTime>(ACE_Time_Value(1000));
+    m_TickerP =
+        std::make_unique<CQmfTicker>(m_ClockP.get(), QmfCreateMallocPool(0), FastTickMs, "Fast");
     m_LogP = new CRecordingLog;
     ASSERT_EQ(Tri_Start(5, 5, nullptr, nullptr, TQmfRef<CQmfLogSink>(m_LogP.Get()), m_TickerP.get(),
                         nullptr, false),
@@ -62,7 +65,21 @@ void TransportTest::TearDown()
 {
     EXPECT_EQ(Tri_Stop(), 0u);
     m_TickerP.reset();
+    m_ClockP.reset();
     m_Ace.reset();
+}
+
+void TransportTest::AdvanceTicks(uint32_t N)
+{
+    ASSERT_TRUE(m_ClockP);
+    for (uint32_t i = 0; i < N; ++i) {
+        const uint32_t Next = Tri_CurrentTime() + 1;
+        ASSERT_TRUE(WaitFor([&] { return m_TickerP->Waiting(); }));
+        m_ClockP->Advance(ACE_Time_Value(0, FastTickMs * 1000));
+        ASSERT_TRUE(WaitFor([&] { return Tri_CurrentTime() == Next; }));
+        // The tick was posted before the count moved on: a command posted now runs after it.
+        OnTask([] { return 0u; });
+    }
 }
 
 uint32_t TransportTest::OnTask(std::function<uint32_t()> Fn)

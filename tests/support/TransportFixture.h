@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Qmf/CQmfLogSink.h"
+#include "Qmf/CQmfManualTime.h"
 #include "Qmf/CQmfPool.h"
 #include "Qmf/CQmfTicker.h"
 #include "Qmf/TQmfRef.h"
@@ -49,21 +50,28 @@ private:
     std::vector<std::string> m_Lines;
 };
 
-// Starts the transport task on a ticker of FastTickMs for the test and stops it after.
+// Starts the transport task on a ticker of FastTickMs for the test and stops it after. With
+// m_ManualClock set before SetUp the ticker follows a clock that only AdvanceTicks moves.
 class TransportTest : public ::testing::Test
 {
 protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Lets N ticks pass on the manual clock and returns once the transport thread has handled
+    // them.
+    void AdvanceTicks(uint32_t N = 1);
+
     // Runs Fn on the transport thread and returns its result.
     uint32_t OnTask(std::function<uint32_t()> Fn);
     uint32_t Now() const;
 
     TQmfRef<CRecordingLog> m_LogP;
+    bool m_ManualClock = false;
 
 private:
     std::unique_ptr<AceScope> m_Ace;
+    std::unique_ptr<CQmfManualTime> m_ClockP;
     std::unique_ptr<CQmfTicker> m_TickerP;
 };
 

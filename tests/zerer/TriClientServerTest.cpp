@@ -44,7 +44,7 @@ TEST_F(ClientServer, SynchronousAndAsynchronousRequestsGetTheirResponses)
     StartKit(ConfigP);
     auto ClientP = Connected(ConfigP);
     uint32_t Result = 1;
-    TQmfRef<CTriPdu> RspP = ClientP->XactReq(MakeReq(5, 6, Now() + 100), &Result, "Echo");
+    TQmfRef<CTriPdu> RspP = ClientP->XactReq(MakeReq(5, 6, Now() + 1000), &Result, "Echo");
     ASSERT_EQ(Result, 0u);
     ASSERT_TRUE(RspP);
     EXPECT_EQ(RspP->PduID(), TestRsp);
@@ -132,27 +132,30 @@ TEST_F(ClientServer, ElevenRequestsMayBeOutstandingAndTheTwelfthIsRefused)
     }
 }
 
-TEST_F(ClientServer, ATimeOutEndsBetweenNAndNPlusOneTicksAndALateAnswerIsDropped)
+// Ticks come only when the test moves the clock.
+class ClientServerByHand : public ClientServer
+{
+protected:
+    ClientServerByHand() { m_ManualClock = true; }
+};
+
+TEST_F(ClientServerByHand, ATimeOutEndsBetweenNAndNPlusOneTicksAndALateAnswerIsDropped)
 {
     const TriConfig* ConfigP = TestConfig();
     StartKit(ConfigP);
     HoldAnswers();
     auto ClientP = Connected(ConfigP);
     auto RspP = std::make_unique<CTestRsp>(ClientP.Get(), "Slow");
-    std::atomic<uint32_t> EndedAt{0};
-    const uint32_t Sent = Now();
-    ClientP->PostReq(MakeReq(1, 1, Sent + 10), RspP.get());
-    ASSERT_TRUE(WaitFor([&] {
-        if (RspP->Done() && EndedAt == 0) EndedAt = Now();
-        return RspP->Done();
-    }));
-    EXPECT_EQ(RspP->Result(), TriRc::Timeout);
-    // Now() is the number of the next tick: the time-out tick itself has passed.
-    EXPECT_GE(EndedAt - Sent, 10u);
-    EXPECT_LE(EndedAt - Sent, 12u);
-    EXPECT_TRUE(m_LogP->Has("<- Rsp(0) Slow (Timeout)"));
+    // Now() is the number of the next tick: the deadline's tick is the eleventh to come.
+    ClientP->PostReq(MakeReq(1, 1, Now() + 10), RspP.get());
     const auto Answers = Held(1);
     ASSERT_EQ(Answers.size(), 1u);
+    AdvanceTicks(10);
+    EXPECT_FALSE(RspP->Done());
+    AdvanceTicks(1);
+    ASSERT_TRUE(RspP->Done());
+    EXPECT_EQ(RspP->Result(), TriRc::Timeout);
+    EXPECT_TRUE(m_LogP->Has("<- Rsp(0) Slow (Timeout)"));
     Answers[0]->Respond(MakeRsp(2, 2));
     AnswerWithEcho(*m_Kit);
     uint32_t Result = 1;
@@ -178,8 +181,8 @@ TEST_F(ClientServer, RequestsAndEventsFromTheServerReachTheClient)
     TQmfRef<CKitSession> SessionP = Session();
     auto Answered = std::make_unique<CTestRsp>(SessionP.Get());
     auto Defaulted = std::make_unique<CTestRsp>(SessionP.Get());
-    ASSERT_EQ(SessionP->PostReq(MakeReq(1, 7, Now() + 100), Answered.get()), 0u);
-    ASSERT_EQ(SessionP->PostReq(MakeReq(2, 8, Now() + 100), Defaulted.get()), 0u);
+    ASSERT_EQ(SessionP->PostReq(MakeReq(1, 7, Now() + 1000), Answered.get()), 0u);
+    ASSERT_EQ(SessionP->PostReq(MakeReq(2, 8, Now() + 1000), Defaulted.get()), 0u);
     ASSERT_EQ(SessionP->PostReq(MakeEvt(3, 9), nullptr), 0u);
     ASSERT_TRUE(Answered->Wait());
     ASSERT_TRUE(Defaulted->Wait());

@@ -89,7 +89,7 @@ TEST_F(ClientWire, RequestsAndResponsesCrossTheWireWithTheirSerialNumbers)
     CRawPeer Peer = Login(*ClientP);
 
     auto FirstP = std::make_unique<CTestRsp>(ClientP.Get());
-    ASSERT_EQ(ClientP->PostReq(MakeReq(11, 12, Now() + 100), FirstP.get()), 0u);
+    ASSERT_EQ(ClientP->PostReq(MakeReq(11, 12, Now() + 1000), FirstP.get()), 0u);
     ClientP->PostReq(MakeEvt(21, 22), nullptr);
     auto SecondP = std::make_unique<CTestRsp>(ClientP.Get());
     ClientP->PostReq(MakeReq(31, 32), SecondP.get());

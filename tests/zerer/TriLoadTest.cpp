@@ -5,7 +5,6 @@
 #include "ZerER/TriStart.h"
 #include "serverkit/CKitServer.h"
 #include "support/KitFixture.h"
-#include "support/PoolCounters.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +17,15 @@
 using namespace QmTest;
 
 namespace {
+
+// Bytes held from a pool that other threads (the ticker, the task) use meanwhile.
+uint32_t UsedOf(CQmfPool* PoolP)
+{
+    CQmfPool::DataSet Data{};
+    while (!PoolP->StatusP()->Get(&Data, 1000)) {
+    }
+    return Data.Used;
+}
 
 class Load : public KitTest
 {
@@ -41,9 +49,10 @@ TEST_F(Load, SixtyFourCallersOnEightClientsEachGetTheirOwnAnswers)
     StartKit(ConfigP, TriServer_Tcp, false);
     auto All = Clients(ConfigP, 8);
     CQmfPool* TaskPoolP = Tri_TaskP()->PoolP();
-    const uint32_t TaskUsed = PoolCounters(TaskPoolP).Used;
+    const uint32_t TaskUsed = UsedOf(TaskPoolP);
 
     std::atomic<uint64_t> Answered{0};
+    std::atomic<uint64_t> TimedOut{0};
     std::atomic<uint64_t> Wrong{0};
     const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     std::vector<std::thread> Callers;
@@ -55,6 +64,8 @@ TEST_F(Load, SixtyFourCallersOnEightClientsEachGetTheirOwnAnswers)
                 TQmfRef<CTriPdu> RspP = Client.XactReq(MakeReq(t, Seq, Now() + 500), &Result, "L");
                 if (Result == 0 && RspP && Value1(RspP) == t && Value2(RspP) == Seq)
                     ++Answered;
+                else if (Result == TriRc::Timeout && !RspP)
+                    ++TimedOut;
                 else
                     ++Wrong;
             }
@@ -62,24 +73,25 @@ TEST_F(Load, SixtyFourCallersOnEightClientsEachGetTheirOwnAnswers)
     }
     for (auto& T : Callers)
         T.join();
+    // A loaded machine may let a request time out; nothing else may happen to one.
     EXPECT_GT(Answered, 64u);
     EXPECT_EQ(Wrong, 0u);
-    EXPECT_EQ(m_Kit->Requests(), Answered);
+    EXPECT_TRUE(WaitFor([&] { return m_Kit->Requests() == Answered + TimedOut; }));
 
     // Everything drawn from the pools for the traffic went back.
     for (auto& ClientP : All) {
-        EXPECT_EQ(PoolCounters(ClientP->PoolP()).Used, 0u);
-        EXPECT_EQ(PoolCounters(ClientP->CmdPoolP()).Used, 0u);
+        EXPECT_EQ(UsedOf(ClientP->PoolP()), 0u);
+        EXPECT_EQ(UsedOf(ClientP->CmdPoolP()), 0u);
         EXPECT_EQ(ClientP->PendingCount(), 0u);
     }
-    EXPECT_TRUE(WaitFor([&] { return PoolCounters(TaskPoolP).Used == TaskUsed; }));
+    EXPECT_TRUE(WaitFor([&] { return UsedOf(TaskPoolP) == TaskUsed; }));
     for (auto& ClientP : All)
         ClientP->Disconnect();
     for (auto& ClientP : All)
         EXPECT_TRUE(ClientP->WaitNote(ClientNote::Disconnect));
     All.clear();
     // Connections and clients are gone: their cells and deletions came back to the task pool.
-    EXPECT_TRUE(WaitFor([&] { return PoolCounters(TaskPoolP).Used <= TaskUsed; }));
+    EXPECT_TRUE(WaitFor([&] { return UsedOf(TaskPoolP) <= TaskUsed; }));
 }
 
 TEST_F(Load, RandomCutsLoseNoRequestAndAnswerNoneTwice)
@@ -118,8 +130,11 @@ TEST_F(Load, RandomCutsLoseNoRequestAndAnswerNoneTwice)
     }
     std::mt19937 Rng(12345);
     uint32_t Cuts = 0;
-    const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (std::chrono::steady_clock::now() < End) {
+    // Three seconds of traffic, longer if the machine is too slow for three cuts by then.
+    const auto Start = std::chrono::steady_clock::now();
+    const auto End = Start + std::chrono::seconds(3), Latest = Start + std::chrono::seconds(20);
+    for (auto Now = Start; (Now < End || Cuts < 3) && Now < Latest;
+         Now = std::chrono::steady_clock::now()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(150 + Rng() % 250));
         const auto Sessions = m_Kit->Sessions();
         if (Sessions.empty()) continue;

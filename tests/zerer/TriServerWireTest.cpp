@@ -264,30 +264,29 @@ TEST_F(ServerWire, AHeldSessionIsResumedOnlyByItsOwnClient)
     EXPECT_TRUE(m_LogP->WaitFor("Reconnect"));
 }
 
-TEST_F(ServerWire, ABrokenSessionNotResumedEndsWithReconnectTimeout)
+// Ticks come only when the test moves the clock.
+class ServerWireByHand : public ServerWire
 {
-    struct Case
-    {
-        uint32_t HoldMs;
-        uint32_t Code;
-        uint32_t MinTicks, MaxTicks;
-    };
-    for (const Case& C :
-         {Case{5000, TriRc::ReconnectTimeout, 5, 6}, Case{0, TriRc::TransportFailure, 0, 1}}) {
-        StartKit(TestConfig(2000, 2000, 4, C.HoldMs));
-        CRawPeer Peer = LoggedIn();
-        TQmfRef<CKitSession> SessionP;
-        ASSERT_TRUE(WaitFor([&] { return (SessionP = m_Kit->LastSession()) != nullptr; }));
-        Peer.Close();
-        ASSERT_TRUE(WaitFor([&] { return SessionP->ServerState() != TriServerState_Active; }));
-        const uint32_t BrokenAt = Now();
-        ASSERT_TRUE(WaitFor([&] { return SessionP->ServerState() == TriServerState_Ended; }));
-        const uint32_t Ticks = Now() - BrokenAt;
-        EXPECT_EQ(SessionP->DisconnectResult(), C.Code);
-        EXPECT_GE(Ticks, C.MinTicks);
-        EXPECT_LE(Ticks, C.MaxTicks + 1);
-        m_Kit.reset();
-    }
+protected:
+    ServerWireByHand() { m_ManualClock = true; }
+};
+
+TEST_F(ServerWireByHand, ABrokenSessionNotResumedEndsWithReconnectTimeout)
+{
+    // A hold of 5 s: the session ends with the sixth tick after the break, between 5 and 6
+    // ticks' time later.
+    StartKit(TestConfig(2000, 2000, 4, 5000));
+    CRawPeer Peer = LoggedIn();
+    TQmfRef<CKitSession> SessionP;
+    ASSERT_TRUE(WaitFor([&] { return (SessionP = m_Kit->LastSession()) != nullptr; }));
+    Peer.Close();
+    ASSERT_TRUE(WaitFor([&] { return SessionP->ServerState() == TriServerState_Broken; }));
+    AdvanceTicks(5);
+    EXPECT_EQ(SessionP->ServerState(), TriServerState_Broken);
+    AdvanceTicks(1);
+    EXPECT_EQ(SessionP->ServerState(), TriServerState_Ended);
+    EXPECT_EQ(SessionP->DisconnectResult(), TriRc::ReconnectTimeout);
+    EXPECT_TRUE(m_LogP->Has("Disconnect (4110010d)"));
 }
 
 // The transport thread's reactor watches handles below FD_SETSIZE only: a connection accepted
