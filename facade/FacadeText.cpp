@@ -21,8 +21,7 @@ std::string MessageText(StringArg Msg)
     return Msg.c_str();
 }
 
-namespace {
-const char* CodeName(int64_t FailCode)
+const char* QuillmorCodeName(int64_t FailCode)
 {
     if (FailCode < 0 || FailCode > int64_t{UINT32_MAX}) return nullptr;
     const auto Code = static_cast<uint32_t>(FailCode);
@@ -50,12 +49,11 @@ const char* CodeName(int64_t FailCode)
         return nullptr;
     }
 }
-} // namespace
 
 std::string DefaultFailMessage(int64_t FailCode)
 {
     char Text[96];
-    const char* NameP = CodeName(FailCode);
+    const char* NameP = QuillmorCodeName(FailCode);
     if (NameP)
         std::snprintf(Text, sizeof Text, "Operation failed with code 0x%08" PRIX64 " (%s).",
                       FailCode, NameP);

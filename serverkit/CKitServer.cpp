@@ -132,10 +132,11 @@ CKitServer::~CKitServer()
     Stop();
 }
 
-uint32_t CKitServer::Serve(uint16_t Port, TriServerType Type, const char* McAddressP)
+uint32_t CKitServer::Serve(uint16_t Port, TriServerType Type, const char* McAddressP,
+                           const char* BindHostP)
 {
     TQmfRef<CTriService> ServiceP;
-    uint32_t Result = Tri_ServePort(Port, Type, &ServiceP, McAddressP, m_LogP, m_LogP);
+    uint32_t Result = Tri_ServePort(Port, Type, &ServiceP, McAddressP, m_LogP, m_LogP, BindHostP);
     if (Result != 0) return Result;
     Result = ServiceP->ServeProtocol(this, m_Protocol.ConfigP);
     if (Result != 0) {

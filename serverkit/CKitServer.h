@@ -91,9 +91,10 @@ public:
     CKitServer(const CKitServer&) = delete;
     CKitServer& operator=(const CKitServer&) = delete;
 
-    // Serves the protocol on Port (0: a free port is chosen) of Type: 0 or the code.
+    // Serves the protocol on Port (0: a free port is chosen) of Type, on BindHostP (null: every
+    // interface): 0 or the code.
     uint32_t Serve(uint16_t Port = 0, TriServerType Type = TriServer_Tcp,
-                   const char* McAddressP = nullptr);
+                   const char* McAddressP = nullptr, const char* BindHostP = nullptr);
     // Ends the port and every session (with Stopped).
     void Stop();
     uint16_t Port() const { return m_Port; }

@@ -45,17 +45,18 @@ uint32_t RunOnTask(CQmfSyncCmd* CmdP)
 
 CTriPortService::CTriPortService(uint16_t Port, TriServerType Type, const char* McAddressP,
                                  TQmfRef<CQmfLogSink> TopicLoggerP,
-                                 TQmfRef<CQmfLogSink> MainLoggerP, uint32_t* ResultP)
+                                 TQmfRef<CQmfLogSink> MainLoggerP, uint32_t* ResultP,
+                                 const char* BindHostP)
     : m_TopicLoggerP(TopicLoggerP), m_MainLoggerP(MainLoggerP), m_Port(Port), m_Type(Type)
 {
     *ResultP = 0;
     if (CTriTask* TaskP = Tri_TaskP()) TaskP->ServerInc();
     switch (Type) {
     case TriServer_Tcp:
-        m_AcceptorP = new CTriAcceptorTcp(Port, this, ResultP);
+        m_AcceptorP = new CTriAcceptorTcp(Port, this, ResultP, BindHostP);
         break;
     case TriServer_Ssl:
-        m_AcceptorP = new CTriAcceptorSsl(Port, this, ResultP);
+        m_AcceptorP = new CTriAcceptorSsl(Port, this, ResultP, BindHostP);
         break;
     case TriServer_Mem:
         m_AcceptorP = new CTriAcceptorMem(Port, this, ResultP);
@@ -281,8 +282,9 @@ uint32_t CServePortCmd::Run()
 {
     if (m_Port != 0 && PortMap().count(m_Port)) return TriRc::PortBusy;
     uint32_t Result = 0;
-    TQmfRef<CTriPortService> ServiceP(new CTriPortService(m_Port, m_Type, m_McAddress.c_str(),
-                                                          m_TopicLoggerP, m_MainLoggerP, &Result));
+    TQmfRef<CTriPortService> ServiceP(
+        new CTriPortService(m_Port, m_Type, m_McAddress.c_str(), m_TopicLoggerP, m_MainLoggerP,
+                            &Result, m_BindHost.empty() ? nullptr : m_BindHost.c_str()));
     if (Result != 0) return Result;
     PortMap()[ServiceP->Port()] = ServiceP;
     m_ServiceP = ServiceP.Get();
@@ -291,10 +293,10 @@ uint32_t CServePortCmd::Run()
 
 uint32_t Tri_ServePort(uint16_t Port, TriServerType Type, TQmfRef<CTriService>* ServicePP,
                        const char* McAddressP, TQmfRef<CQmfLogSink> TopicLoggerP,
-                       TQmfRef<CQmfLogSink> MainLoggerP)
+                       TQmfRef<CQmfLogSink> MainLoggerP, const char* BindHostP)
 {
     TQmfRef<CServePortCmd> CmdP(
-        new CServePortCmd(Port, Type, McAddressP, TopicLoggerP, MainLoggerP));
+        new CServePortCmd(Port, Type, McAddressP, TopicLoggerP, MainLoggerP, BindHostP));
     const uint32_t Result = RunOnTask(CmdP);
     if (Result == 0 && ServicePP) *ServicePP = CmdP->m_ServiceP;
     return Result;

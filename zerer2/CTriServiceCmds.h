@@ -17,9 +17,11 @@ class CServePortCmd : public CQmfSyncCmd
 {
 public:
     CServePortCmd(uint16_t Port, TriServerType Type, const char* McAddressP,
-                  TQmfRef<CQmfLogSink> TopicLoggerP, TQmfRef<CQmfLogSink> MainLoggerP)
+                  TQmfRef<CQmfLogSink> TopicLoggerP, TQmfRef<CQmfLogSink> MainLoggerP,
+                  const char* BindHostP = nullptr)
         : m_Port(Port), m_Type(Type), m_McAddress(McAddressP ? McAddressP : ""),
-          m_TopicLoggerP(TopicLoggerP), m_MainLoggerP(MainLoggerP)
+          m_TopicLoggerP(TopicLoggerP), m_MainLoggerP(MainLoggerP),
+          m_BindHost(BindHostP ? BindHostP : "")
     {
     }
     TQmfRef<CTriService> m_ServiceP;
@@ -33,6 +35,7 @@ private:
     std::string m_McAddress;
     TQmfRef<CQmfLogSink> m_TopicLoggerP;
     TQmfRef<CQmfLogSink> m_MainLoggerP;
+    std::string m_BindHost;
 };
 
 class CServeProtocolCmd : public CQmfSyncCmd

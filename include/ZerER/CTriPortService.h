@@ -34,10 +34,11 @@ public:
     // A connection that has not logged in by then is closed.
     static constexpr uint32_t DefaultLoginTimeoutMs = 10000;
 
-    // Transport thread. *ResultP is PortBusy when the listener cannot be opened, else 0.
+    // Transport thread. *ResultP is PortBusy when the listener cannot be opened, else 0. A TCP
+    // or TLS listener takes BindHostP (null: every interface) as its address.
     CTriPortService(uint16_t Port, TriServerType Type, const char* McAddressP,
                     TQmfRef<CQmfLogSink> TopicLoggerP, TQmfRef<CQmfLogSink> MainLoggerP,
-                    uint32_t* ResultP);
+                    uint32_t* ResultP, const char* BindHostP = nullptr);
     ~CTriPortService() override;
 
     uint32_t Revoke(bool Stop) override;
@@ -100,6 +101,9 @@ private:
 // Serves Port with a listener of Type on the transport task and waits for the result: PortBusy
 // for a port served already or one that cannot be opened, Stopped without a running task, else
 // 0 with the service in *ServicePP. McAddressP (may be null or empty) sets the cast target.
+// BindHostP (null: every interface) is the address a TCP or TLS listener binds, such as one
+// loopback address of 127.0.0.0/8, so that processes serving the same port number on different
+// addresses can run side by side; one process serves a port number once.
 uint32_t Tri_ServePort(uint16_t Port, TriServerType Type, TQmfRef<CTriService>* ServicePP,
                        const char* McAddressP, TQmfRef<CQmfLogSink> TopicLoggerP,
-                       TQmfRef<CQmfLogSink> MainLoggerP);
+                       TQmfRef<CQmfLogSink> MainLoggerP, const char* BindHostP = nullptr);

@@ -9,9 +9,7 @@
 namespace {
 
 const QmcliCommandFamily Families[] = {
-    AddCfgCommands,
-    AddLogCommands,
-    AddVersionCommand,
+    AddCfgCommands, AddConnectCommand, AddDemoCommand, AddLogCommands, AddVersionCommand,
 };
 
 } // namespace

@@ -10,6 +10,8 @@ class CCliContext;
 using QmcliCommandFamily = void (*)(CLI::App& Program, CCliContext& Ctx);
 
 void AddCfgCommands(CLI::App& Program, CCliContext& Ctx);
+void AddConnectCommand(CLI::App& Program, CCliContext& Ctx);
+void AddDemoCommand(CLI::App& Program, CCliContext& Ctx);
 void AddLogCommands(CLI::App& Program, CCliContext& Ctx);
 void AddVersionCommand(CLI::App& Program, CCliContext& Ctx);
 

@@ -33,6 +33,14 @@ void COutput::Failure(const CCliError& E)
     }
 }
 
+void COutput::Line(const std::string& Text)
+{
+    if (m_Json) return;
+    std::lock_guard<std::mutex> Guard(m_LineLock);
+    m_Out << Printable(Text) << '\n';
+    m_Out.flush();
+}
+
 void COutput::Warning(const std::string& Text)
 {
     m_Err << "qmcli: warning: " << Printable(Text) << '\n';

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,9 @@ public:
     // With --json {"error": {"message": ..., details}} on standard output; otherwise
     // "qmcli: <message>" on standard error.
     void Failure(const CCliError& E);
+    // A line of progress of a command that runs for a while, printed at once; nothing with
+    // --json (the command's JSON result tells the same). Any thread.
+    void Line(const std::string& Text);
     // A warning that does not change the result; always on standard error.
     void Warning(const std::string& Text);
 
@@ -37,4 +41,5 @@ private:
     std::ostream& m_Out;
     std::ostream& m_Err;
     bool m_Json = false;
+    std::mutex m_LineLock;
 };

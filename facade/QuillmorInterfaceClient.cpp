@@ -1,0 +1,116 @@
+// The shared part of the interface clients: creation of sink and proxy, Connect, Disconnect,
+// the disposed check and disposal.
+#include "Tavrin/QuillmorInterfaceClient.h"
+
+#include "Tavrin/GeneralException.h"
+#include "Tavrin/PlatformExceptions.h"
+#include "facade/QuillmorClientDotNetProxy.h"
+#include "facade/QuillmorClientEvent.h"
+
+#include <new>
+
+namespace Tavrin::QuillmorDotNet {
+
+QuillmorInterfaceClient::QuillmorInterfaceClient(const char* FullTypeNameP, StringArg hostName,
+                                                 StringArg userId, StringArg password,
+                                                 ModuleType module, TransportType transport)
+    : QuillmorClient(hostName, userId, password, module, transport), m_FullTypeNameP(FullTypeNameP)
+{
+}
+
+QuillmorInterfaceClient::~QuillmorInterfaceClient()
+{
+    QuillmorInterfaceClient::Dispose();
+}
+
+void QuillmorInterfaceClient::CreateNative(const ProxyMaker& MakeProxy, const SinkMaker& MakeSink)
+{
+    try {
+        if (MakeSink) {
+            QuillmorInterfaceEvent* SinkP = nullptr;
+            try {
+                SinkP = MakeSink();
+            } catch (const std::bad_alloc&) {
+            }
+            if (!SinkP)
+                throw OutOfMemoryException("Internal client event object could not be created.");
+            m_ClientEvent.reset(SinkP);
+        }
+        const QuillmorProxyArgs Args{m_strHost.c_str(), m_strId.c_str(),
+                                     m_strPass.c_str(), m_ClientEvent.get(),
+                                     m_ConnEvent.get(), static_cast<int32_t>(m_Port)};
+        QuillmorProxyLink* ProxyP = nullptr;
+        try {
+            ProxyP = MakeProxy(Args);
+        } catch (const std::bad_alloc&) {
+        }
+        if (!ProxyP) throw OutOfMemoryException("Internal proxy could not be created.");
+        ProxyP->AddRef();
+        std::lock_guard<std::recursive_mutex> Guard(m_Lock);
+        m_Proxy = ProxyP;
+    } catch (...) {
+        QuillmorInterfaceClient::Dispose();
+        throw;
+    }
+}
+
+void QuillmorInterfaceClient::Connect()
+{
+    // Under the lock, so that a connection is never started on a proxy that Dispose() is
+    // releasing; posting does not wait.
+    std::lock_guard<std::recursive_mutex> Guard(m_Lock);
+    if (m_Disposed || !m_Proxy) ThrowDisposed();
+    ThrowOnFailure(m_Proxy->Connect());
+}
+
+void QuillmorInterfaceClient::Disconnect()
+{
+    std::lock_guard<std::recursive_mutex> Guard(m_Lock);
+    if (m_Disposed || !m_Proxy) ThrowDisposed();
+    ThrowOnFailure(m_Proxy->Disconnect());
+}
+
+void QuillmorInterfaceClient::Dispose()
+{
+    QuillmorProxyLink* ProxyP = nullptr;
+    std::unique_ptr<QuillmorInterfaceEvent> SinkP;
+    {
+        std::lock_guard<std::recursive_mutex> Guard(m_Lock);
+        if (m_Disposed || m_Disposing) return;
+        m_Disposing = true;
+        ProxyP = m_Proxy;
+        m_Proxy = nullptr;
+        SinkP = std::move(m_ClientEvent);
+    }
+    // Outside the lock: releasing waits for a notification being delivered, and delivery raises
+    // events, which take the lock. The sinks go only after that, so delivery never meets a
+    // destroyed sink.
+    if (ProxyP) ProxyP->ReleaseClient();
+    SinkP.reset();
+    QuillmorClient::Dispose();
+}
+
+TQmfRef<QuillmorProxyLink> QuillmorInterfaceClient::LiveProxy() const
+{
+    std::lock_guard<std::recursive_mutex> Guard(m_Lock);
+    if (m_Disposed || !m_Proxy) ThrowDisposed();
+    return TQmfRef<QuillmorProxyLink>(m_Proxy);
+}
+
+void QuillmorInterfaceClient::ThrowIfDisposed() const
+{
+    std::lock_guard<std::recursive_mutex> Guard(m_Lock);
+    if (m_Disposed || !m_Proxy) ThrowDisposed();
+}
+
+void QuillmorInterfaceClient::ThrowOnFailure(uint32_t Result)
+{
+    if (Result != 0) throw GeneralException(static_cast<int64_t>(Result));
+}
+
+void QuillmorInterfaceClient::ThrowDisposed() const
+{
+    throw ObjectDisposedException(m_FullTypeNameP);
+}
+
+} // namespace Tavrin::QuillmorDotNet

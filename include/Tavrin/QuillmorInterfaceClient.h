@@ -1,0 +1,89 @@
+// QuillmorInterfaceClient: what every interface client (SsiClient, SqiClient, ...) shares on top
+// of QuillmorClient: its native proxy and interface sink, their creation, Connect, Disconnect,
+// the disposed check and disposal.
+#pragma once
+
+#include "Qmf/TQmfRef.h"
+#include "Tavrin/ModuleType.h"
+#include "Tavrin/QuillmorClient.h"
+#include "Tavrin/StringArg.h"
+#include "Tavrin/TransportType.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Tavrin::QuillmorDotNet {
+
+class IConnectionClientEvent;
+class QuillmorInterfaceEvent;
+class QuillmorProxyLink;
+
+// What the proxy of an interface client is made from.
+struct QuillmorProxyArgs
+{
+    const char* HostNameP;
+    const char* UserIdP;
+    const char* PasswordP;
+    // The interface's own sink; null for an interface without unsolicited notifications.
+    QuillmorInterfaceEvent* ClientEventP;
+    IConnectionClientEvent* ConnEventP;
+    int32_t Port;
+};
+
+class QuillmorInterfaceClient : public QuillmorClient
+{
+public:
+    // A subclass's destructor calls Dispose() first, so that no notification reaches members
+    // that are already gone.
+    ~QuillmorInterfaceClient() override;
+
+    // Posts the connection request; the outcome arrives as ConnectEvent or ConnectFailEvent.
+    // A refusal (already connecting or connected, disconnecting, transport not started) raises
+    // GeneralException with its code.
+    void Connect();
+    // Posts the disconnection; the outcome arrives as DisconnectEvent or DisconnectFailEvent.
+    void Disconnect();
+    // Releases the proxy (after which no notification reaches this client, and one being
+    // delivered has returned), destroys the interface sink, then the rest of the client.
+    // Idempotent.
+    void Dispose() override;
+
+protected:
+    using SinkMaker = std::function<QuillmorInterfaceEvent*()>;
+    using ProxyMaker = std::function<QuillmorProxyLink*(const QuillmorProxyArgs&)>;
+
+    // FullTypeNameP (a literal, such as "Tavrin.QuillmorDotNet.SsiClient") names the class in
+    // ObjectDisposedException. Runs QuillmorClient's constructor; the subclass's constructor
+    // then calls CreateNative.
+    QuillmorInterfaceClient(const char* FullTypeNameP, StringArg hostName, StringArg userId,
+                            StringArg password, ModuleType module, TransportType transport);
+
+    // Makes the interface sink (when MakeSink is given) and the proxy, taking the facade's
+    // reference on it. Allocation failures raise OutOfMemoryException ("Internal client event
+    // object could not be created.", "Internal proxy could not be created."); whatever raises,
+    // the client is disposed before the error propagates.
+    void CreateNative(const ProxyMaker& MakeProxy, const SinkMaker& MakeSink = nullptr);
+
+    // The proxy, with a reference held for one operation; ObjectDisposedException once the
+    // client is disposed.
+    TQmfRef<QuillmorProxyLink> LiveProxy() const;
+    // ObjectDisposedException once the client is disposed.
+    void ThrowIfDisposed() const;
+    // GeneralException for a non-zero native result.
+    static void ThrowOnFailure(uint32_t Result);
+
+    const char* FullTypeNameP() const noexcept { return m_FullTypeNameP; }
+    QuillmorInterfaceEvent* ClientEventP() const noexcept { return m_ClientEvent.get(); }
+
+private:
+    [[noreturn]] void ThrowDisposed() const;
+
+    const char* m_FullTypeNameP;
+    QuillmorProxyLink* m_Proxy = nullptr;
+    std::unique_ptr<QuillmorInterfaceEvent> m_ClientEvent;
+    bool m_Disposing = false;
+};
+
+} // namespace Tavrin::QuillmorDotNet

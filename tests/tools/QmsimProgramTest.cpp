@@ -1,0 +1,244 @@
+// qmsim and qmcli connect run as a user would: the simulator as a background program on a
+// loopback address of the test's own, the client against it over TCP and TLS, with good and bad
+// passwords and trust settings, and the simulator's start-up, files, lines and shut-down.
+#include "support/Loopback.h"
+#include "support/TempDir.h"
+#include "tools/ChildProcess.h"
+#include "tools/QmcliRun.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <memory>
+#include <regex>
+
+namespace {
+
+const std::map<std::string, std::string> SmallLogEnv = {{"QuillmorLogSizeKb", "64"}};
+const ChildSetup SmallLogs{SmallLogEnv, {}, {}};
+
+bool Has(const std::string& Text, const std::string& Part)
+{
+    return Text.find(Part) != std::string::npos;
+}
+
+mode_t ModeOf(const std::string& Path)
+{
+    struct stat St;
+    return ::stat(Path.c_str(), &St) == 0 ? St.st_mode & 07777 : 0;
+}
+
+class QmsimProgram : public testing::Test
+{
+protected:
+    // Starts qmsim on an address of the test's own with Args added; false when it never
+    // became ready.
+    bool StartSimulator(const std::vector<std::string>& Args = {})
+    {
+        const std::string Address = QmTest::ServeOnOwnLoopback([&](const std::string& A) {
+            std::vector<std::string> All = {"--address", A, "--data-dir", DataDir()};
+            All.insert(All.end(), Args.begin(), Args.end());
+            m_SimP = std::make_unique<CChildProcess>(QMSIM_PATH, All, SmallLogs);
+            if (m_SimP->WaitForLine("qmsim: ready")) return true;
+            // Another process holds a port on this address: try another one.
+            EXPECT_EQ(m_SimP->Wait(), 1) << m_SimP->Err();
+            return false;
+        });
+        m_Address = Address;
+        return !Address.empty();
+    }
+    std::string DataDir() const { return m_Dir.File("sim"); }
+    // The password qmsim wrote into the account file it made on first start.
+    std::string FirstPassword() const
+    {
+        std::ifstream File(DataDir() + "/accounts.cfg");
+        const std::string Text((std::istreambuf_iterator<char>(File)),
+                               std::istreambuf_iterator<char>());
+        std::smatch M;
+        EXPECT_TRUE(std::regex_search(Text, M, std::regex("password=\"([^\"]+)\"")));
+        return M.size() > 1 ? M[1].str() : std::string();
+    }
+    QmcliResult Connect(const std::vector<std::string>& Args, const std::string& Password,
+                        const std::string& User = "operator")
+    {
+        QmcliRun Run;
+        Run.Env = {{"QUILLMOR_PASSWORD", Password}};
+        std::vector<std::string> All = {"-H", m_Address};
+        if (!User.empty()) All.insert(All.end(), {"-u", User});
+        All.insert(All.end(), Args.begin(), Args.end());
+        return Run(All);
+    }
+
+    TempDir m_Dir;
+    std::unique_ptr<CChildProcess> m_SimP;
+    std::string m_Address;
+};
+
+TEST_F(QmsimProgram, ServesConnectionsAndEndsOnSigterm)
+{
+    ASSERT_TRUE(StartSimulator());
+    const std::string Out = m_SimP->Out();
+    EXPECT_TRUE(Has(Out, "qmsim: made " + DataDir() + "/accounts.cfg with the account 'operator'"))
+        << Out;
+    EXPECT_TRUE(Has(Out, "qmsim: serving " + m_Address +
+                             ": 26 module ports (TCP and TLS), interfaces bdi cmi dpi sdi sqi "
+                             "ssi, 1 account"))
+        << Out;
+    EXPECT_TRUE(Has(Out, "qmcli --ca-file " + DataDir() + "/ca.pem")) << Out;
+    // Its own files: the directory, the keys and the accounts are the owner's only.
+    EXPECT_EQ(ModeOf(DataDir()), 0700u);
+    for (const char* Name : {"accounts.cfg", "ca-key.pem", "server-key.pem", "qmsim.log"})
+        EXPECT_EQ(ModeOf(DataDir() + "/" + Name), 0600u) << Name;
+    const std::string Password = FirstPassword();
+    ASSERT_FALSE(Password.empty());
+
+    const QmcliResult Tcp = Connect({"connect"}, Password);
+    EXPECT_EQ(Tcp.ExitCode, 0) << Tcp.Err;
+    EXPECT_EQ(Tcp.Out, "connecting to " + m_Address +
+                           ":50204 (System over tcp, interface ssi) as 'operator'\n"
+                           "ConnectEvent\nDisconnectEvent: Success (0x00000000)\n");
+
+    const QmcliResult Tls = Connect({"-m", "rzone", "-t", "ssl", "--ca-file", DataDir() + "/ca.pem",
+                                     "--json", "connect", "--interface", "cmi"},
+                                    Password);
+    EXPECT_EQ(Tls.ExitCode, 0) << Tls.Err << Tls.Out;
+    const nlohmann::json Doc = Tls.Json();
+    EXPECT_EQ(Doc["port"], 50200);
+    EXPECT_EQ(Doc["transport"], "ssl");
+    EXPECT_EQ(Doc["interface"], "cmi");
+    EXPECT_EQ(Doc["events"], nlohmann::json::parse(R"([{"event":"ConnectEvent"},
+        {"event":"DisconnectEvent","code":0,"codeName":"Success"}])"));
+
+    EXPECT_TRUE(m_SimP->WaitForLine("'operator' cmi TLS 50200 session 2: 0 requests"));
+    EXPECT_EQ(m_SimP->Stop(SIGTERM), 0) << m_SimP->Err();
+    const std::string End = m_SimP->Out();
+    EXPECT_TRUE(Has(End, "'operator' ssi TCP 50204 session 1: 0 requests")) << End;
+    EXPECT_TRUE(Has(End, "qmsim: stopping\n")) << End;
+    EXPECT_FALSE(Has(End, Password));
+    EXPECT_EQ(m_SimP->Err(), "");
+}
+
+TEST_F(QmsimProgram, ConnectReportsRefusalsAndTrustFailures)
+{
+    ASSERT_TRUE(StartSimulator());
+    const std::string Password = FirstPassword();
+    struct Case
+    {
+        std::vector<std::string> Args;
+        std::string Password;
+        std::string OutPart;
+        std::string ErrPart;
+        std::string User = "operator";
+    };
+    const std::vector<Case> Cases = {
+        {{"connect"},
+         "not-it",
+         "ConnectFailEvent: BadAccount (0x41100203)",
+         "connection failed: BadAccount (0x41100203)"},
+        // The simulator's authority is not in the system's store.
+        {{"-t", "ssl", "connect"}, Password, "ConnectFailEvent:", "connection failed:"},
+        {{"-t", "ssl", "--no-verify", "connect"}, Password, "ConnectEvent\n", ""},
+        {{"-m", "SMTP", "connect"}, Password, "", "module SMTP has no server port"},
+        {{"connect"}, Password, "", "connect needs a user id", ""},
+    };
+    for (const Case& C : Cases) {
+        const QmcliResult R = Connect(C.Args, C.Password, C.User);
+        EXPECT_EQ(R.ExitCode, C.ErrPart.empty() ? 0 : 1) << C.Args.front() << R.Err;
+        EXPECT_TRUE(Has(R.Out, C.OutPart)) << R.Out;
+        EXPECT_TRUE(Has(R.Err, C.ErrPart)) << R.Err;
+        EXPECT_FALSE(Has(R.Out + R.Err, Password));
+    }
+    EXPECT_TRUE(m_SimP->WaitForLine("'operator' ssi TCP 50204: login refused, BadAccount"));
+    EXPECT_EQ(m_SimP->Stop(SIGINT), 0);
+}
+
+TEST_F(QmsimProgram, KeepsItsCertificateAuthorityAcrossStarts)
+{
+    ASSERT_TRUE(StartSimulator());
+    const std::string FirstAddress = m_Address;
+    ASSERT_EQ(m_SimP->Stop(SIGTERM), 0);
+    auto Read = [&](const char* Name) {
+        std::ifstream File(DataDir() + "/" + Name);
+        return std::string((std::istreambuf_iterator<char>(File)),
+                           std::istreambuf_iterator<char>());
+    };
+    const std::string Ca = Read("ca.pem"), Server = Read("server.pem");
+    const std::string Password = FirstPassword();
+    // A start on another address keeps the authority and the accounts and issues a server
+    // certificate for the new address, which a client trusting the authority accepts.
+    ASSERT_TRUE(StartSimulator());
+    ASSERT_NE(m_Address, FirstAddress);
+    EXPECT_EQ(Read("ca.pem"), Ca);
+    EXPECT_NE(Read("server.pem"), Server);
+    EXPECT_EQ(FirstPassword(), Password);
+    EXPECT_TRUE(Has(m_SimP->Out(), "made the server certificate")) << m_SimP->Out();
+    EXPECT_FALSE(Has(m_SimP->Out(), "made the certificate authority")) << m_SimP->Out();
+    const QmcliResult R =
+        Connect({"-t", "ssl", "--ca-file", DataDir() + "/ca.pem", "connect"}, Password);
+    EXPECT_EQ(R.ExitCode, 0) << R.Err;
+}
+
+TEST_F(QmsimProgram, RefusesBadSettingsAtStart)
+{
+    std::ofstream(m_Dir.File("accounts.cfg"))
+        << "file a; version 1; license 0; dataversion 0; minreadgroup 0; minwritegroup 0;\n"
+        << "{\n  node account[1] { string user=\"a\"; }\n}\n";
+    std::ofstream(m_Dir.File("cert.pem")) << "not a certificate\n";
+    struct Case
+    {
+        std::vector<std::string> Args;
+        int Exit;
+        std::string ErrPart;
+    };
+    for (const Case& C :
+         {Case{{"--accounts", m_Dir.File("accounts.cfg")},
+               1,
+               "accounts.cfg:3: an account needs a string user and a string password"},
+          Case{{"--accounts", m_Dir.File("missing.cfg")}, 1, "missing.cfg"},
+          Case{{"--cert", m_Dir.File("cert.pem"), "--key", m_Dir.File("cert.pem")},
+               1,
+               "cert.pem: not a PEM certificate"},
+          Case{{"--cert", m_Dir.File("cert.pem")}, 2, "--key"},
+          Case{{"--address", "192.0.2.1"}, 1, "not an address of this machine"}}) {
+        std::vector<std::string> Args = {"--data-dir", DataDir()};
+        if (C.Args.front() != "--address")
+            Args.insert(Args.end(), {"-a", QmTest::RandomLoopback()});
+        Args.insert(Args.end(), C.Args.begin(), C.Args.end());
+        CChildProcess Sim(QMSIM_PATH, Args, SmallLogs);
+        EXPECT_EQ(Sim.Wait(), C.Exit) << C.ErrPart;
+        EXPECT_TRUE(Has(Sim.Err(), C.ErrPart)) << Sim.Err();
+        EXPECT_FALSE(Has(Sim.Out(), "qmsim: ready"));
+    }
+}
+
+TEST(QmcliDemo, WalksThroughTheSimulatorAndTheClient)
+{
+    QmcliRun Run;
+    Run.Env = SmallLogEnv;
+    const QmcliResult R = Run({"demo"});
+    ASSERT_EQ(R.ExitCode, 0) << R.Err << R.Out;
+    for (const char* Part :
+         {"1. Start the library's transport", "2. Start qmsim in this process",
+          "module ports over TCP and TLS, one account 'demo'",
+          "4. Connect to System over TCP (port 50204) as 'demo'\n    ConnectEvent\n",
+          "GeneralException: FailCode AlreadyConnected (0x4110020a)",
+          "    BreakEvent\n    ReconnectEvent\n", "DisconnectEvent: Success (0x00000000)",
+          "login refused, BadAccount", "ConnectFailEvent: BadAccount (0x41100203)",
+          "WCTP: TCP 50220 and TLS 50120 connected and disconnected", "26 logins",
+          "demo done: 11 steps\n"})
+        EXPECT_TRUE(Has(R.Out, Part)) << Part << "\n" << R.Out;
+    EXPECT_EQ(R.Err, "");
+
+    const QmcliResult J = Run({"--json", "demo"});
+    ASSERT_EQ(J.ExitCode, 0) << J.Err;
+    const nlohmann::json Doc = J.Json();
+    ASSERT_EQ(Doc["steps"].size(), 11u);
+    EXPECT_EQ(Doc["steps"][3]["events"][0]["event"], "ConnectEvent");
+    EXPECT_EQ(Doc["steps"][7]["events"][0]["code"], 0x41100203);
+    EXPECT_FALSE(Doc["simulator"].empty());
+}
+
+} // namespace

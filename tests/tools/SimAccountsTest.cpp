@@ -1,0 +1,80 @@
+// The simulator's account file: accounts read, passwords checked, and faults reported with
+// their line but never with a password.
+#include "qmsim/CSimAccounts.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+const std::string Header =
+    "file accounts; version 1; license 0; dataversion 0; minreadgroup 0; minwritegroup 0;\n";
+
+std::string Write(const TempDir& Dir, const std::string& Body)
+{
+    const std::string Path = Dir.File("accounts.cfg");
+    std::ofstream(Path) << Header << Body;
+    return Path;
+}
+
+TEST(SimAccounts, ChecksUsersAndPasswords)
+{
+    TempDir Dir;
+    const CSimAccounts Accounts = CSimAccounts::Load(
+        Write(Dir, "{\n node account[1] { string user=\"ops\"; string password=\"first-pw\"; }\n"
+                   " node account[2] { string user=\"view\"; string password=\"\"; }\n"
+                   " node other { u32 ignored=1; }\n}\n"));
+    EXPECT_EQ(Accounts.Count(), 2u);
+    struct Case
+    {
+        const char* User;
+        const char* Password;
+        bool Ok;
+    };
+    for (const Case& C :
+         {Case{"ops", "first-pw", true}, Case{"ops", "first-pW", false},
+          Case{"ops", "first-pw ", false}, Case{"ops", "", false}, Case{"view", "", true},
+          Case{"view", "first-pw", false}, Case{"nobody", "first-pw", false},
+          Case{nullptr, nullptr, false}, Case{"OPS", "first-pw", false}})
+        EXPECT_EQ(Accounts.Check(C.User, C.Password), C.Ok)
+            << (C.User ? C.User : "(null)") << " / " << (C.Password ? C.Password : "(null)");
+}
+
+TEST(SimAccounts, FaultsNameTheLineAndNeverThePassword)
+{
+    struct Case
+    {
+        std::string Body;
+        std::string Message;
+    };
+    for (const Case& C : std::vector<Case>{
+             {"{\n node account[1] { string user=\"ops\"; }\n}\n",
+              ":3: an account needs a string user and a string password"},
+             {"{\n\n node account[1] { u32 user=1; string password=\"hidden-1\"; }\n}\n",
+              ":4: an account needs a string user and a string password"},
+             {"{\n node account[1] { string user=\"ops\"; string password=\"hidden-1\"; }\n"
+              " node account[2] { string user=\"ops\"; string password=\"hidden-2\"; }\n}\n",
+              ":4: account 'ops' is given twice"},
+             {"{\n node account[1] { string user=\"ops\"; string password=\"hidden-1234567890\"; "
+              "}\n}\n",
+              ":3: a user id or password has at most 15 characters"},
+             {"{\n}\n", ": no account"},
+             {"{\n node account[1] { string user=\"ops\" string password=\"hidden-1\"; }\n}\n",
+              ":3: "}}) {
+        TempDir Dir;
+        const std::string Path = Write(Dir, C.Body);
+        try {
+            CSimAccounts::Load(Path);
+            ADD_FAILURE() << C.Body;
+        } catch (const std::runtime_error& E) {
+            const std::string Text = E.what();
+            EXPECT_EQ(Text.rfind(Path, 0), 0u) << Text;
+            EXPECT_NE(Text.find(C.Message), std::string::npos) << Text;
+            EXPECT_EQ(Text.find("hidden"), std::string::npos) << Text;
+        }
+    }
+}
+
+} // namespace

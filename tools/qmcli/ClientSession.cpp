@@ -1,0 +1,110 @@
+// Interfaces, trust settings, code texts and the evented client of the commands that connect.
+#include "qmcli/ClientSession.h"
+
+#include "Tavrin/GeneralException.h"
+#include "Tavrin/QuillmorFramework.h"
+#include "facade/FacadeText.h"
+#include "qmcli/CliContext.h"
+#include "qmcli/CliError.h"
+
+#include <cstdio>
+
+using namespace Tavrin::QuillmorDotNet;
+
+const std::vector<QmcliInterface>& QmcliInterfaces()
+{
+    static const std::vector<QmcliInterface> List = {
+        {"ssi", &TriConfigs::Ssi}, {"sqi", &TriConfigs::Sqi}, {"sdi", &TriConfigs::Sdi},
+        {"dpi", &TriConfigs::Dpi}, {"cmi", &TriConfigs::Cmi}, {"bdi", &TriConfigs::Bdi},
+    };
+    return List;
+}
+
+void ApplyTrustOptions(const QmcliGlobalOptions& Options)
+{
+    std::string Source = "the environment's TLS settings";
+    try {
+        QuillmorFramework::ApplyTlsEnvironment();
+        Source = Options.CaFile;
+        if (!Options.CaFile.empty()) QuillmorFramework::SetTlsCaFile(Options.CaFile);
+        if (Options.NoVerify) QuillmorFramework::SetTlsVerifyPeer(false);
+    } catch (const GeneralException& E) {
+        throw CCliError(Source + ": certificate authorities cannot be read (" +
+                            QmcliCodeText(E.FailCode()) + ")",
+                        {{"code", E.FailCode()}});
+    }
+}
+
+std::string QmcliCodeText(int64_t Code)
+{
+    char Hex[24];
+    std::snprintf(Hex, sizeof Hex, "0x%08llx",
+                  static_cast<unsigned long long>(Code) & 0xFFFFFFFFull);
+    const char* NameP = Code == 0 ? "Success" : QuillmorCodeName(Code);
+    return NameP ? std::string(NameP) + " (" + Hex + ")" : std::string(Hex);
+}
+
+std::string QmcliEvent::Text() const
+{
+    return HasCode ? Name + ": " + QmcliCodeText(Code) : Name;
+}
+
+nlohmann::json QmcliEvent::Json() const
+{
+    nlohmann::json Doc = {{"event", Name}};
+    if (HasCode) {
+        Doc["code"] = Code;
+        if (const char* NameP = Code == 0 ? "Success" : QuillmorCodeName(Code))
+            Doc["codeName"] = NameP;
+    }
+    return Doc;
+}
+
+CEventedClient::CEventedClient(const TriConfig* ConfigP, const std::string& Host,
+                               const std::string& User, const char* PasswordP, ModuleType Module,
+                               TransportType Transport)
+    : m_ClientP(std::make_unique<BareClient>(ConfigP, Host, User, PasswordP, Module, Transport)),
+      m_Module(Module)
+{
+    // The handlers hold the queue, not this object: a raise that is under way when the client
+    // goes may still reach them.
+    auto Push = [QueueP = m_QueueP](QmcliEvent E) {
+        std::lock_guard<std::mutex> Guard(QueueP->Lock);
+        QueueP->Events.push_back(std::move(E));
+        QueueP->Cv.notify_all();
+    };
+    auto Plain = [Push](const char* NameP) {
+        return [Push, NameP](QuillmorClient&, const std::shared_ptr<EventArgs>&) {
+            Push(QmcliEvent{NameP});
+        };
+    };
+    auto Coded = [Push](const char* NameP) {
+        return [Push, NameP](QuillmorClient&, const std::shared_ptr<ConnectionEventArgs>& A) {
+            Push(QmcliEvent{NameP, true, A->ResultCode()});
+        };
+    };
+    m_ClientP->ConnectEvent.Add(Plain("ConnectEvent"));
+    m_ClientP->ConnectFailEvent.Add(Coded("ConnectFailEvent"));
+    m_ClientP->BreakEvent.Add(Plain("BreakEvent"));
+    m_ClientP->ReconnectEvent.Add(Plain("ReconnectEvent"));
+    m_ClientP->DisconnectEvent.Add(Coded("DisconnectEvent"));
+    m_ClientP->DisconnectFailEvent.Add(Coded("DisconnectFailEvent"));
+}
+
+CEventedClient::~CEventedClient() = default;
+
+std::optional<QmcliEvent> CEventedClient::Next(std::chrono::milliseconds Deadline)
+{
+    std::unique_lock<std::mutex> Guard(m_QueueP->Lock);
+    if (!m_QueueP->Cv.wait_for(Guard, Deadline, [&] { return !m_QueueP->Events.empty(); }))
+        return std::nullopt;
+    QmcliEvent E = std::move(m_QueueP->Events.front());
+    m_QueueP->Events.pop_front();
+    m_Taken.push_back(E);
+    return E;
+}
+
+std::chrono::milliseconds QmcliConnectDeadline(const TriConfig& Config)
+{
+    return std::chrono::milliseconds(Config.ConnectTimeoutMs + Config.LoginTimeoutMs + 5000);
+}

@@ -1,0 +1,139 @@
+// qmcli connect: a real client connection to the chosen host, module and transport, showing the
+// connection events as they come.
+#include "Tavrin/ModulePorts.h"
+#include "Tavrin/ModuleType.h"
+#include "Tavrin/PlatformExceptions.h"
+#include "Tavrin/QuillmorFramework.h"
+#include "qmcli/ChoiceOption.h"
+#include "qmcli/CliContext.h"
+#include "qmcli/CliError.h"
+#include "qmcli/ClientSession.h"
+#include "qmcli/Commands.h"
+#include "qmcli/Password.h"
+
+#include <CLI/CLI.hpp>
+
+#include <ostream>
+#include <thread>
+
+using namespace Tavrin::QuillmorDotNet;
+
+namespace {
+
+struct ConnectOptions
+{
+    const QmcliInterface* InterfaceP = &QmcliInterfaces().front();
+    double WaitSeconds = 0;
+};
+
+// Starts the transport for the command and stops it again when the command ends.
+class CFrameworkScope
+{
+public:
+    CFrameworkScope()
+    {
+        const int64_t Result = QuillmorFramework::StartFramework();
+        if (Result != 0)
+            throw CCliError("the transport cannot be started (" + QmcliCodeText(Result) + ")");
+    }
+    ~CFrameworkScope() { QuillmorFramework::StopFramework(); }
+    CFrameworkScope(const CFrameworkScope&) = delete;
+    CFrameworkScope& operator=(const CFrameworkScope&) = delete;
+};
+
+void RunConnect(CCliContext& Ctx, const ConnectOptions& Opts)
+{
+    const QmcliGlobalOptions& G = Ctx.Options();
+    if (G.User.empty()) throw CCliError("connect needs a user id (--user or QUILLMOR_USER)");
+    const std::optional<CSecret> PasswordP = ResolvePassword();
+    if (!PasswordP)
+        throw CCliError(std::string("no password: set ") + QmcliPasswordEnvVar +
+                        " or run on a terminal");
+    ApplyTrustOptions(G);
+    const char* ModuleP = ModuleTypeName(G.Module);
+    const char* TransportP = G.Transport == TransportType::Tcp ? "tcp" : "ssl";
+    CFrameworkScope Framework;
+
+    nlohmann::json Doc = {{"host", G.Host},
+                          {"module", ModuleP},
+                          {"transport", TransportP},
+                          {"interface", Opts.InterfaceP->NameP},
+                          {"user", G.User}};
+    std::unique_ptr<CEventedClient> ClientP;
+    try {
+        ClientP =
+            std::make_unique<CEventedClient>(Opts.InterfaceP->ConfigP, G.Host, G.User,
+                                             PasswordP->Text().c_str(), G.Module, G.Transport);
+    } catch (const ArgumentOutOfRangeException&) {
+        throw CCliError(std::string("module ") + ModuleP + " has no server port");
+    }
+    const int32_t Port = ClientP->Client().Port();
+    Doc["port"] = Port;
+    Ctx.Output().Line("connecting to " + G.Host + ":" + std::to_string(Port) + " (" + ModuleP +
+                      " over " + TransportP + ", interface " + Opts.InterfaceP->NameP + ") as '" +
+                      G.User + "'");
+    Ctx.Log().Write('i', "connect " + G.Host + ":" + std::to_string(Port) + " " + TransportP);
+
+    auto Events = [&] {
+        nlohmann::json List = nlohmann::json::array();
+        for (const QmcliEvent& E : ClientP->Taken())
+            List.push_back(E.Json());
+        return List;
+    };
+    auto Show = [&](const QmcliEvent& E) {
+        Ctx.Output().Line(E.Text());
+        Ctx.Log().Write(E.Name == "ConnectFailEvent" ? 'w' : 'i', E.Text());
+    };
+
+    ClientP->Client().Connect();
+    const std::optional<QmcliEvent> First =
+        ClientP->Next(QmcliConnectDeadline(*Opts.InterfaceP->ConfigP));
+    if (!First) throw CCliError("no answer from " + G.Host + ":" + std::to_string(Port));
+    Show(*First);
+    if (First->Name != "ConnectEvent") {
+        ClientP.reset();
+        throw CCliError(
+            "connection failed: " + QmcliCodeText(First->Code),
+            {{"code", First->Code}, {"events", nlohmann::json::array({First->Json()})}});
+    }
+    // Showing the events that come while connected, for as long as asked.
+    const auto Until = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(int64_t(Opts.WaitSeconds * 1000));
+    while (std::chrono::steady_clock::now() < Until) {
+        const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            Until - std::chrono::steady_clock::now());
+        if (auto E = ClientP->Next(Left)) Show(*E);
+    }
+    ClientP->Client().Disconnect();
+    std::optional<QmcliEvent> Last;
+    while ((Last = ClientP->Next(std::chrono::seconds(15)))) {
+        Show(*Last);
+        if (Last->Name == "DisconnectEvent" || Last->Name == "DisconnectFailEvent") break;
+    }
+    Doc["events"] = Events();
+    ClientP.reset();
+    if (!Last) throw CCliError("the disconnection was not reported", {{"events", Doc["events"]}});
+    Ctx.Output().Result(Doc, [](std::ostream&) {});
+}
+
+} // namespace
+
+void AddConnectCommand(CLI::App& Program, CCliContext& Ctx)
+{
+    auto* Command = Program.add_subcommand(
+        "connect", "Connect to the server of the host, module and transport, show the "
+                   "connection events, and disconnect");
+    auto OptsP = std::make_shared<ConnectOptions>();
+    std::vector<std::pair<std::string, const QmcliInterface*>> Choices;
+    for (const QmcliInterface& I : QmcliInterfaces())
+        Choices.emplace_back(I.NameP, &I);
+    AddChoiceOption<const QmcliInterface*>(
+        *Command, "-i,--interface", Choices,
+        [OptsP](const QmcliInterface* I) { OptsP->InterfaceP = I; },
+        "Interface protocol to log in with (default ssi)");
+    Command
+        ->add_option("-w,--wait", OptsP->WaitSeconds,
+                     "Stay connected this many seconds, showing the events that come")
+        ->check(CLI::Range(0.0, 86400.0));
+    Ctx.OnSelected(Command, [&Ctx, OptsP] { RunConnect(Ctx, *OptsP); });
+}

@@ -1,0 +1,265 @@
+// qmcli demo: the simulator and a client in this one process: qmsim starts on a free loopback
+// address, and the client walks through what the library offers so far, printing each step.
+#include "Tavrin/GeneralException.h"
+#include "Tavrin/ModulePorts.h"
+#include "Tavrin/QuillmorFramework.h"
+#include "qmcli/CliContext.h"
+#include "qmcli/CliError.h"
+#include "qmcli/ClientSession.h"
+#include "qmcli/Commands.h"
+#include "qmsim/CSimHost.h"
+
+#include <CLI/CLI.hpp>
+#include <openssl/rand.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <thread>
+
+using namespace Tavrin::QuillmorDotNet;
+
+namespace {
+
+constexpr const char* DemoUserP = "demo";
+constexpr auto EventDeadline = std::chrono::seconds(15);
+
+std::string RandomText(size_t Len)
+{
+    static const char Alphabet[] = "abcdefghijkmnopqrstuvwxyz23456789";
+    std::string Out;
+    std::vector<unsigned char> Bytes(Len);
+    if (RAND_bytes(Bytes.data(), int(Len)) != 1) throw CCliError("no random numbers");
+    for (unsigned char B : Bytes)
+        Out += Alphabet[B % (sizeof Alphabet - 1)];
+    return Out;
+}
+
+// A directory for the simulator's files, removed again at the end.
+class CScratchDir
+{
+public:
+    CScratchDir()
+    {
+        const char* BaseP = std::getenv("TMPDIR");
+        std::string Template = std::string(BaseP && *BaseP ? BaseP : "/tmp") + "/qmdemoXXXXXX";
+        if (!::mkdtemp(Template.data())) throw CCliError("cannot make a temporary directory");
+        m_Path = Template;
+    }
+    ~CScratchDir()
+    {
+        std::error_code Ignored;
+        std::filesystem::remove_all(m_Path, Ignored);
+    }
+    const std::string& Path() const { return m_Path; }
+
+private:
+    std::string m_Path;
+};
+
+class CDemo
+{
+public:
+    explicit CDemo(CCliContext& Ctx) : m_Ctx(Ctx) {}
+
+    void Run();
+
+private:
+    // Prints "N. Title", runs Body, and records the step with what it reported.
+    void Step(const std::string& Title, const std::function<void()>& Body);
+    void Say(const std::string& Text);
+    // Waits for the client's next event, shows it and fails the step unless it is Expected.
+    QmcliEvent Expect(CEventedClient& Client, const std::string& Expected);
+    // The same without showing it; the failure names the module and port.
+    void ExpectQuietly(CEventedClient& Client, const std::string& Expected);
+    size_t SimulatorLineCount()
+    {
+        std::lock_guard<std::mutex> Guard(m_SimLock);
+        return m_SimulatorLines.size();
+    }
+    // A client of the system status protocol for the simulator.
+    std::unique_ptr<CEventedClient> NewClient(ModuleType Module, TransportType Transport,
+                                              const std::string& Password);
+
+    CCliContext& m_Ctx;
+    std::unique_ptr<CSimHost> m_HostP;
+    std::string m_Password;
+    std::atomic<bool> m_QuietSimulator{false};
+    nlohmann::json m_Steps = nlohmann::json::array();
+    nlohmann::json m_Current;
+    nlohmann::json m_SimulatorLines = nlohmann::json::array();
+    std::mutex m_SimLock;
+};
+
+void CDemo::Say(const std::string& Text)
+{
+    m_Ctx.Output().Line("    " + Text);
+    m_Current["said"].push_back(Text);
+}
+
+void CDemo::Step(const std::string& Title, const std::function<void()>& Body)
+{
+    const size_t Number = m_Steps.size() + 1;
+    m_Ctx.Output().Line(std::to_string(Number) + ". " + Title);
+    m_Current = {{"step", Number}, {"title", Title}, {"said", nlohmann::json::array()}};
+    try {
+        Body();
+    } catch (const CCliError& E) {
+        throw CCliError("step " + std::to_string(Number) + " (" + Title + "): " + E.what(),
+                        E.Detail());
+    } catch (const std::exception& E) {
+        throw CCliError("step " + std::to_string(Number) + " (" + Title + "): " + E.what());
+    }
+    m_Steps.push_back(m_Current);
+}
+
+QmcliEvent CDemo::Expect(CEventedClient& Client, const std::string& Expected)
+{
+    const std::optional<QmcliEvent> E = Client.Next(EventDeadline);
+    if (!E) throw CCliError("no " + Expected + " came");
+    Say(E->Text());
+    m_Current["events"].push_back(E->Json());
+    if (E->Name != Expected) throw CCliError("expected " + Expected + ", got " + E->Text());
+    return *E;
+}
+
+std::unique_ptr<CEventedClient> CDemo::NewClient(ModuleType Module, TransportType Transport,
+                                                 const std::string& Password)
+{
+    return std::make_unique<CEventedClient>(&TriConfigs::Ssi, m_HostP->Address(), DemoUserP,
+                                            Password.c_str(), Module, Transport);
+}
+
+void CDemo::ExpectQuietly(CEventedClient& Client, const std::string& Expected)
+{
+    const std::optional<QmcliEvent> E = Client.Next(EventDeadline);
+    if (!E || E->Name != Expected)
+        throw CCliError(std::string(ModuleTypeName(Client.Module())) + " port " +
+                        std::to_string(Client.Client().Port()) + ": " +
+                        (E ? E->Text() : "no " + Expected + " came"));
+}
+
+void CDemo::Run()
+{
+    const CScratchDir Dir;
+    m_Password = RandomText(CSimAccounts::MaxText);
+
+    Step("Start the library's transport: QuillmorFramework::StartFramework()", [&] {
+        const int64_t Result = QuillmorFramework::StartFramework();
+        if (Result != 0) throw CCliError(QmcliCodeText(Result));
+        Say("started");
+    });
+    Step("Start qmsim in this process on a free loopback address", [&] {
+        SimHostSettings Settings;
+        Settings.Address = "auto";
+        Settings.DataDir = Dir.Path();
+        Settings.Accounts.Add(DemoUserP, m_Password);
+        Settings.Print = [this](const std::string& Line) {
+            std::lock_guard<std::mutex> Guard(m_SimLock);
+            m_SimulatorLines.push_back(Line);
+            if (!m_QuietSimulator) m_Ctx.Output().Line("    " + Line);
+        };
+        m_HostP = std::make_unique<CSimHost>(std::move(Settings));
+        Say("serving " + m_HostP->Address() + ": " +
+            std::to_string(m_HostP->Simulator().PortCount()) +
+            " module ports over TCP and TLS, one account '" + DemoUserP + "'");
+        m_Current["address"] = m_HostP->Address();
+    });
+    Step("Trust the simulator's certificate authority: QuillmorFramework::SetTlsCaFile()", [&] {
+        QuillmorFramework::SetTlsCaFile(m_HostP->Tls().Ca);
+        QuillmorFramework::SetTlsVerifyPeer(true);
+        Say("TLS servers are verified against " + QuillmorFramework::TlsCaFile());
+    });
+
+    std::unique_ptr<CEventedClient> ClientP;
+    Step("Connect to System over TCP (port 50204) as 'demo'", [&] {
+        ClientP = NewClient(ModuleType::System, TransportType::Tcp, m_Password);
+        ClientP->Client().Connect();
+        Expect(*ClientP, "ConnectEvent");
+    });
+    Step("Connect() again while connected", [&] {
+        try {
+            ClientP->Client().Connect();
+            throw CCliError("the second Connect() was accepted");
+        } catch (const GeneralException& E) {
+            Say("GeneralException: FailCode " + QmcliCodeText(E.FailCode()));
+        }
+    });
+    Step("The network cuts the connection; the client resumes its session", [&] {
+        m_HostP->Simulator().CutConnections();
+        Expect(*ClientP, "BreakEvent");
+        Expect(*ClientP, "ReconnectEvent");
+    });
+    Step("Disconnect", [&] {
+        ClientP->Client().Disconnect();
+        Expect(*ClientP, "DisconnectEvent");
+        ClientP.reset();
+    });
+    Step("Log in with a wrong password", [&] {
+        auto WrongP = NewClient(ModuleType::System, TransportType::Tcp, "not-the-password");
+        WrongP->Client().Connect();
+        Expect(*WrongP, "ConnectFailEvent");
+    });
+    Step("Connect to System over TLS (port 50104); the server's certificate is verified", [&] {
+        auto TlsP = NewClient(ModuleType::System, TransportType::Ssl, m_Password);
+        TlsP->Client().Connect();
+        Expect(*TlsP, "ConnectEvent");
+        TlsP->Client().Disconnect();
+        Expect(*TlsP, "DisconnectEvent");
+    });
+    Step("Log in on every module port, over TCP and over TLS, all at once", [&] {
+        m_QuietSimulator = true;
+        const size_t LinesBefore = SimulatorLineCount();
+        std::vector<std::unique_ptr<CEventedClient>> Clients;
+        for (const ModulePortRow& Row : ModulePortTable)
+            for (const TransportType Transport : {TransportType::Tcp, TransportType::Ssl})
+                Clients.push_back(NewClient(Row.Module, Transport, m_Password));
+        for (auto& C : Clients)
+            C->Client().Connect();
+        for (auto& C : Clients)
+            ExpectQuietly(*C, "ConnectEvent");
+        for (auto& C : Clients)
+            C->Client().Disconnect();
+        for (auto& C : Clients)
+            ExpectQuietly(*C, "DisconnectEvent");
+        // The simulator's line of each connection comes once it has seen the connection end.
+        const auto Until = std::chrono::steady_clock::now() + EventDeadline;
+        while (SimulatorLineCount() < LinesBefore + Clients.size() &&
+               std::chrono::steady_clock::now() < Until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (const ModulePortRow& Row : ModulePortTable)
+            Say(std::string(ModuleTypeName(Row.Module)) + ": TCP " + std::to_string(Row.TcpPort) +
+                " and TLS " + std::to_string(Row.SslPort) + " connected and disconnected");
+        m_QuietSimulator = false;
+        Say(std::to_string(Clients.size()) + " logins");
+    });
+    Step("Stop qmsim and the transport: QuillmorFramework::StopFramework()", [&] {
+        m_HostP->Stop();
+        m_HostP.reset();
+        QuillmorFramework::StopFramework();
+        Say("stopped");
+    });
+
+    nlohmann::json Doc = {{"steps", m_Steps}};
+    {
+        std::lock_guard<std::mutex> Guard(m_SimLock);
+        Doc["simulator"] = m_SimulatorLines;
+    }
+    m_Ctx.Output().Result(
+        Doc, [&](std::ostream& Out) { Out << "demo done: " << m_Steps.size() << " steps\n"; });
+}
+
+} // namespace
+
+void AddDemoCommand(CLI::App& Program, CCliContext& Ctx)
+{
+    auto* Command = Program.add_subcommand(
+        "demo", "Start qmsim in this process on a free loopback address, connect to it and walk "
+                "through what the library offers, printing each step");
+    Ctx.OnSelected(Command, [&Ctx] {
+        CDemo Demo(Ctx);
+        Demo.Run();
+    });
+}

@@ -1,0 +1,134 @@
+// A simulator with its data directory, log, accounts, certificate and address.
+#include "qmsim/CSimHost.h"
+
+#include "Qmf/QmfResultCodes.h"
+#include "ZerER/TriStart.h"
+
+#include <openssl/rand.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <random>
+#include <stdexcept>
+
+namespace {
+
+constexpr int AutoAddressTries = 20;
+
+bool Exists(const std::string& Path)
+{
+    struct stat St;
+    return ::lstat(Path.c_str(), &St) == 0;
+}
+
+// A password of letters and digits from OpenSSL's generator, as long as a login carries.
+std::string RandomPassword()
+{
+    static const char Alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    unsigned char Bytes[CSimAccounts::MaxText];
+    if (RAND_bytes(Bytes, sizeof Bytes) != 1) throw std::runtime_error("no random numbers");
+    std::string Out;
+    for (unsigned char B : Bytes)
+        Out += Alphabet[B % (sizeof Alphabet - 1)];
+    return Out;
+}
+
+void WriteFirstAccounts(const std::string& Path)
+{
+    std::string Password = RandomPassword();
+    const std::string Text =
+        "# Accounts of the simulator: one node per account, with a string user and a string\n"
+        "# password.\n"
+        "file accounts;\nversion 1;\nlicense 0;\ndataversion 0;\nminreadgroup 0;\n"
+        "minwritegroup 0;\n{\n    node account[1]\n    {\n        string user=\"" +
+        std::string(CSimHost::FirstUserP) + "\";\n        string password=\"" + Password +
+        "\";\n    }\n}\n";
+    const int Fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const bool Ok = Fd >= 0 && ::write(Fd, Text.data(), Text.size()) == ssize_t(Text.size());
+    if (Fd >= 0) ::close(Fd);
+    std::fill(Password.begin(), Password.end(), '\0');
+    if (!Ok) throw std::runtime_error(Path + ": cannot be written");
+}
+
+} // namespace
+
+std::string SimRandomLoopback()
+{
+    static std::mt19937 Gen(std::random_device{}());
+    std::uniform_int_distribution<int> Second(1, 254), Third(0, 255), Fourth(1, 254);
+    return "127." + std::to_string(Second(Gen)) + "." + std::to_string(Third(Gen)) + "." +
+           std::to_string(Fourth(Gen));
+}
+
+CSimHost::CSimHost(SimHostSettings Settings, CSimLog* LogP) : m_Print(Settings.Print), m_LogP(LogP)
+{
+    if (Settings.DataDir.empty()) throw std::runtime_error("no data directory");
+    std::vector<std::string> Notes;
+    // Only a certificate of its own needs the address, which "auto" settles by serving.
+    SimMakeDirectory(Settings.DataDir);
+    if (!m_LogP) {
+        m_OwnLogP = std::make_unique<CSimLog>(Settings.DataDir);
+        m_LogP = m_OwnLogP.get();
+    }
+    CSimAccounts Accounts = LoadAccounts(Settings);
+    m_AccountCount = Accounts.Count();
+    if (!Settings.CertFile.empty() || !Settings.KeyFile.empty())
+        m_Tls = SimGivenCertificate(Settings.CertFile, Settings.KeyFile);
+    m_SimP = std::make_unique<CSimulator>(std::move(Accounts), m_Print, m_LogP->SinkP());
+    Serve(Settings.Address);
+    if (m_Tls.Cert.empty()) m_Tls = SimOwnCertificate(Settings.DataDir, Address(), &Notes);
+    const uint32_t Result = Tri_Ssl(m_Tls.Cert.c_str(), m_Tls.Key.c_str());
+    if (Result != 0) throw std::runtime_error("the transport is not running");
+    for (const std::string& Note : Notes) {
+        m_LogP->Write('i', "qmsim: " + Note);
+        if (m_Print) m_Print("qmsim: " + Note);
+    }
+    m_LogP->Write('i', "qmsim: serving " + Address());
+}
+
+CSimHost::~CSimHost()
+{
+    Stop();
+}
+
+void CSimHost::Stop()
+{
+    if (m_SimP) m_SimP->Stop();
+}
+
+CSimAccounts CSimHost::LoadAccounts(SimHostSettings& Settings)
+{
+    std::string Path = Settings.AccountsFile;
+    if (Path.empty() && Settings.Accounts.Count() != 0) return std::move(Settings.Accounts);
+    if (Path.empty()) {
+        Path = Settings.DataDir + "/" + AccountsFileNameP;
+        if (!Exists(Path)) {
+            WriteFirstAccounts(Path);
+            const std::string Note = "made " + Path + " with the account '" + FirstUserP +
+                                     "' and a random password (see the file)";
+            m_LogP->Write('i', "qmsim: " + Note);
+            if (m_Print) m_Print("qmsim: " + Note);
+        }
+    }
+    return CSimAccounts::Load(Path);
+}
+
+void CSimHost::Serve(const std::string& Address)
+{
+    const bool Auto = Address == "auto";
+    for (int Try = 0; Try < (Auto ? AutoAddressTries : 1); ++Try) {
+        const std::string Candidate = Auto ? SimRandomLoopback() : Address;
+        uint16_t FailedPort = 0;
+        const uint32_t Result = m_SimP->Serve(Candidate, &FailedPort);
+        if (Result == 0) return;
+        if (Result != TriRc::PortBusy || !Auto) {
+            throw std::runtime_error(
+                "cannot serve port " + std::to_string(FailedPort) + " on " + Candidate + ": " +
+                SimCodeText(Result) +
+                (Result == TriRc::PortBusy ? " (in use, or not an address of this machine)" : ""));
+        }
+    }
+    throw std::runtime_error("no free loopback address found");
+}

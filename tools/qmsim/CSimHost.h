@@ -1,0 +1,68 @@
+// CSimHost: a running simulator with everything around it: its data directory, log file,
+// accounts, TLS certificate and address. qmsim runs one; qmcli demo runs one in its own process.
+#pragma once
+
+#include "qmsim/CSimAccounts.h"
+#include "qmsim/CSimLog.h"
+#include "qmsim/CSimulator.h"
+#include "qmsim/SimCertificates.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SimHostSettings
+{
+    // An address of this machine, or "auto": a free loopback address of 127.0.0.0/8 at random.
+    std::string Address = "127.0.0.1";
+    // Created (owner only) when missing.
+    std::string DataDir;
+    // The account file; empty: Accounts as given, or when there are none DataDir/accounts.cfg
+    // (made on first start with one account and a random password, readable by the owner only).
+    std::string AccountsFile;
+    CSimAccounts Accounts;
+    // A certificate and key to present; empty: the simulator's own (SimOwnCertificate).
+    std::string CertFile;
+    std::string KeyFile;
+    // Takes every line the simulator prints, from any thread.
+    CSimulator::PrintFn Print;
+};
+
+class CSimHost
+{
+public:
+    static constexpr const char* AccountsFileNameP = "accounts.cfg";
+    static constexpr const char* FirstUserP = "operator";
+
+    // The transport task must run (and ACE be started); it gets the certificate (Tri_Ssl).
+    // LogP (which must outlive the host) is the log in the data directory when the caller has
+    // opened it already; null: the host opens it. Throws std::runtime_error with a message for
+    // the user.
+    explicit CSimHost(SimHostSettings Settings, CSimLog* LogP = nullptr);
+    ~CSimHost();
+    CSimHost(const CSimHost&) = delete;
+    CSimHost& operator=(const CSimHost&) = delete;
+
+    CSimulator& Simulator() { return *m_SimP; }
+    const std::string& Address() const { return m_SimP->Address(); }
+    const SimTlsFiles& Tls() const { return m_Tls; }
+    const std::string& LogPath() const { return m_LogP->Path(); }
+    size_t AccountCount() const { return m_AccountCount; }
+    // Ends the ports and sessions (their summary lines are printed) and writes the log out.
+    void Stop();
+
+private:
+    CSimAccounts LoadAccounts(SimHostSettings& Settings);
+    void Serve(const std::string& Address);
+
+    CSimulator::PrintFn m_Print;
+    std::unique_ptr<CSimLog> m_OwnLogP;
+    CSimLog* m_LogP = nullptr;
+    std::unique_ptr<CSimulator> m_SimP;
+    SimTlsFiles m_Tls;
+    size_t m_AccountCount = 0;
+};
+
+// A random loopback address of 127.1.0.1 to 127.254.255.254.
+std::string SimRandomLoopback();

@@ -1,0 +1,77 @@
+// CSimulator: the simulated servers of every module port, on one address, over TCP and TLS,
+// for every interface service, through the library's serving side.
+#pragma once
+
+#include "Qmf/CQmfLogSink.h"
+#include "Qmf/TQmfRef.h"
+#include "ZerER/CTriService.h"
+#include "qmsim/CSimAccounts.h"
+#include "qmsim/CSimSession.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CSimulator
+{
+public:
+    // Print takes each summary line (without a line end); it is called on the transport thread
+    // and must not block it. The log takes the transport's lines of every port and session.
+    using PrintFn = std::function<void(const std::string& Line)>;
+
+    CSimulator(CSimAccounts Accounts, PrintFn Print, TQmfRef<CQmfLogSink> LogP);
+    ~CSimulator();
+    CSimulator(const CSimulator&) = delete;
+    CSimulator& operator=(const CSimulator&) = delete;
+
+    // Serves the TCP and the TLS port of every module of the port table on Address, each with
+    // every service. Needs a running transport task whose TLS context has the server's
+    // certificate (Tri_Ssl). 0, or the code of the first port that could not be served (its
+    // number in *FailedPortP), with nothing left served.
+    uint32_t Serve(const std::string& Address, uint16_t* FailedPortP = nullptr);
+    // Ends every port and session.
+    void Stop();
+
+    // Connections that logged in, refused logins, sessions that have not ended.
+    uint32_t Logins() const { return m_Logins.load(); }
+    uint32_t Refusals() const { return m_Refusals.load(); }
+    uint32_t LiveSessions() const { return m_Live.load(); }
+    size_t PortCount() const { return m_Ports.size(); }
+    const std::string& Address() const { return m_Address; }
+    // Fails every connection now as if the network had cut it; the sessions are held for their
+    // clients to resume them. Any thread but the transport's.
+    void CutConnections();
+
+    // For the sessions and their factories (transport thread).
+    bool CheckAccount(const char* UserP, const char* PasswordP) const;
+    void Print(const std::string& Line);
+    TQmfRef<CQmfLogSink> LogP() const { return m_LogP; }
+    TQmfRef<CQmfPool> PoolP() const { return m_PoolP; }
+    uint32_t NextSessionID() { return m_NextSessionID.fetch_add(1); }
+    void Opened(CSimSession* SessionP);
+    void Ended(CSimSession* SessionP);
+    void Refused() { ++m_Refusals; }
+
+private:
+    CSimAccounts m_Accounts;
+    PrintFn m_Print;
+    std::mutex m_PrintLock;
+    TQmfRef<CQmfLogSink> m_LogP;
+    TQmfRef<CQmfPool> m_PoolP;
+    std::string m_Address;
+    std::vector<std::unique_ptr<CSimProtocol>> m_Protocols;
+    std::vector<TQmfRef<CTriService>> m_Ports;
+    // Sessions that have not ended (transport thread).
+    std::vector<TQmfRef<CSimSession>> m_Sessions;
+    std::atomic<uint32_t> m_NextSessionID{1};
+    std::atomic<uint32_t> m_Logins{0};
+    std::atomic<uint32_t> m_Refusals{0};
+    std::atomic<uint32_t> m_Live{0};
+};
+
+// A code as "<Name> (0x<hex>)", or the hex alone for a code the library does not name.
+std::string SimCodeText(uint32_t Code);

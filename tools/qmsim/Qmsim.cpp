@@ -1,0 +1,126 @@
+// qmsim's command line, start-up and shut-down.
+#include "qmsim/Qmsim.h"
+
+#include "Qmf/QmfAce.h"
+#include "ZerER/TriStart.h"
+#include "qmsim/CSimHost.h"
+#include "qmsim/CSimService.h"
+
+#include <CLI/CLI.hpp>
+
+#include <signal.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <ostream>
+
+namespace {
+
+std::string DefaultDataDir()
+{
+    const char* XdgP = std::getenv("XDG_DATA_HOME");
+    if (XdgP && *XdgP == '/') return std::string(XdgP) + "/qmsim";
+    const char* HomeP = std::getenv("HOME");
+    return std::string(HomeP && *HomeP ? HomeP : ".") + "/.local/share/qmsim";
+}
+
+std::string ServiceNames()
+{
+    std::string Names;
+    for (const CSimService* ServiceP : SimServices())
+        Names += (Names.empty() ? "" : " ") + std::string(ServiceP->NameP());
+    return Names;
+}
+
+// Serves until SIGINT or SIGTERM. The signals are blocked before any thread starts, so that
+// every thread inherits the mask and only the wait below takes them.
+int Serve(SimHostSettings Settings, std::ostream& Out, std::ostream& Err)
+{
+    sigset_t Stop;
+    sigemptyset(&Stop);
+    sigaddset(&Stop, SIGINT);
+    sigaddset(&Stop, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &Stop, nullptr);
+
+    std::mutex OutLock;
+    auto Print = [&](const std::string& Line) {
+        std::lock_guard<std::mutex> Guard(OutLock);
+        Out << Line << std::endl;
+    };
+    Settings.Print = Print;
+    QmfStartAce(0, 0, false);
+    int Exit = 0;
+    try {
+        SimMakeDirectory(Settings.DataDir);
+        CSimLog Log(Settings.DataDir);
+        Tri_Start(5, 5, nullptr, nullptr, Log.SinkP(), nullptr, nullptr, false);
+        try {
+            CSimHost Host(Settings, &Log);
+            Print("qmsim: serving " + Host.Address() + ": " +
+                  std::to_string(Host.Simulator().PortCount()) +
+                  " module ports (TCP and TLS), interfaces " + ServiceNames() + ", " +
+                  std::to_string(Host.AccountCount()) +
+                  (Host.AccountCount() == 1 ? " account" : " accounts"));
+            if (!Host.Tls().Ca.empty())
+                Print("qmsim: TLS clients trust " + Host.Tls().Ca + " (qmcli --ca-file " +
+                      Host.Tls().Ca + ")");
+            Print("qmsim: log " + Host.LogPath());
+            Print("qmsim: ready; stop with Ctrl-C");
+            int Signal = 0;
+            sigwait(&Stop, &Signal);
+            Print("qmsim: stopping");
+            Host.Stop();
+        } catch (const std::exception& E) {
+            std::lock_guard<std::mutex> Guard(OutLock);
+            Err << "qmsim: " << E.what() << std::endl;
+            Exit = 1;
+        }
+        Tri_Stop();
+    } catch (const std::exception& E) {
+        Err << "qmsim: " << E.what() << std::endl;
+        Exit = 1;
+    }
+    QmfStopAce();
+    return Exit;
+}
+
+} // namespace
+
+int RunQmsim(int argc, const char* const* argv, std::ostream& Out, std::ostream& Err)
+{
+    CLI::App Program("The simulator: every module port of the Quillmor servers, over TCP and "
+                     "TLS, on one address.",
+                     "qmsim");
+    Program.footer("Each connection prints one line when it ends. Exit codes: 0 stopped by "
+                   "SIGINT or SIGTERM, 1 the simulator could not start, 2 the command line is "
+                   "wrong.");
+    SimHostSettings Settings;
+    Settings.DataDir = DefaultDataDir();
+    Program
+        .add_option("-a,--address", Settings.Address,
+                    "Address to serve: one of this machine (a loopback address such as "
+                    "127.0.0.5), or 'auto' for a free loopback address")
+        ->capture_default_str();
+    Program
+        .add_option("-d,--data-dir", Settings.DataDir,
+                    "Directory of the log, the certificates and the accounts (made when missing)")
+        ->capture_default_str();
+    Program.add_option("--accounts", Settings.AccountsFile,
+                       "Account file (default: accounts.cfg in the data directory, made with "
+                       "one account on first start)");
+    auto* CertP = Program.add_option("--cert", Settings.CertFile,
+                                     "PEM certificate for the TLS ports (default: one made in "
+                                     "the data directory)");
+    auto* KeyP = Program.add_option("--key", Settings.KeyFile, "PEM private key of --cert");
+    CertP->needs(KeyP);
+    KeyP->needs(CertP);
+    try {
+        Program.parse(argc, argv);
+    } catch (const CLI::CallForHelp& E) {
+        return Program.exit(E, Out, Err);
+    } catch (const CLI::ParseError& E) {
+        Err << "qmsim: " << E.what() << "\nRun 'qmsim --help' for the options.\n";
+        return 2;
+    }
+    return Serve(std::move(Settings), Out, Err);
+}
