@@ -13,6 +13,8 @@
 #include <cstring>
 #include <mutex>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,6 +28,13 @@ bool Given(const char* TextP)
     return TextP && *TextP;
 }
 
+// The store only records a directory to search later, so check up front that it can be read.
+bool ReadableDirectory(const char* PathP)
+{
+    struct stat Info;
+    return ::stat(PathP, &Info) == 0 && S_ISDIR(Info.st_mode) && ::access(PathP, R_OK | X_OK) == 0;
+}
+
 // A store from the file and directory, or the system's defaults; Ok false when a given
 // location could not be read.
 X509_STORE* BuildStore(const char* CaFileP, const char* CaDirP, bool* OkP)
@@ -37,7 +46,9 @@ X509_STORE* BuildStore(const char* CaFileP, const char* CaDirP, bool* OkP)
         *OkP = X509_STORE_set_default_paths(StoreP) == 1;
     } else {
         if (Given(CaFileP) && X509_STORE_load_file(StoreP, CaFileP) != 1) *OkP = false;
-        if (Given(CaDirP) && X509_STORE_load_path(StoreP, CaDirP) != 1) *OkP = false;
+        if (Given(CaDirP) &&
+            (!ReadableDirectory(CaDirP) || X509_STORE_load_path(StoreP, CaDirP) != 1))
+            *OkP = false;
     }
     return StoreP;
 }

@@ -203,6 +203,7 @@ TEST_F(TlsStream, TrustFromTheEnvironment)
 
 TEST_F(TlsStream, UnreadableTrustTrustsNothing)
 {
+    EXPECT_EQ(Tri_TlsTrust(nullptr, "/nonexistent/certs"), TriRc::OpenFail);
     EXPECT_EQ(Tri_TlsTrust("/nonexistent/ca.pem", nullptr), TriRc::OpenFail);
     MakePair(Pki().Server());
     const HandshakeOutcome Out = DriveHandshakes(*m_Client, *m_Server);

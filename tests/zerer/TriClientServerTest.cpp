@@ -362,7 +362,8 @@ TEST_F(ClientServer, ARequestPostedAfterTheTaskStoppedEndsWithStopped)
     uint32_t Pending = 0;
     std::thread Caller([&] { ClientP->XactReq(MakeReq(1, 1), &Pending, "Pending"); });
     ASSERT_TRUE(WaitFor([&] { return m_Kit->Requests() == 1; }));
-    m_Kit.reset();
+    // The server stays up: the session must end because the task stops, not because the
+    // server went away first.
     ASSERT_EQ(Tri_Stop(), 0u);
     Caller.join();
     // The session ended as the task stopped.
