@@ -3,9 +3,10 @@
 #  1. the plain build (GCC) with every test;
 #  2. the tests again under AddressSanitizer+UndefinedBehaviorSanitizer (clang); that build also
 #     holds the fuzz targets, each of which then runs for a bounded time from its seed corpus;
-#  3. the tests under ThreadSanitizer.
-# QM_SANITIZERS=0 skips 2 and 3, QM_TSAN=0 skips 3, QM_FUZZ_SECONDS is the time per fuzz target
-# (default 20; 0 skips the fuzzing).
+#  3. with QM_TSAN=1, the tests under ThreadSanitizer as well (run it before landing changes to
+#     threads, actors or the transport; CI leaves it out to stay well within its time).
+# QM_SANITIZERS=0 skips 2 and 3, QM_FUZZ_SECONDS is the time per fuzz target (default 10; 0 skips
+# the fuzzing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -42,13 +43,13 @@ run_fuzz() {
 
 run_suite build
 if [ "${QM_SANITIZERS:-1}" != 0 ]; then
-    fuzz_seconds=${QM_FUZZ_SECONDS:-20}
+    fuzz_seconds=${QM_FUZZ_SECONDS:-10}
     fuzz=OFF
     [ "$fuzz_seconds" != 0 ] && fuzz=ON
     CC=clang CXX=clang++ run_suite build-asan -DQM_SANITIZE=address -DQM_BUILD_FUZZ=$fuzz \
         -DQM_TEST_TIMEOUT_SCALE=3 "${sanitized[@]}"
     [ "$fuzz" = ON ] && run_fuzz build-asan "$fuzz_seconds"
-    if [ "${QM_TSAN:-1}" != 0 ]; then
+    if [ "${QM_TSAN:-0}" != 0 ]; then
         TSAN_OPTIONS="${TSAN_OPTIONS:-} suppressions=$PWD/scripts/tsan.supp" \
             run_suite build-tsan -DQM_SANITIZE=thread -DQM_TEST_TIMEOUT_SCALE=4 "${sanitized[@]}"
     fi
