@@ -84,7 +84,8 @@ void SystemView::ComputerNode::Dispose()
 {
     TQmfRef<CQmfProcBuf> Dropped;
     std::lock_guard<std::mutex> Guard(m_Lock);
-    Dropped = std::move(m_BufP);
+    Dropped = m_BufP;
+    m_BufP = nullptr;
 }
 
 TQmfRef<CQmfProcBuf> SystemView::ComputerNode::Buf()
@@ -145,7 +146,8 @@ void SystemView::Dispose()
 {
     TQmfRef<CQmfProcBuf> Dropped;
     std::lock_guard<std::mutex> Guard(m_Lock);
-    Dropped = std::move(m_BufP);
+    Dropped = m_BufP;
+    m_BufP = nullptr;
 }
 
 std::string SystemView::SectionName(const std::string& Name)

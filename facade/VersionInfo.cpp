@@ -38,20 +38,21 @@ int SearchMainProgram(dl_phdr_info* InfoP, size_t, void* OutP)
 std::optional<QuillmorVersionWords> FindVersionNote(const uint8_t* DataP, size_t Len,
                                                     size_t Align)
 {
+    // Each note starts Align-aligned; its description starts at the next Align boundary behind
+    // its head and name.
     constexpr size_t HeadLen = 12;
     size_t Off = 0;
-    while (Len - Off >= HeadLen) {
+    while (Off <= Len && Len - Off >= HeadLen) {
         uint32_t NameLen, DescLen, Type;
         std::memcpy(&NameLen, DataP + Off, 4);
         std::memcpy(&DescLen, DataP + Off + 4, 4);
         std::memcpy(&Type, DataP + Off + 8, 4);
-        const size_t Left = Len - Off - HeadLen;
-        const size_t NameRoom = PadTo(NameLen, Align);
-        if (NameLen > Left || NameRoom > Left) return std::nullopt;
-        const size_t DescRoom = PadTo(DescLen, Align);
-        if (DescLen > Left - NameRoom) return std::nullopt;
+        const size_t Left = Len - Off;
+        if (NameLen > Left - HeadLen) return std::nullopt;
+        const size_t DescOff = PadTo(HeadLen + NameLen, Align);
+        if (DescOff > Left || DescLen > Left - DescOff) return std::nullopt;
         const uint8_t* NameP = DataP + Off + HeadLen;
-        const uint8_t* DescP = NameP + NameRoom;
+        const uint8_t* DescP = DataP + Off + DescOff;
         if (Type == QuillmorVersionNoteType && NameLen == sizeof NoteOwner &&
             std::memcmp(NameP, NoteOwner, sizeof NoteOwner) == 0 && DescLen == 8) {
             QuillmorVersionWords Words;
@@ -59,8 +60,7 @@ std::optional<QuillmorVersionWords> FindVersionNote(const uint8_t* DataP, size_t
             std::memcpy(&Words.Low, DescP + 4, 4);
             return Words;
         }
-        if (DescRoom > Left - NameRoom) return std::nullopt;
-        Off += HeadLen + NameRoom + DescRoom;
+        Off += PadTo(DescOff + DescLen, Align);
     }
     return std::nullopt;
 }
