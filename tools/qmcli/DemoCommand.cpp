@@ -137,7 +137,7 @@ void CDemo::ExpectQuietly(CEventedClient& Client, const std::string& Expected)
     const std::optional<QmcliEvent> E = Client.Next(EventDeadline);
     if (!E || E->Name != Expected)
         throw CCliError(std::string(ModuleTypeName(Client.Module())) + " port " +
-                        std::to_string(Client.Client().Port()) + ": " +
+                        std::to_string(Client.Port()) + ": " +
                         (E ? E->Text() : "no " + Expected + " came"));
 }
 
