@@ -13,6 +13,7 @@
 #include "Tavrin/SsiClient.h"
 #include "ZerER/TriConfig.h"
 #include "serverkit/CKitServer.h"
+#include "support/SsiRaised.h"
 
 #include <gtest/gtest.h>
 
@@ -37,29 +38,6 @@ struct SeenRequest
 
 // The text of a request's fields (see SeenRequest).
 std::string RequestFields(CTriPdu& Request);
-
-// Everything the client raised, as lines such as "FileEvent system FileMod 7".
-class CRaised
-{
-public:
-    explicit CRaised(Tavrin::QuillmorDotNet::SsiClient& Client);
-
-    void Add(const std::string& Line);
-    std::vector<std::string> Lines() const;
-    // Waits until Count lines have come.
-    bool WaitCount(size_t Count, std::chrono::milliseconds Deadline = std::chrono::seconds(10));
-    bool WaitFor(const std::string& Line,
-                 std::chrono::milliseconds Deadline = std::chrono::seconds(10));
-
-    // The alarms of the last AlarmEvent.
-    std::vector<Tavrin::QuillmorDotNet::SsiAlarmData> LastAlarms() const;
-
-private:
-    mutable std::mutex m_Lock;
-    std::condition_variable m_Cv;
-    std::vector<std::string> m_Lines;
-    std::vector<Tavrin::QuillmorDotNet::SsiAlarmData> m_LastAlarms;
-};
 
 // Answers a request through the responder of the kit.
 using AnswerFn = std::function<void(CQmfPool* PoolP, CTriPdu& Request, CTriRspTx* RspP)>;
@@ -103,7 +81,7 @@ protected:
     std::unique_ptr<CKitServer> m_Kit;
     std::string m_Address;
     std::unique_ptr<Tavrin::QuillmorDotNet::SsiClient> m_ClientP;
-    std::unique_ptr<CRaised> m_RaisedP;
+    std::unique_ptr<QmTest::CRaised> m_RaisedP;
 
 private:
     mutable std::mutex m_Lock;
