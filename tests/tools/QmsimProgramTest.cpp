@@ -227,17 +227,30 @@ TEST(QmcliDemo, WalksThroughTheSimulatorAndTheClient)
           "GeneralException: FailCode AlreadyConnected (0x4110020a)",
           "    BreakEvent\n    ReconnectEvent\n", "DisconnectEvent: Success (0x00000000)",
           "login refused, BadAccount", "ConnectFailEvent: BadAccount (0x41100203)",
+          "11. Fetch the system file 'system' and lock it",
+          "12. Edit it and put it back, releasing the lock",
+          "    FileEvent: system FileMod v2\n    FileEvent: system FileRel v2\n",
+          "motd = \"Hello from the demo\", data version 2 (was 1)",
+          "    AlarmEvent: 0x80000003 System/0 Major x1",
+          "the code is -2147483645 in AlarmEvent and 2147483651 in GetCurrentAlarms()",
+          "    AlarmEvent: 0x80000003 System/0 Clear x1", "    0 alarm(s) current\n",
           "WCTP: TCP 50220 and TLS 50120 connected and disconnected", "26 logins",
-          "demo done: 11 steps\n"})
+          "demo done: 18 steps\n"})
         EXPECT_TRUE(Has(R.Out, Part)) << Part << "\n" << R.Out;
     EXPECT_EQ(R.Err, "");
 
     const QmcliResult J = Run({"--json", "demo"});
     ASSERT_EQ(J.ExitCode, 0) << J.Err;
     const nlohmann::json Doc = J.Json();
-    ASSERT_EQ(Doc["steps"].size(), 11u);
+    ASSERT_EQ(Doc["steps"].size(), 18u);
     EXPECT_EQ(Doc["steps"][3]["events"][0]["event"], "ConnectEvent");
     EXPECT_EQ(Doc["steps"][7]["events"][0]["code"], 0x41100203);
+    const nlohmann::json& Put = Doc["steps"][11]["events"];
+    ASSERT_EQ(Put.size(), 3u);
+    EXPECT_EQ(Put[1], (nlohmann::json{{"event", "FileEvent"}, {"file", "system"},
+                                      {"action", "FileMod"}, {"dataVersion", 2}}));
+    EXPECT_EQ(Doc["steps"][13]["events"][0]["alarms"][0]["code"], -2147483645);
+    EXPECT_EQ(Doc["steps"][14]["events"][0]["alarms"][0]["levelName"], "Clear");
     EXPECT_FALSE(Doc["simulator"].empty());
 }
 
