@@ -188,6 +188,8 @@ private:
     void ModuleEvents(const std::vector<CSimSystemState::ModuleChange>& Changes,
                       CSimSession* OnlyP = nullptr);
     void AlarmEvent(const SsiAlarm& Alarm);
+    // Posts the event Make() gives (null: none) to each session watching Flag (or to OnlyP).
+    template <typename MakeFn> void ToWatchers(bool Watch::*Flag, CSimSession* OnlyP, MakeFn Make);
 
     CSimulator& m_Sim;
     TQmfRef<CQmfPool> m_PoolP;
