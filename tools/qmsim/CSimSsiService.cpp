@@ -150,10 +150,10 @@ void CSimSsiService::FileEvent(const std::string& Name, SsiSysFileAction Action,
 void CSimSsiService::ModuleEvents(const std::vector<CSimSystemState::ModuleChange>& Changes,
                                   CSimSession* OnlyP)
 {
-    for (const auto& [Key, State] : Changes) {
+    for (const CSimSystemState::ModuleChange& Change : Changes) {
         ToWatchers(&Watch::Modules, OnlyP, [&] {
-            return TQmfRef<CTriPdu>(new (m_PoolP.Get()) CSsiPdu_Evt_ModEvent(Key, State, DummyArg{},
-                                                                             Tri_CurrentTime()));
+            return TQmfRef<CTriPdu>(new (m_PoolP.Get()) CSsiPdu_Evt_ModEvent(
+                Change.first, Change.second, DummyArg{}, Tri_CurrentTime()));
         });
     }
 }
