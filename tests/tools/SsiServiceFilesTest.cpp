@@ -6,6 +6,7 @@
 #include "Qmf/CQmfGenericPdu.h"
 #include "SsiSimFixture.h"
 #include "ZerER/TriStart.h"
+#include "qmsim/CSimSysFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,13 @@ TEST_F(SsiServiceFiles, NamesAndImagesThatAreNoSystemFileAreRefused)
     FileFromText(Note)->Encode(&ImageP);
     std::vector<uint8_t> Cut(ImageP->DataP(), ImageP->DataP() + ImageP->Used() - 3);
     EXPECT_EQ(PutImage(*ClientP, Cut, false), SsiRc::SysFileInvalid);
+
+    // An image larger than a system file may be.
+    TQmfRef<CQmfCfgFile> HugeP(new CQmfCfgFile("huge", 0, 1, 0));
+    const std::vector<uint8_t> Bulk(CSimSysFiles::MaxImageSize, 0x5A);
+    HugeP->Root()->AddValue("bulk")->Set(Bulk.data(), uint32_t(Bulk.size()));
+    EXPECT_EQ(ClientP->SysFile_Put(HugeP, false), SsiRc::OutOfBuffers);
+    EXPECT_EQ(ClientP->SysFile_Get("huge", false, &FileP), SsiRc::FileNotFound);
 
     // A file placed in the directory under another file's name is not served as that file.
     std::ofstream(DataDir() + "/sysfiles/other.img", std::ios::binary)

@@ -139,8 +139,7 @@ TEST_F(SsiServiceSystem, ValuesGroupsAndErrorTexts)
     ASSERT_EQ(OpsP->GetCompIndex(&Value), 0u);
     EXPECT_EQ(Value, 1u);
     ASSERT_EQ(OpsP->GetCompatibilityNumber(&Value), 0u);
-    EXPECT_EQ(int64_t(Value),
-              Tavrin::QuillmorDotNet::QuillmorFramework::GetCompatibilityNumber());
+    EXPECT_EQ(int64_t(Value), Tavrin::QuillmorDotNet::QuillmorFramework::GetCompatibilityNumber());
     ASSERT_EQ(OpsP->VerifyUserGroup(&Value), 0u);
     EXPECT_EQ(Value, 12u);
     ASSERT_EQ(AgentP->VerifyUserGroup(&Value), 0u);
@@ -155,8 +154,7 @@ TEST_F(SsiServiceSystem, ValuesGroupsAndErrorTexts)
     char Text[128];
     for (const Case& C : {Case{SsiRc::FileLocked, 1033, "File locked by another session."},
                           Case{SsiRc::FileLocked, 1031, "File locked by another session."},
-                          Case{0, 1033, "Success."},
-                          Case{TriRc::BadAccount, 1033, "Bad account."},
+                          Case{0, 1033, "Success."}, Case{TriRc::BadAccount, 1033, "Bad account."},
                           Case{0x4120FFFF, 1033, "Unknown Error"}}) {
         EXPECT_TRUE(OpsP->ErrorText(C.Code, C.Language, Text, sizeof Text));
         EXPECT_STREQ(Text, C.Text) << std::hex << C.Code;
@@ -213,15 +211,22 @@ TEST_F(SsiServiceSystem, ControlRequestsChangeTheStatusAndTheModulesStates)
         {"pause again", [&] { return ClientP->SystemPause(); }, 0, {}, "Paused", "Primary"},
         {"resume", [&] { return ClientP->SystemResume(); }, 0, EveryModule(3), "Running",
          "Primary"},
-        {"failback on the primary", [&] { return ClientP->Failback(); },
-         SsiRc::FallbackNotPossible, {}, "Running", "Primary"},
-        {"transfer", [&] { return ClientP->ForceTransfer(); }, 0, Restart, "Running",
-         "Redundant"},
+        {"failback on the primary",
+         [&] { return ClientP->Failback(); },
+         SsiRc::FallbackNotPossible,
+         {},
+         "Running",
+         "Primary"},
+        {"transfer", [&] { return ClientP->ForceTransfer(); }, 0, Restart, "Running", "Redundant"},
         {"failback", [&] { return ClientP->Failback(); }, 0, Restart, "Running", "Primary"},
         {"shutdown", [&] { return ClientP->SystemShutdown(3); }, 0, EveryModule(7), "Shutdown",
          "Primary"},
-        {"transfer when shut down", [&] { return ClientP->ForceTransfer(); },
-         SsiRc::FallbackNotReady, {}, "Shutdown", "Primary"},
+        {"transfer when shut down",
+         [&] { return ClientP->ForceTransfer(); },
+         SsiRc::FallbackNotReady,
+         {},
+         "Shutdown",
+         "Primary"},
         {"resume after shutdown", [&] { return ClientP->SystemResume(); }, 0, EveryModule(3),
          "Running", "Primary"},
     };
@@ -298,8 +303,7 @@ TEST_F(SsiServiceSystem, ChallengesAndCiphersUseTheSystemsKeys)
     EXPECT_EQ(Crypt(*ClientP, 'd', 1, Changed, &Other), SsiRc::AccessDenied);
     EXPECT_EQ(Crypt(*ClientP, 'e', 200, Plain, &Other), SsiRc::AccessDenied);
     EXPECT_EQ(Crypt(*ClientP, 'd', 1, {1, 2, 3}, &Other), SsiRc::AccessDenied);
-    EXPECT_EQ(Crypt(*ClientP, 'e', 1, std::vector<uint8_t>(70000, 7), &Other),
-              SsiRc::OutOfBuffers);
+    EXPECT_EQ(Crypt(*ClientP, 'e', 1, std::vector<uint8_t>(70000, 7), &Other), SsiRc::OutOfBuffers);
 
     // A challenge has one answer under the system's key, which outlives a restart.
     std::vector<uint8_t> Answer, Again, OtherAnswer;
@@ -380,9 +384,9 @@ TEST_F(SsiServiceSystem, BackupAndRestorePathsThatLeaveTheBackupDirectoryAreRefu
     ASSERT_EQ(::mkdir(Outside.c_str(), 0700), 0);
     ASSERT_EQ(::symlink(Outside.c_str(), (DataDir() + "/backups/out").c_str()), 0);
     ASSERT_EQ(::symlink((Outside + "/file").c_str(), (DataDir() + "/backups/link").c_str()), 0);
-    ASSERT_EQ(::symlink((DataDir() + "/backups/kept").c_str(),
-                        (DataDir() + "/backups/inside").c_str()),
-              0);
+    ASSERT_EQ(
+        ::symlink((DataDir() + "/backups/kept").c_str(), (DataDir() + "/backups/inside").c_str()),
+        0);
     const std::string Backups = DataDir() + "/backups";
     struct Case
     {
@@ -402,6 +406,14 @@ TEST_F(SsiServiceSystem, BackupAndRestorePathsThatLeaveTheBackupDirectoryAreRefu
         {"", SsiRc::InvalidName},
         {Backups, SsiRc::InvalidName},
         {"bad\nname", SsiRc::InvalidName},
+        {std::string(300, 'n'), SsiRc::InvalidName},
+        {[] {
+             std::string Deep;
+             for (int i = 0; i < 100; ++i)
+                 Deep += "d/";
+             return Deep + "b";
+         }(),
+         SsiRc::InvalidName},
     };
     for (const Case& C : Cases) {
         EXPECT_EQ(Backup(*ClientP, C.Path.c_str(), 1), C.Code) << C.Path;

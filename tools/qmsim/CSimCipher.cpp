@@ -50,12 +50,6 @@ void MakeKeyFile(const std::string& Path)
     if (!Ok) throw std::runtime_error(Path + ": cannot be written");
 }
 
-uint32_t CheckData(size_t Len)
-{
-    if (Len == 0) return SsiRc::FileMissing;
-    return Len > CSimCipher::MaxData ? SsiRc::OutOfBuffers : 0;
-}
-
 } // namespace
 
 CSimCipher::CSimCipher(const std::string& Path)
@@ -99,20 +93,29 @@ uint32_t CSimCipher::Challenge(const uint8_t* DataP, size_t Len, std::vector<uin
     return 0;
 }
 
+uint32_t CSimCipher::KeyFor(uint32_t KeyNum, size_t Len, const Key** KeyPP) const
+{
+    *KeyPP = nullptr;
+    if (Len == 0) return SsiRc::FileMissing;
+    if (Len > MaxData) return SsiRc::OutOfBuffers;
+    const auto It = m_Keys.find(KeyNum);
+    if (It == m_Keys.end()) return SsiRc::AccessDenied;
+    *KeyPP = &It->second;
+    return 0;
+}
+
 uint32_t CSimCipher::Encrypt(uint32_t KeyNum, const uint8_t* DataP, size_t Len,
                              std::vector<uint8_t>* OutP) const
 {
     OutP->clear();
-    if (const uint32_t Result = CheckData(Len)) return Result;
-    const auto It = m_Keys.find(KeyNum);
-    if (It == m_Keys.end()) return SsiRc::AccessDenied;
+    const Key* KeyP = nullptr;
+    if (const uint32_t Result = KeyFor(KeyNum, Len, &KeyP)) return Result;
     std::vector<uint8_t> Out(NonceSize + Len + TagSize);
     CipherCtx CtxP(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     int N = 0;
     const bool Ok =
         RAND_bytes(Out.data(), int(NonceSize)) == 1 && CtxP &&
-        EVP_EncryptInit_ex(CtxP.get(), EVP_aes_128_gcm(), nullptr, It->second.data(), Out.data()) ==
-            1 &&
+        EVP_EncryptInit_ex(CtxP.get(), EVP_aes_128_gcm(), nullptr, KeyP->data(), Out.data()) == 1 &&
         EVP_EncryptUpdate(CtxP.get(), Out.data() + NonceSize, &N, DataP, int(Len)) == 1 &&
         size_t(N) == Len && EVP_EncryptFinal_ex(CtxP.get(), Out.data() + NonceSize + N, &N) == 1 &&
         EVP_CIPHER_CTX_ctrl(CtxP.get(), EVP_CTRL_GCM_GET_TAG, int(TagSize),
@@ -126,9 +129,9 @@ uint32_t CSimCipher::Decrypt(uint32_t KeyNum, const uint8_t* DataP, size_t Len,
                              std::vector<uint8_t>* OutP) const
 {
     OutP->clear();
-    if (const uint32_t Result = CheckData(Len)) return Result;
-    const auto It = m_Keys.find(KeyNum);
-    if (It == m_Keys.end() || Len < NonceSize + TagSize) return SsiRc::AccessDenied;
+    const Key* KeyP = nullptr;
+    if (const uint32_t Result = KeyFor(KeyNum, Len, &KeyP)) return Result;
+    if (Len < NonceSize + TagSize) return SsiRc::AccessDenied;
     const size_t PlainLen = Len - NonceSize - TagSize;
     // One byte more than needed: an empty plain text still has a buffer to point at.
     std::vector<uint8_t> Out(PlainLen + 1);
@@ -139,7 +142,7 @@ uint32_t CSimCipher::Decrypt(uint32_t KeyNum, const uint8_t* DataP, size_t Len,
     int Last = 0;
     const bool Ok =
         CtxP &&
-        EVP_DecryptInit_ex(CtxP.get(), EVP_aes_128_gcm(), nullptr, It->second.data(), DataP) == 1 &&
+        EVP_DecryptInit_ex(CtxP.get(), EVP_aes_128_gcm(), nullptr, KeyP->data(), DataP) == 1 &&
         EVP_DecryptUpdate(CtxP.get(), Out.data(), &N, DataP + NonceSize, int(PlainLen)) == 1 &&
         EVP_CIPHER_CTX_ctrl(CtxP.get(), EVP_CTRL_GCM_SET_TAG, int(TagSize), Tag.data()) == 1 &&
         EVP_DecryptFinal_ex(CtxP.get(), Out.data() + N, &Last) == 1;

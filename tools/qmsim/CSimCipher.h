@@ -42,6 +42,9 @@ public:
 private:
     using Key = std::array<uint8_t, 16>;
 
+    // The checks of a cipher request's data and key number: 0 with *KeyPP, or the refusal.
+    uint32_t KeyFor(uint32_t KeyNum, size_t Len, const Key** KeyPP) const;
+
     std::array<uint8_t, 32> m_ChallengeKey{};
     std::map<uint32_t, Key> m_Keys;
     std::string m_Note;

@@ -125,52 +125,45 @@ void CSimSsiService::Respond(CTriRspTx& Rsp, uint32_t Result)
     Respond<CSsiRspTx_General>(Rsp, Result);
 }
 
-void CSimSsiService::FileEvent(const std::string& Name, SsiSysFileAction Action, uint32_t Version,
-                               CSimSession* OnlyP)
+template <typename MakeFn>
+void CSimSsiService::ToWatchers(bool Watch::*Flag, CSimSession* OnlyP, MakeFn Make)
 {
     for (const auto& [SessionP, W] : m_Watch) {
-        if (!W.Files || (OnlyP && SessionP != OnlyP)) continue;
+        if (!(W.*Flag) || (OnlyP && SessionP != OnlyP)) continue;
         try {
-            SessionP->PostReq(new (m_PoolP.Get())
-                                  CSsiPdu_Evt_FilEvent(Name.c_str(), uint8_t(Action), Version,
-                                                       DummyArg{}, Tri_CurrentTime()),
-                              nullptr);
+            if (TQmfRef<CTriPdu> EventP = Make()) SessionP->PostReq(EventP, nullptr);
         } catch (const std::bad_alloc&) {
             // An event that cannot be made is not sent.
         }
     }
+}
+
+void CSimSsiService::FileEvent(const std::string& Name, SsiSysFileAction Action, uint32_t Version,
+                               CSimSession* OnlyP)
+{
+    ToWatchers(&Watch::Files, OnlyP, [&] {
+        return TQmfRef<CTriPdu>(new (m_PoolP.Get()) CSsiPdu_Evt_FilEvent(
+            Name.c_str(), uint8_t(Action), Version, DummyArg{}, Tri_CurrentTime()));
+    });
 }
 
 void CSimSsiService::ModuleEvents(const std::vector<CSimSystemState::ModuleChange>& Changes,
                                   CSimSession* OnlyP)
 {
-    for (const auto& [SessionP, W] : m_Watch) {
-        if (!W.Modules || (OnlyP && SessionP != OnlyP)) continue;
-        for (const auto& [Key, State] : Changes) {
-            try {
-                SessionP->PostReq(new (m_PoolP.Get()) CSsiPdu_Evt_ModEvent(Key, State, DummyArg{},
-                                                                           Tri_CurrentTime()),
-                                  nullptr);
-            } catch (const std::bad_alloc&) {
-                // An event that cannot be made is not sent.
-            }
-        }
+    for (const CSimSystemState::ModuleChange& Change : Changes) {
+        ToWatchers(&Watch::Modules, OnlyP, [&] {
+            return TQmfRef<CTriPdu>(new (m_PoolP.Get()) CSsiPdu_Evt_ModEvent(
+                Change.first, Change.second, DummyArg{}, Tri_CurrentTime()));
+        });
     }
 }
 
 void CSimSsiService::AlarmEvent(const SsiAlarm& Alarm)
 {
-    for (const auto& [SessionP, W] : m_Watch) {
-        if (!W.Alarms) continue;
+    ToWatchers(&Watch::Alarms, nullptr, [&] {
         TQmfRef<CSsiAlarmSummary> SummaryP = SimAlarmSummary({Alarm}, m_PoolP.Get());
-        if (!SummaryP || !SummaryP->Encode()) continue;
-        try {
-            SessionP->PostReq(new (m_PoolP.Get())
-                                  CSsiPdu_Evt_NewAlm(0, TQmfRef<CTriOda>(SummaryP.Get()),
-                                                     DummyArg{}, Tri_CurrentTime()),
-                              nullptr);
-        } catch (const std::bad_alloc&) {
-            // An event that cannot be made is not sent.
-        }
-    }
+        if (!SummaryP || !SummaryP->Encode()) return TQmfRef<CTriPdu>();
+        return TQmfRef<CTriPdu>(new (m_PoolP.Get()) CSsiPdu_Evt_NewAlm(
+            0, TQmfRef<CTriOda>(SummaryP.Get()), DummyArg{}, Tri_CurrentTime()));
+    });
 }

@@ -28,11 +28,13 @@
 //   that holds no lock: FileNotLocked. A put with "release" releases the lock when held. A
 //   delete drops the lock. Locks of a session whose connection broke are kept while the session
 //   is held for resumption; when a session ends, its locks are released (with a released event).
-// - "status" is the system's state, written by the service (see CSimSystemState): it can be
-//   read and watched; put, lock and delete are AccessDenied. Backups leave it out.
+// - "status" is the system's state, written by the service (see CSimSystemState) with the next
+//   data version at every change; a simulator starts running, on the primary computer. It can
+//   be read and watched; put, lock and delete are AccessDenied. Backups leave it out.
 // - Watching files (SysFile_Monitor 1) first sends a "monitoring" event for every file with
-//   its version; watching modules first sends every module's state. Events go to every
-//   watching session, the requester included, after the answer to the request.
+//   its version; watching modules first sends every module's state; watching alarms sends only
+//   the alarms raised and cleared from then on. Events go to every watching session, the
+//   requester included, after the answer to the request.
 // - Images are at most 16 MiB and there are at most 4096 files (OutOfBuffers); an image that
 //   does not decode is SysFileInvalid; a stored image that names another file, FileNameSkew.
 //
@@ -188,6 +190,8 @@ private:
     void ModuleEvents(const std::vector<CSimSystemState::ModuleChange>& Changes,
                       CSimSession* OnlyP = nullptr);
     void AlarmEvent(const SsiAlarm& Alarm);
+    // Posts the event Make() gives (null: none) to each session watching Flag (or to OnlyP).
+    template <typename MakeFn> void ToWatchers(bool Watch::*Flag, CSimSession* OnlyP, MakeFn Make);
 
     CSimulator& m_Sim;
     TQmfRef<CQmfPool> m_PoolP;

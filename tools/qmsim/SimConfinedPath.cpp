@@ -90,8 +90,10 @@ uint32_t SimConfinedPath(const std::string& Base, const std::string& Text, std::
         Parts.erase(Parts.begin(), Parts.begin() + long(PrefixLen));
     }
     if (Parts.empty() || Parts.size() > MaxComponents) return SsiRc::InvalidName;
-    for (const std::string& Part : Parts)
+    for (const std::string& Part : Parts) {
         if (Part == "..") return SsiRc::AccessDenied;
+        if (Part.size() > NAME_MAX) return SsiRc::InvalidName;
+    }
 
     // Every part that exists must really lie inside: a link may point anywhere.
     std::string Candidate = RealBase;
