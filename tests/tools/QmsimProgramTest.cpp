@@ -5,6 +5,7 @@
 #include "support/TempDir.h"
 #include "tools/ChildProcess.h"
 #include "tools/QmcliRun.h"
+#include "tools/QmsimChild.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@
 
 namespace {
 
-const std::map<std::string, std::string> SmallLogEnv = {{"QuillmorLogSizeKb", "64"}};
 const ChildSetup SmallLogs{SmallLogEnv, {}, {}};
 
 bool Has(const std::string& Text, const std::string& Part)
@@ -38,17 +38,8 @@ protected:
     // became ready.
     bool StartSimulator(const std::vector<std::string>& Args = {})
     {
-        const std::string Address = QmTest::ServeOnOwnLoopback([&](const std::string& A) {
-            std::vector<std::string> All = {"--address", A, "--data-dir", DataDir()};
-            All.insert(All.end(), Args.begin(), Args.end());
-            m_SimP = std::make_unique<CChildProcess>(QMSIM_PATH, All, SmallLogs);
-            if (m_SimP->WaitForLine("qmsim: ready")) return true;
-            // Another process holds a port on this address: try another one.
-            EXPECT_EQ(m_SimP->Wait(), 1) << m_SimP->Err();
-            return false;
-        });
-        m_Address = Address;
-        return !Address.empty();
+        m_Address = StartQmsim(DataDir(), Args, &m_SimP);
+        return !m_Address.empty();
     }
     std::string DataDir() const { return m_Dir.File("sim"); }
     // The password qmsim wrote into the account file it made on first start.

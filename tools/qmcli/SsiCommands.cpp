@@ -238,6 +238,10 @@ void AddFiles(CLI::App& Ssi, CCliContext& Ctx)
 {
     auto* Files = Ssi.add_subcommand("files", "System files: get, put, lock, release, delete, uid");
     Files->require_subcommand(1);
+    Files->footer("Each qmcli run is a session of its own. A lock stays with the session that took it: "
+                  "the server keeps an ended session, with its locks, for a few seconds in case it "
+                  "resumes, then releases them. To edit a file, get it and put it back: a put "
+                  "whose data version is no longer the stored one fails with InterlockFail.");
     AddFileGet(*Files, Ctx);
     AddFilePut(*Files, Ctx);
     AddFileAction(*Files, Ctx, "lock", "Lock a system file for this session", "locked",
