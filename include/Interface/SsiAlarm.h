@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-enum SsiAlarmLevel : uint32_t
+enum SsiLevel : uint32_t
 {
     SsiLevel_Clear = 0,
     SsiLevel_Info = 1,

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace Tavrin::QuillmorDotNet {
@@ -75,6 +76,8 @@ protected:
     static void ThrowOnFailure(uint32_t Result);
 
     const char* FullTypeNameP() const noexcept { return m_FullTypeNameP; }
+    // The client's lock (its object monitor), for the events a subclass adds.
+    std::recursive_mutex& ClientLock() const noexcept { return m_Lock; }
     QuillmorInterfaceEvent* ClientEventP() const noexcept { return m_ClientEvent.get(); }
 
 private:

@@ -96,6 +96,10 @@ TEST(Qmcli, VersionInTextAndJson)
     EXPECT_NE(Text.Out.find("transport library version " + std::to_string(TriLibVersion())),
               std::string::npos);
     EXPECT_NE(Text.Out.find("compatibility number 2\n"), std::string::npos);
+    // The program's own version note carries the same version, revision 0.
+    const std::string Version = Text.Out.substr(9, Text.Out.find('\n') - 9);
+    EXPECT_NE(Text.Out.find("program version v" + Version + " Build 0\n"), std::string::npos)
+        << Text.Out;
 
     const QmcliResult Json = QmcliRun()({"--json", "version"});
     ASSERT_EQ(Json.ExitCode, 0);
@@ -103,6 +107,7 @@ TEST(Qmcli, VersionInTextAndJson)
     EXPECT_EQ(Doc["compatibility"], 2);
     EXPECT_EQ(Doc["framework"], QmfLibVersion());
     EXPECT_EQ(Doc["transport"], TriLibVersion());
+    EXPECT_EQ(Doc["program"], "v" + Doc["version"].get<std::string>() + " Build 0");
     EXPECT_NE(Text.Out.find(Doc["version"].get<std::string>()), std::string::npos);
 }
 

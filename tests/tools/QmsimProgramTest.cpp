@@ -5,6 +5,7 @@
 #include "support/TempDir.h"
 #include "tools/ChildProcess.h"
 #include "tools/QmcliRun.h"
+#include "tools/QmsimChild.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@
 
 namespace {
 
-const std::map<std::string, std::string> SmallLogEnv = {{"QuillmorLogSizeKb", "64"}};
 const ChildSetup SmallLogs{SmallLogEnv, {}, {}};
 
 bool Has(const std::string& Text, const std::string& Part)
@@ -38,17 +38,8 @@ protected:
     // became ready.
     bool StartSimulator(const std::vector<std::string>& Args = {})
     {
-        const std::string Address = QmTest::ServeOnOwnLoopback([&](const std::string& A) {
-            std::vector<std::string> All = {"--address", A, "--data-dir", DataDir()};
-            All.insert(All.end(), Args.begin(), Args.end());
-            m_SimP = std::make_unique<CChildProcess>(QMSIM_PATH, All, SmallLogs);
-            if (m_SimP->WaitForLine("qmsim: ready")) return true;
-            // Another process holds a port on this address: try another one.
-            EXPECT_EQ(m_SimP->Wait(), 1) << m_SimP->Err();
-            return false;
-        });
-        m_Address = Address;
-        return !Address.empty();
+        m_Address = StartQmsim(DataDir(), Args, &m_SimP);
+        return !m_Address.empty();
     }
     std::string DataDir() const { return m_Dir.File("sim"); }
     // The password qmsim wrote into the account file it made on first start.
@@ -227,17 +218,30 @@ TEST(QmcliDemo, WalksThroughTheSimulatorAndTheClient)
           "GeneralException: FailCode AlreadyConnected (0x4110020a)",
           "    BreakEvent\n    ReconnectEvent\n", "DisconnectEvent: Success (0x00000000)",
           "login refused, BadAccount", "ConnectFailEvent: BadAccount (0x41100203)",
+          "11. Fetch the system file 'system' and lock it",
+          "12. Edit it and put it back, releasing the lock",
+          "    FileEvent: system FileMod v2\n    FileEvent: system FileRel v2\n",
+          "motd = \"Hello from the demo\", data version 2 (was 1)",
+          "    AlarmEvent: 0x80000003 System/0 Major x1",
+          "the code is -2147483645 in AlarmEvent and 2147483651 in GetCurrentAlarms()",
+          "    AlarmEvent: 0x80000003 System/0 Clear x1", "    0 alarm(s) current\n",
           "WCTP: TCP 50220 and TLS 50120 connected and disconnected", "26 logins",
-          "demo done: 11 steps\n"})
+          "demo done: 18 steps\n"})
         EXPECT_TRUE(Has(R.Out, Part)) << Part << "\n" << R.Out;
     EXPECT_EQ(R.Err, "");
 
     const QmcliResult J = Run({"--json", "demo"});
     ASSERT_EQ(J.ExitCode, 0) << J.Err;
     const nlohmann::json Doc = J.Json();
-    ASSERT_EQ(Doc["steps"].size(), 11u);
+    ASSERT_EQ(Doc["steps"].size(), 18u);
     EXPECT_EQ(Doc["steps"][3]["events"][0]["event"], "ConnectEvent");
     EXPECT_EQ(Doc["steps"][7]["events"][0]["code"], 0x41100203);
+    const nlohmann::json& Put = Doc["steps"][11]["events"];
+    ASSERT_EQ(Put.size(), 3u);
+    EXPECT_EQ(Put[1], (nlohmann::json{{"event", "FileEvent"}, {"file", "system"},
+                                      {"action", "FileMod"}, {"dataVersion", 2}}));
+    EXPECT_EQ(Doc["steps"][13]["events"][0]["alarms"][0]["code"], -2147483645);
+    EXPECT_EQ(Doc["steps"][14]["events"][0]["alarms"][0]["levelName"], "Clear");
     EXPECT_FALSE(Doc["simulator"].empty());
 }
 

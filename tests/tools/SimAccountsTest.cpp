@@ -61,6 +61,12 @@ TEST(SimAccounts, FaultsNameTheLineAndNeverThePassword)
               "}\n}\n",
               ":3: a user id or password has at most 15 characters"},
              {"{\n}\n", ": no account"},
+             {"{\n node account[1] { string user=\"ops\"; string password=\"hidden-1\"; "
+              "u32 group=16; }\n}\n",
+              ":3: a group is a u32 from 1 to 15"},
+             {"{\n node account[1] { string user=\"ops\"; string password=\"hidden-1\"; "
+              "string group=\"root\"; }\n}\n",
+              ":3: a group is a u32 from 1 to 15"},
              {"{\n node account[1] { string user=\"ops\" string password=\"hidden-1\"; }\n}\n",
               ":3: "}}) {
         TempDir Dir;
@@ -75,6 +81,43 @@ TEST(SimAccounts, FaultsNameTheLineAndNeverThePassword)
             EXPECT_EQ(Text.find("hidden"), std::string::npos) << Text;
         }
     }
+}
+
+TEST(SimAccounts, GroupsAndChangedPasswordsAreKept)
+{
+    TempDir Dir;
+    CSimAccounts Accounts = CSimAccounts::Load(
+        Write(Dir, "{\n node account[1] { string user=\"ops\"; string password=\"ops-pw\"; }\n"
+                   " node account[2] { string user=\"view\"; string password=\"view-pw\"; "
+                   "u32 group=2; }\n}\n"));
+    EXPECT_EQ(Accounts.Group("ops"), CSimAccounts::DefaultGroup);
+    EXPECT_EQ(Accounts.Group("view"), 2u);
+    EXPECT_EQ(Accounts.Group("nobody"), 0u);
+    EXPECT_FALSE(Accounts.SetPassword("nobody", "x"));
+    ASSERT_TRUE(Accounts.SetPassword("view", "changed-pw"));
+    EXPECT_TRUE(Accounts.Check("view", "changed-pw"));
+    EXPECT_FALSE(Accounts.Check("view", "view-pw"));
+    const std::string Changed = Dir.File("passwords.cfg");
+    ASSERT_TRUE(Accounts.SaveChanged(Changed));
+
+    // The same account file read again, with the changes taken back: only the changed password
+    // differs, and the file holds no password.
+    CSimAccounts Again = CSimAccounts::Load(Dir.File("accounts.cfg"));
+    Again.LoadChanged(Changed);
+    EXPECT_TRUE(Again.Check("view", "changed-pw"));
+    EXPECT_FALSE(Again.Check("view", "view-pw"));
+    EXPECT_TRUE(Again.Check("ops", "ops-pw"));
+    std::ifstream In(Changed);
+    const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(Text.find("changed-pw"), std::string::npos);
+    EXPECT_NE(Text.find("\"view\""), std::string::npos);
+
+    CSimAccounts Missing = CSimAccounts::Load(Dir.File("accounts.cfg"));
+    Missing.LoadChanged(Dir.File("absent.cfg"));
+    EXPECT_TRUE(Missing.Check("view", "view-pw"));
+    std::ofstream(Dir.File("broken.cfg"))
+        << Header << "{ node account[1] { string user=\"view\"; } }";
+    EXPECT_THROW(Missing.LoadChanged(Dir.File("broken.cfg")), std::runtime_error);
 }
 
 } // namespace

@@ -142,11 +142,18 @@ TEST_F(Simulator, EveryServiceAnswersAnUnknownRequestWithItsUnsupportedCode)
         const char* Name;
         uint32_t RspID;
         uint32_t Code;
+        // A request of two values and one of a value with out-of-line data, of identifiers the
+        // interface does not know.
+        uint32_t ReqID;
+        uint32_t OdaReqID;
     };
     const std::vector<Case> Cases = {
-        {"ssi", 0x4082, 0x4120001d},        {"sqi", 0x4005, TriRc::UnknownPdu},
-        {"sdi", 0x400b, TriRc::UnknownPdu}, {"dpi", 0x4000, TriRc::UnknownPdu},
-        {"cmi", 0x4080, TriRc::UnknownPdu}, {"bdi", 0x4002, TriRc::UnknownPdu},
+        {"ssi", 0x4082, 0x4120000a, 0x0030, 0x0031},
+        {"sqi", 0x4005, TriRc::UnknownPdu, TestReq, TestOdaReq},
+        {"sdi", 0x400b, TriRc::UnknownPdu, TestReq, TestOdaReq},
+        {"dpi", 0x4000, TriRc::UnknownPdu, TestReq, TestOdaReq},
+        {"cmi", 0x4080, TriRc::UnknownPdu, TestReq, TestOdaReq},
+        {"bdi", 0x4002, TriRc::UnknownPdu, TestReq, TestOdaReq},
     };
     ASSERT_EQ(SimServices().size(), Cases.size());
     for (const Case& C : Cases) {
@@ -159,10 +166,12 @@ TEST_F(Simulator, EveryServiceAnswersAnUnknownRequestWithItsUnsupportedCode)
             ClientP->ConnectTo(50204, m_HostP->Address().c_str(), TriTransport_Tcp, User, Password),
             0u);
         ASSERT_TRUE(ClientP->WaitNote(ClientNote::Connect)) << C.Name;
-        // A request of two values, one with out-of-line data, and an event, which gets no
-        // answer and leaves the connection as it was.
-        std::vector<TQmfRef<CTriPdu>> Requests = {MakeReq(1, 2, Tri_CurrentTime() + 100),
-                                                  MakeOdaReq(3, {1, 2, 3, 4, 5})};
+        // An event gets no answer and leaves the connection as it was.
+        TQmfRef<CTriPdu> OdaReqP = MakeOdaReq(3, {1, 2, 3, 4, 5});
+        TQmfRef<CTriPdu> OdaProbeP(new CQmfPdu_1Value(C.OdaReqID, 0, 3, DummyArg{}));
+        OdaProbeP->Attach(TQmfRef<CTriOda>(OdaReqP->OdaP()), false);
+        std::vector<TQmfRef<CTriPdu>> Requests = {
+            new CQmfPdu_2Value(C.ReqID, Tri_CurrentTime() + 100, 1, 2), OdaProbeP};
         ClientP->PostReq(MakeEvt(4, 5), nullptr);
         for (TQmfRef<CTriPdu>& RequestP : Requests) {
             uint32_t Result = 0xFFFFFFFF;

@@ -2,6 +2,8 @@
 #include "qmcli/ClientSession.h"
 
 #include "Tavrin/GeneralException.h"
+#include "Tavrin/ModulePorts.h"
+#include "facade/BareClient.h"
 #include "Tavrin/QuillmorFramework.h"
 #include "facade/FacadeText.h"
 #include "qmcli/CliContext.h"
@@ -44,14 +46,32 @@ std::string QmcliCodeText(int64_t Code)
     return NameP ? std::string(NameP) + " (" + Hex + ")" : std::string(Hex);
 }
 
+QmcliEvent QmcliEvent::Plain(std::string Name)
+{
+    QmcliEvent E;
+    E.Name = std::move(Name);
+    return E;
+}
+
+QmcliEvent QmcliEvent::Coded(std::string Name, int64_t Code)
+{
+    QmcliEvent E = Plain(std::move(Name));
+    E.HasCode = true;
+    E.Code = Code;
+    return E;
+}
+
 std::string QmcliEvent::Text() const
 {
-    return HasCode ? Name + ": " + QmcliCodeText(Code) : Name;
+    std::string Out = HasCode ? Name + ": " + QmcliCodeText(Code) : Name;
+    if (!Detail.empty()) Out += (HasCode ? " " : ": ") + Detail;
+    return Out;
 }
 
 nlohmann::json QmcliEvent::Json() const
 {
-    nlohmann::json Doc = {{"event", Name}};
+    nlohmann::json Doc = Data.is_object() ? Data : nlohmann::json::object();
+    Doc["event"] = Name;
     if (HasCode) {
         Doc["code"] = Code;
         if (const char* NameP = Code == 0 ? "Success" : QuillmorCodeName(Code))
@@ -63,24 +83,45 @@ nlohmann::json QmcliEvent::Json() const
 CEventedClient::CEventedClient(const TriConfig* ConfigP, const std::string& Host,
                                const std::string& User, const char* PasswordP, ModuleType Module,
                                TransportType Transport)
-    : m_ClientP(std::make_unique<BareClient>(ConfigP, Host, User, PasswordP, Module, Transport)),
-      m_Module(Module)
+    : CEventedClient(std::make_unique<BareClient>(ConfigP, Host, User, PasswordP, Module, Transport),
+                     Module, Transport)
 {
-    // The handlers hold the queue, not this object: a raise that is under way when the client
-    // goes may still reach them.
-    auto Push = [QueueP = m_QueueP](QmcliEvent E) {
+}
+
+CEventedClient::CEventedClient(std::unique_ptr<QuillmorInterfaceClient> ClientP,
+                               ModuleType Module, TransportType Transport)
+    : m_ClientP(std::move(ClientP)), m_Module(Module), m_Transport(Transport)
+{
+    Subscribe();
+}
+
+std::function<void(QmcliEvent)> CEventedClient::Pusher() const
+{
+    return [QueueP = m_QueueP](QmcliEvent E) {
         std::lock_guard<std::mutex> Guard(QueueP->Lock);
         QueueP->Events.push_back(std::move(E));
         QueueP->Cv.notify_all();
     };
+}
+
+int64_t CEventedClient::Port() const
+{
+    return ModulePort(m_Module, m_Transport);
+}
+
+void CEventedClient::Subscribe()
+{
+    // The handlers hold the queue, not this object: a raise that is under way when the client
+    // goes may still reach them.
+    auto Push = Pusher();
     auto Plain = [Push](const char* NameP) {
         return [Push, NameP](QuillmorClient&, const std::shared_ptr<EventArgs>&) {
-            Push(QmcliEvent{NameP});
+            Push(QmcliEvent::Plain(NameP));
         };
     };
     auto Coded = [Push](const char* NameP) {
         return [Push, NameP](QuillmorClient&, const std::shared_ptr<ConnectionEventArgs>& A) {
-            Push(QmcliEvent{NameP, true, A->ResultCode()});
+            Push(QmcliEvent::Coded(NameP, A->ResultCode()));
         };
     };
     m_ClientP->ConnectEvent.Add(Plain("ConnectEvent"));
@@ -107,4 +148,16 @@ std::optional<QmcliEvent> CEventedClient::Next(std::chrono::milliseconds Deadlin
 std::chrono::milliseconds QmcliConnectDeadline(const TriConfig& Config)
 {
     return std::chrono::milliseconds(Config.ConnectTimeoutMs + Config.LoginTimeoutMs + 5000);
+}
+
+CFrameworkScope::CFrameworkScope()
+{
+    const int64_t Result = QuillmorFramework::StartFramework();
+    if (Result != 0)
+        throw CCliError("the transport cannot be started (" + QmcliCodeText(Result) + ")");
+}
+
+CFrameworkScope::~CFrameworkScope()
+{
+    QuillmorFramework::StopFramework();
 }

@@ -3,15 +3,15 @@
 // events are queued for the command to wait on.
 #pragma once
 
-#include "Tavrin/QuillmorClient.h"
+#include "Tavrin/QuillmorInterfaceClient.h"
 #include "ZerER/TriConfig.h"
-#include "facade/BareClient.h"
 
 #include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -36,31 +36,46 @@ void ApplyTrustOptions(const QmcliGlobalOptions& Options);
 // "BadAccount (0x41100203)", or the hex alone for a code the library does not name.
 std::string QmcliCodeText(int64_t Code);
 
-// One connection event as the client raised it.
+// One event as the client raised it: a connection event, or one of an interface's own.
 struct QmcliEvent
 {
-    std::string Name; // "ConnectEvent", "ConnectFailEvent", ...
+    std::string Name; // "ConnectEvent", "ConnectFailEvent", "FileEvent", ...
     bool HasCode = false;
     int64_t Code = 0;
+    // What else the event carries: as text for people, and as members of its JSON object.
+    std::string Detail;
+    nlohmann::json Data = nlohmann::json::object();
 
-    // "ConnectFailEvent: BadAccount (0x41100203)".
+    static QmcliEvent Plain(std::string Name);
+    static QmcliEvent Coded(std::string Name, int64_t Code);
+
+    // "ConnectFailEvent: BadAccount (0x41100203)", "FileEvent: system FileMod v7".
     std::string Text() const;
     nlohmann::json Json() const;
 };
 
-// A connect-only client whose six connection events are queued as they arrive (on the
-// transport thread) for the command to take in order.
+// A client whose connection events (and whatever else is pushed) are queued as they arrive (on
+// the transport thread) for the command to take in order.
 class CEventedClient
 {
 public:
-    // Raises what the client's constructor raises.
+    // A connect-only client of the protocol; raises what the client's constructor raises.
     CEventedClient(const TriConfig* ConfigP, const std::string& Host, const std::string& User,
                    const char* PasswordP, Tavrin::QuillmorDotNet::ModuleType Module,
                    Tavrin::QuillmorDotNet::TransportType Transport);
+    // A client made by the caller, for that module and transport.
+    CEventedClient(std::unique_ptr<Tavrin::QuillmorDotNet::QuillmorInterfaceClient> ClientP,
+                   Tavrin::QuillmorDotNet::ModuleType Module,
+                   Tavrin::QuillmorDotNet::TransportType Transport);
     ~CEventedClient();
 
-    Tavrin::QuillmorDotNet::BareClient& Client() { return *m_ClientP; }
+    Tavrin::QuillmorDotNet::QuillmorInterfaceClient& Client() { return *m_ClientP; }
     Tavrin::QuillmorDotNet::ModuleType Module() const { return m_Module; }
+    // The server port the client connects to.
+    int64_t Port() const;
+    // Queues an event of the interface's own; any thread. The function queues on the queue
+    // alone, so it may outlive this object (a raise under way when the client goes).
+    std::function<void(QmcliEvent)> Pusher() const;
     // The next event, waiting until Deadline; none when nothing came.
     std::optional<QmcliEvent> Next(std::chrono::milliseconds Deadline);
     // Events taken so far, in order.
@@ -74,10 +89,24 @@ private:
         std::deque<QmcliEvent> Events;
     };
 
+    void Subscribe();
+
     std::shared_ptr<Queue> m_QueueP = std::make_shared<Queue>();
-    std::unique_ptr<Tavrin::QuillmorDotNet::BareClient> m_ClientP;
+    std::unique_ptr<Tavrin::QuillmorDotNet::QuillmorInterfaceClient> m_ClientP;
     Tavrin::QuillmorDotNet::ModuleType m_Module;
+    Tavrin::QuillmorDotNet::TransportType m_Transport;
     std::vector<QmcliEvent> m_Taken;
+};
+
+// Starts the transport for a command and stops it again when the command ends; throws
+// CCliError when it cannot be started.
+class CFrameworkScope
+{
+public:
+    CFrameworkScope();
+    ~CFrameworkScope();
+    CFrameworkScope(const CFrameworkScope&) = delete;
+    CFrameworkScope& operator=(const CFrameworkScope&) = delete;
 };
 
 // The longest a first connection takes under Config before its outcome is reported, with room

@@ -9,7 +9,8 @@
 namespace {
 
 const QmcliCommandFamily Families[] = {
-    AddCfgCommands, AddConnectCommand, AddDemoCommand, AddLogCommands, AddVersionCommand,
+    AddCfgCommands, AddConnectCommand, AddDemoCommand, AddLogCommands, AddSsiCommands,
+    AddVersionCommand,
 };
 
 } // namespace

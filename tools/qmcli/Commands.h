@@ -13,6 +13,7 @@ void AddCfgCommands(CLI::App& Program, CCliContext& Ctx);
 void AddConnectCommand(CLI::App& Program, CCliContext& Ctx);
 void AddDemoCommand(CLI::App& Program, CCliContext& Ctx);
 void AddLogCommands(CLI::App& Program, CCliContext& Ctx);
+void AddSsiCommands(CLI::App& Program, CCliContext& Ctx);
 void AddVersionCommand(CLI::App& Program, CCliContext& Ctx);
 
 // The global options and every command family, on Program.

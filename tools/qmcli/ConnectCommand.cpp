@@ -26,21 +26,6 @@ struct ConnectOptions
     double WaitSeconds = 0;
 };
 
-// Starts the transport for the command and stops it again when the command ends.
-class CFrameworkScope
-{
-public:
-    CFrameworkScope()
-    {
-        const int64_t Result = QuillmorFramework::StartFramework();
-        if (Result != 0)
-            throw CCliError("the transport cannot be started (" + QmcliCodeText(Result) + ")");
-    }
-    ~CFrameworkScope() { QuillmorFramework::StopFramework(); }
-    CFrameworkScope(const CFrameworkScope&) = delete;
-    CFrameworkScope& operator=(const CFrameworkScope&) = delete;
-};
-
 void RunConnect(CCliContext& Ctx, const ConnectOptions& Opts)
 {
     const QmcliGlobalOptions& G = Ctx.Options();
@@ -67,7 +52,7 @@ void RunConnect(CCliContext& Ctx, const ConnectOptions& Opts)
     } catch (const ArgumentOutOfRangeException&) {
         throw CCliError(std::string("module ") + ModuleP + " has no server port");
     }
-    const int32_t Port = ClientP->Client().Port();
+    const int64_t Port = ClientP->Port();
     Doc["port"] = Port;
     Ctx.Output().Line("connecting to " + G.Host + ":" + std::to_string(Port) + " (" + ModuleP +
                       " over " + TransportP + ", interface " + Opts.InterfaceP->NameP + ") as '" +

@@ -1,12 +1,18 @@
 // qmcli demo: the simulator and a client in this one process: qmsim starts on a free loopback
-// address, and the client walks through what the library offers so far, printing each step.
+// address, and the client walks through what the library offers, printing each step: the
+// connection and its events, a system file fetched, edited and put back, alarms raised and
+// cleared, and logins on every module port.
 #include "Tavrin/GeneralException.h"
+#include "Tavrin/CfgNode.h"
+#include "Tavrin/CfgValue.h"
 #include "Tavrin/ModulePorts.h"
+#include "Tavrin/QmModuleDir.h"
 #include "Tavrin/QuillmorFramework.h"
 #include "qmcli/CliContext.h"
 #include "qmcli/CliError.h"
 #include "qmcli/ClientSession.h"
 #include "qmcli/Commands.h"
+#include "qmcli/SsiSession.h"
 #include "qmsim/CSimHost.h"
 
 #include <CLI/CLI.hpp>
@@ -16,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <ostream>
 #include <thread>
 
@@ -72,6 +79,13 @@ private:
     void Say(const std::string& Text);
     // Waits for the client's next event, shows it and fails the step unless it is Expected.
     QmcliEvent Expect(CEventedClient& Client, const std::string& Expected);
+    // Takes the session's events until one named Name that Match accepts, showing each but
+    // the files' monitoring events, which are counted in *MonitoredP.
+    QmcliEvent ExpectSsi(CSsiSession& Session, const std::string& Name,
+                         const std::function<bool(const QmcliEvent&)>& Match,
+                         size_t* MonitoredP = nullptr);
+    // A system file fetched, edited and put back, and alarms raised and cleared.
+    void SystemStatusSteps();
     // The same without showing it; the failure names the module and port.
     void ExpectQuietly(CEventedClient& Client, const std::string& Expected);
     size_t SimulatorLineCount()
@@ -132,12 +146,119 @@ std::unique_ptr<CEventedClient> CDemo::NewClient(ModuleType Module, TransportTyp
                                             Password.c_str(), Module, Transport);
 }
 
+QmcliEvent CDemo::ExpectSsi(CSsiSession& Session, const std::string& Name,
+                            const std::function<bool(const QmcliEvent&)>& Match,
+                            size_t* MonitoredP)
+{
+    const auto Until = std::chrono::steady_clock::now() + EventDeadline;
+    for (;;) {
+        const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            Until - std::chrono::steady_clock::now());
+        const std::optional<QmcliEvent> E =
+            Left.count() > 0 ? Session.Events().Next(Left) : std::nullopt;
+        if (!E) throw CCliError("no " + Name + " came");
+        if (E->Name == "FileEvent" && E->Data.value("action", "") == "FileMon") {
+            if (MonitoredP) ++*MonitoredP;
+            continue;
+        }
+        Say(E->Text());
+        m_Current["events"].push_back(E->Json());
+        if (E->Name == Name && Match(*E)) return *E;
+    }
+}
+
+void CDemo::SystemStatusSteps()
+{
+    std::unique_ptr<CSsiSession> SessionP;
+    Step("Connect an SsiClient and watch files and alarms: MonitorFileEvents(true), "
+         "MonitorNewAlarmEvents(true)",
+         [&] {
+             SessionP = std::make_unique<CSsiSession>(m_HostP->Address(), DemoUserP,
+                                                      m_Password.c_str(), ModuleType::System,
+                                                      TransportType::Tcp);
+             SessionP->Connect();
+             SsiClient& C = SessionP->Client();
+             C.MonitorFileEvents(true);
+             C.MonitorNewAlarmEvents(true);
+             Say("computer index " + std::to_string(C.GetComputerIndex()) + ", user group " +
+                 SsiUserGroupName(C.VerifyUserAccessGroup()));
+         });
+    SsiClient& Client = SessionP->Client();
+    std::unique_ptr<CfgFile> FileP;
+    int64_t Version = 0;
+    Step("Fetch the system file 'system' and lock it: GetFile(\"system\", true)", [&] {
+        FileP = Client.GetFile("system", true);
+        Version = FileP->DataVersion();
+        size_t Modules = 0;
+        if (std::unique_ptr<CfgNode> ModulesP = FileP->Root()->GetChild("modules"))
+            for (auto M = ModulesP->FirstChild(); M; M = ModulesP->NextChild())
+                ++Modules;
+        Say("'" + FileP->Name() + "', data version " + std::to_string(Version) + ", " +
+            std::to_string(Modules) + " modules");
+        QmModuleDir Dir;
+        Dir.GetModules(&Client);
+        Say("QmModuleDir: Core runs on " +
+            (Dir.CoreHosts().empty() ? std::string("no host") : Dir.CoreHosts().front()));
+    });
+    Step("Edit it and put it back, releasing the lock: PutFile(file, true)", [&] {
+        FileP->Root()->AddValue("motd")->SetString("Hello from the demo");
+        Client.PutFile(FileP.get(), true);
+        // The lock taken by the fetch is reported first; then the change and the release.
+        size_t Monitored = 0;
+        std::set<std::string> Seen;
+        ExpectSsi(
+            *SessionP, "FileEvent",
+            [&](const QmcliEvent& E) {
+                if (E.Data.value("file", "") == "system") Seen.insert(E.Data.value("action", ""));
+                return Seen.count("FileMod") && Seen.count("FileRel");
+            },
+            &Monitored);
+        Say(std::to_string(Monitored) + " files were reported when the watch began");
+    });
+    Step("Fetch it again: the edit is there, with the next data version", [&] {
+        const std::unique_ptr<CfgFile> AgainP = Client.GetFile("system", false);
+        const std::unique_ptr<CfgValue> MotdP = AgainP->Root()->GetValue("motd");
+        if (!MotdP) throw CCliError("the edit is not in the file");
+        Say("motd = \"" + MotdP->String() + "\", data version " +
+            std::to_string(AgainP->DataVersion()) + " (was " + std::to_string(Version) + ")");
+        if (AgainP->DataVersion() <= Version) throw CCliError("the data version did not rise");
+    });
+    std::optional<AlarmKey> Raised;
+    Step("Raise a test alarm: SetTestAlarm(SsiAlarmLevel::Major)", [&] {
+        Client.SetTestAlarm(SsiAlarmLevel::Major);
+        const QmcliEvent E = ExpectSsi(*SessionP, "AlarmEvent", [](const QmcliEvent& E) {
+            return !E.Data["alarms"].empty() && E.Data["alarms"][0]["levelName"] == "Major";
+        });
+        const std::vector<SsiAlarmData> Alarms = Client.GetCurrentAlarms();
+        if (Alarms.empty()) throw CCliError("GetCurrentAlarms() lists no alarm");
+        Raised = Alarms.front().Key();
+        Say("the code is " + std::to_string(E.Data["alarms"][0]["code"].get<int64_t>()) +
+            " in AlarmEvent and " + std::to_string(Raised->Code()) +
+            " in GetCurrentAlarms() (its top bit is set)");
+        Say(std::to_string(Alarms.size()) + " alarm(s) current: " + SsiAlarmText(Alarms.front()));
+    });
+    Step("Clear it: ClearAlarm(key)", [&] {
+        Client.ClearAlarm(*Raised);
+        ExpectSsi(*SessionP, "AlarmEvent", [](const QmcliEvent& E) {
+            return !E.Data["alarms"].empty() && E.Data["alarms"][0]["levelName"] == "Clear";
+        });
+        const size_t Left = Client.GetCurrentAlarms().size();
+        Say(std::to_string(Left) + " alarm(s) current");
+        if (Left != 0) throw CCliError("the alarm is still there");
+    });
+    Step("Disconnect the SsiClient", [&] {
+        if (!SessionP->Disconnect()) throw CCliError("no DisconnectEvent came");
+        Say("DisconnectEvent");
+        SessionP.reset();
+    });
+}
+
 void CDemo::ExpectQuietly(CEventedClient& Client, const std::string& Expected)
 {
     const std::optional<QmcliEvent> E = Client.Next(EventDeadline);
     if (!E || E->Name != Expected)
         throw CCliError(std::string(ModuleTypeName(Client.Module())) + " port " +
-                        std::to_string(Client.Client().Port()) + ": " +
+                        std::to_string(Client.Port()) + ": " +
                         (E ? E->Text() : "no " + Expected + " came"));
 }
 
@@ -209,6 +330,7 @@ void CDemo::Run()
         TlsP->Client().Disconnect();
         Expect(*TlsP, "DisconnectEvent");
     });
+    SystemStatusSteps();
     Step("Log in on every module port, over TCP and over TLS, all at once", [&] {
         m_QuietSimulator = true;
         const size_t LinesBefore = SimulatorLineCount();

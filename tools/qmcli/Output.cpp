@@ -41,6 +41,13 @@ void COutput::Line(const std::string& Text)
     m_Out.flush();
 }
 
+void COutput::JsonLine(const nlohmann::json& Doc)
+{
+    std::lock_guard<std::mutex> Guard(m_LineLock);
+    m_Out << Doc.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    m_Out.flush();
+}
+
 void COutput::Warning(const std::string& Text)
 {
     m_Err << "qmcli: warning: " << Printable(Text) << '\n';

@@ -28,6 +28,9 @@ public:
     // A line of progress of a command that runs for a while, printed at once; nothing with
     // --json (the command's JSON result tells the same). Any thread.
     void Line(const std::string& Text);
+    // One compact JSON document on a line of its own, printed at once (for commands that report
+    // as they go, with --json). Any thread.
+    void JsonLine(const nlohmann::json& Doc);
     // A warning that does not change the result; always on standard error.
     void Warning(const std::string& Text);
 

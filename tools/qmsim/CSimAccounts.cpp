@@ -1,31 +1,48 @@
-// The simulator's accounts: reading the account file, digests of the passwords, checks.
+// The simulator's accounts: reading the account file, salted digests of the passwords, checks,
+// user groups, and the file of changed passwords.
 #include "qmsim/CSimAccounts.h"
 
 #include "Qmf/CQmfCfgFile.h"
 #include "Qmf/CQmfCfgValue.h"
 #include "Qmf/CQmfParseException.h"
+#include "qmsim/SimFiles.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 
 #include <strings.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace {
 
-CSimAccounts::Digest DigestOf(const char* TextP, size_t Len)
+CSimAccounts::Digest DigestOf(const CSimAccounts::Salt& SaltBytes, const char* TextP, size_t Len)
 {
     CSimAccounts::Digest Out{};
     unsigned int OutLen = 0;
-    if (EVP_Digest(TextP, Len, Out.data(), &OutLen, EVP_sha256(), nullptr) != 1 ||
-        OutLen != Out.size())
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> CtxP(EVP_MD_CTX_new(),
+                                                                 &EVP_MD_CTX_free);
+    if (!CtxP || EVP_DigestInit_ex(CtxP.get(), EVP_sha256(), nullptr) != 1 ||
+        EVP_DigestUpdate(CtxP.get(), SaltBytes.data(), SaltBytes.size()) != 1 ||
+        EVP_DigestUpdate(CtxP.get(), TextP, Len) != 1 ||
+        EVP_DigestFinal_ex(CtxP.get(), Out.data(), &OutLen) != 1 || OutLen != Out.size())
         throw std::runtime_error("cannot compute a password digest");
     return Out;
 }
 
-// The string value Name of the account node, or empty when missing or not a string.
+CSimAccounts::Salt NewSalt()
+{
+    CSimAccounts::Salt Out{};
+    if (RAND_bytes(Out.data(), int(Out.size())) != 1) throw std::runtime_error("no random numbers");
+    return Out;
+}
+
+// The string value Name of the node, or empty when missing or not a string.
 std::string StringOf(CQmfCfgNode& Node, const char* NameP)
 {
     const CQmfCfgValue* ValueP = Node.GetValue(NameP);
@@ -34,20 +51,34 @@ std::string StringOf(CQmfCfgNode& Node, const char* NameP)
     return TextP;
 }
 
-} // namespace
-
-CSimAccounts CSimAccounts::Load(const std::string& Path)
+// Copies the binary value Name of exactly Out.size() bytes; false when it is not one.
+template <size_t N>
+bool BinaryOf(CQmfCfgNode& Node, const char* NameP, std::array<uint8_t, N>* OutP)
 {
-    CSimAccounts Accounts;
-    TQmfRef<CQmfCfgFile> FileP;
+    const CQmfCfgValue* ValueP = Node.GetValue(NameP);
+    if (!ValueP || ValueP->ValueType() != QmfCfgBinary || ValueP->DataLen() != N) return false;
+    std::memcpy(OutP->data(), ValueP->DataP(), N);
+    return true;
+}
+
+TQmfRef<CQmfCfgFile> Read(const std::string& Path)
+{
     try {
-        FileP = new CQmfCfgFile(Path.c_str());
+        return TQmfRef<CQmfCfgFile>(new CQmfCfgFile(Path.c_str()));
     } catch (const CQmfParseException& E) {
         // Line numbers count from 1 in messages, as editors show them.
         const std::string Line =
             E.LineNum() == 0xFFFFFFFF ? std::string() : ":" + std::to_string(E.LineNum() + 1);
         throw std::runtime_error(Path + Line + ": " + E.what());
     }
+}
+
+} // namespace
+
+CSimAccounts CSimAccounts::Load(const std::string& Path)
+{
+    CSimAccounts Accounts;
+    TQmfRef<CQmfCfgFile> FileP = Read(Path);
     for (CQmfCfgNode* NodeP = FileP->Root()->FirstChild(); NodeP;
          NodeP = FileP->Root()->NextChild()) {
         const std::string Where = Path + ":" + std::to_string(NodeP->LineNum() + 1);
@@ -63,27 +94,102 @@ CSimAccounts CSimAccounts::Load(const std::string& Path)
             throw std::runtime_error(Where + ": a user id or password has at most " +
                                      std::to_string(MaxText) + " characters");
         }
-        if (Accounts.m_Digests.count(User))
+        uint32_t Group = DefaultGroup;
+        const CQmfCfgValue* GroupP = NodeP->GetValue("group");
+        if (GroupP &&
+            (GroupP->ValueType() != QmfCfgU32 || GroupP->U32() == 0 || GroupP->U32() > MaxGroup)) {
+            OPENSSL_cleanse(Password.data(), Password.size());
+            throw std::runtime_error(Where + ": a group is a u32 from 1 to " +
+                                     std::to_string(MaxGroup));
+        }
+        if (GroupP) Group = GroupP->U32();
+        if (Accounts.m_Entries.count(User)) {
+            OPENSSL_cleanse(Password.data(), Password.size());
             throw std::runtime_error(Where + ": account '" + User + "' is given twice");
-        Accounts.Add(User, Password);
+        }
+        Accounts.Add(User, Password, Group);
         OPENSSL_cleanse(Password.data(), Password.size());
     }
     if (Accounts.Count() == 0) throw std::runtime_error(Path + ": no account");
     return Accounts;
 }
 
-void CSimAccounts::Add(const std::string& User, const std::string& Password)
+void CSimAccounts::Add(const std::string& User, const std::string& Password, uint32_t Group)
 {
-    m_Digests[User] = DigestOf(Password.data(), Password.size());
+    Entry& E = m_Entries[User];
+    E.SaltBytes = NewSalt();
+    E.Hash = DigestOf(E.SaltBytes, Password.data(), Password.size());
+    E.Group = Group;
+    E.Changed = false;
 }
 
 bool CSimAccounts::Check(const char* UserP, const char* PasswordP) const
 {
-    static const Digest Nobody{};
-    const auto It = m_Digests.find(UserP ? UserP : "");
-    const Digest& Expected = It == m_Digests.end() ? Nobody : It->second;
-    const Digest Given =
-        DigestOf(PasswordP ? PasswordP : "", PasswordP ? std::strlen(PasswordP) : 0);
-    const bool Same = CRYPTO_memcmp(Given.data(), Expected.data(), Given.size()) == 0;
-    return Same && It != m_Digests.end();
+    static const Entry Nobody{};
+    const auto It = m_Entries.find(UserP ? UserP : "");
+    const Entry& Expected = It == m_Entries.end() ? Nobody : It->second;
+    const Digest Given = DigestOf(Expected.SaltBytes, PasswordP ? PasswordP : "",
+                                  PasswordP ? std::strlen(PasswordP) : 0);
+    const bool Same = CRYPTO_memcmp(Given.data(), Expected.Hash.data(), Given.size()) == 0;
+    return Same && It != m_Entries.end();
+}
+
+uint32_t CSimAccounts::Group(const char* UserP) const
+{
+    const auto It = m_Entries.find(UserP ? UserP : "");
+    return It == m_Entries.end() ? 0 : It->second.Group;
+}
+
+bool CSimAccounts::SetPassword(const std::string& User, const std::string& Password)
+{
+    const auto It = m_Entries.find(User);
+    if (It == m_Entries.end()) return false;
+    It->second.SaltBytes = NewSalt();
+    It->second.Hash = DigestOf(It->second.SaltBytes, Password.data(), Password.size());
+    It->second.Changed = true;
+    return true;
+}
+
+bool CSimAccounts::SaveChanged(const std::string& Path) const
+{
+    try {
+        TQmfRef<CQmfCfgFile> FileP(new CQmfCfgFile("passwords", 0, 1, 0));
+        uint32_t Ndx = 0;
+        for (const auto& [User, E] : m_Entries) {
+            if (!E.Changed) continue;
+            CQmfCfgNode* NodeP = FileP->Root()->AddChild("account", ++Ndx);
+            *NodeP->AddValue("user") = User.c_str();
+            NodeP->AddValue("salt")->Set(E.SaltBytes.data(), uint32_t(E.SaltBytes.size()));
+            NodeP->AddValue("sha256")->Set(E.Hash.data(), uint32_t(E.Hash.size()));
+        }
+        std::string Text = "# Passwords changed through the system status interface: salted "
+                           "SHA-256 digests.\n";
+        std::string Body;
+        FileP->ExportText(&Body);
+        Text += Body;
+        return SimWriteFile(Path, Text.data(), Text.size());
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void CSimAccounts::LoadChanged(const std::string& Path)
+{
+    struct stat St;
+    if (::lstat(Path.c_str(), &St) != 0 && errno == ENOENT) return;
+    TQmfRef<CQmfCfgFile> FileP = Read(Path);
+    for (CQmfCfgNode* NodeP = FileP->Root()->FirstChild(); NodeP;
+         NodeP = FileP->Root()->NextChild()) {
+        if (strcasecmp(NodeP->NameP(), "account") != 0) continue;
+        Entry Changed;
+        const auto It = m_Entries.find(StringOf(*NodeP, "user"));
+        if (!BinaryOf(*NodeP, "salt", &Changed.SaltBytes) ||
+            !BinaryOf(*NodeP, "sha256", &Changed.Hash))
+            throw std::runtime_error(Path + ":" + std::to_string(NodeP->LineNum() + 1) +
+                                     ": a changed password needs a user, a salt and a digest");
+        if (It == m_Entries.end()) continue;
+        It->second.SaltBytes = Changed.SaltBytes;
+        It->second.Hash = Changed.Hash;
+        It->second.Changed = true;
+    }
 }

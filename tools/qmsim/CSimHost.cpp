@@ -39,12 +39,12 @@ void WriteFirstAccounts(const std::string& Path)
 {
     std::string Password = RandomPassword();
     const std::string Text =
-        "# Accounts of the simulator: one node per account, with a string user and a string\n"
-        "# password.\n"
+        "# Accounts of the simulator: one node per account, with a string user, a string\n"
+        "# password and its user group level (u32 group, 1 to 15; 12 when missing).\n"
         "file accounts;\nversion 1;\nlicense 0;\ndataversion 0;\nminreadgroup 0;\n"
         "minwritegroup 0;\n{\n    node account[1]\n    {\n        string user=\"" +
         std::string(CSimHost::FirstUserP) + "\";\n        string password=\"" + Password +
-        "\";\n    }\n}\n";
+        "\";\n        u32 group=" + std::to_string(CSimAccounts::DefaultGroup) + ";\n    }\n}\n";
     const int Fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     const bool Ok = Fd >= 0 && ::write(Fd, Text.data(), Text.size()) == ssize_t(Text.size());
     if (Fd >= 0) ::close(Fd);
@@ -76,7 +76,8 @@ CSimHost::CSimHost(SimHostSettings Settings, CSimLog* LogP) : m_Print(Settings.P
     m_AccountCount = Accounts.Count();
     if (!Settings.CertFile.empty() || !Settings.KeyFile.empty())
         m_Tls = SimGivenCertificate(Settings.CertFile, Settings.KeyFile);
-    m_SimP = std::make_unique<CSimulator>(std::move(Accounts), m_Print, m_LogP->SinkP());
+    m_SimP = std::make_unique<CSimulator>(std::move(Accounts), m_Print, m_LogP->SinkP(),
+                                          Settings.DataDir);
     Serve(Settings.Address);
     if (m_Tls.Cert.empty()) m_Tls = SimOwnCertificate(Settings.DataDir, Address(), &Notes);
     const uint32_t Result = Tri_Ssl(m_Tls.Cert.c_str(), m_Tls.Key.c_str());
@@ -99,6 +100,13 @@ void CSimHost::Stop()
 }
 
 CSimAccounts CSimHost::LoadAccounts(SimHostSettings& Settings)
+{
+    CSimAccounts Accounts = ReadAccounts(Settings);
+    Accounts.LoadChanged(Settings.DataDir + "/" + CSimAccounts::ChangedFileNameP);
+    return Accounts;
+}
+
+CSimAccounts CSimHost::ReadAccounts(SimHostSettings& Settings)
 {
     std::string Path = Settings.AccountsFile;
     if (Path.empty() && Settings.Accounts.Count() != 0) return std::move(Settings.Accounts);

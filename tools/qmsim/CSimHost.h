@@ -53,7 +53,9 @@ public:
     void Stop();
 
 private:
+    // The accounts of the settings with the passwords changed since.
     CSimAccounts LoadAccounts(SimHostSettings& Settings);
+    CSimAccounts ReadAccounts(SimHostSettings& Settings);
     void Serve(const std::string& Address);
 
     CSimulator::PrintFn m_Print;

@@ -22,6 +22,11 @@ bool CSimService::Answer(CSimSession&, CTriPdu&, CTriRspTx&) const
     return false;
 }
 
+std::unique_ptr<CSimServiceState> CSimService::NewState(const SimServiceContext&) const
+{
+    return nullptr;
+}
+
 TQmfRef<CTriPdu> CSimService::GeneralResponse(CQmfPool* PoolP, uint32_t Result) const
 {
     return TQmfRef<CTriPdu>(new (PoolP) CQmfPdu_1Value(

@@ -9,9 +9,38 @@
 #include "ZerER/TriConfig.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 class CSimSession;
+class CSimulator;
+
+// What a service that keeps state is given when a simulator starts serving.
+struct SimServiceContext
+{
+    CSimulator& Sim;
+    // The simulator's data directory, which exists.
+    std::string DataDir;
+    // The address served.
+    std::string Address;
+};
+
+// The state of one service in one simulator (files, tables, watching sessions). Made before
+// the simulator serves its ports and destroyed after it stopped them; used on the transport
+// thread only in between.
+class CSimServiceState
+{
+public:
+    virtual ~CSimServiceState() = default;
+
+    // As CSimService::NewPdu and CSimService::Answer, for this simulator.
+    virtual TQmfRef<CTriPdu> NewPdu(CSimSession& Session, uint32_t PduID, uint32_t PduLen,
+                                    uint32_t OdaLen) = 0;
+    virtual bool Answer(CSimSession& Session, CTriPdu& Request, CTriRspTx& Responder) = 0;
+    // The session has ended: nothing of it may be kept.
+    virtual void Ended(CSimSession& Session) = 0;
+};
 
 class CSimService
 {
@@ -34,6 +63,10 @@ public:
     // Answers a request the service knows (true), or leaves it (false): it is then answered
     // with the general response carrying Unsupported(). Transport thread.
     virtual bool Answer(CSimSession& Session, CTriPdu& Request, CTriRspTx& Responder) const;
+
+    // The state of the service in a simulator, or null for a service without state (then
+    // NewPdu and Answer above serve it). Throws std::runtime_error when it cannot be made.
+    virtual std::unique_ptr<CSimServiceState> NewState(const SimServiceContext& Context) const;
 
     // The general response with Result, from PoolP.
     TQmfRef<CTriPdu> GeneralResponse(CQmfPool* PoolP, uint32_t Result) const;

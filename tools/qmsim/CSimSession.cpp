@@ -67,13 +67,14 @@ CSimSession::CSimSession(CSimulator& Sim, const SimPlace& Place, const char* Acc
                          const char* AcctPWP, const char* PeerP, uint32_t SessionID,
                          const TriConfig* ConfigP)
     : CTriServer(AcctIDP, AcctPWP, PeerP, SessionID, ConfigP, Sim.PoolP(), Sim.LogP(), Sim.LogP()),
-      m_Sim(Sim), m_Place(Place), m_Peer(PeerP ? PeerP : "")
+      m_Sim(Sim), m_Place(Place), m_StateP(Sim.StateOf(*Place.ServiceP)), m_Peer(PeerP ? PeerP : "")
 {
 }
 
 TQmfRef<CTriPdu> CSimSession::NewPdu(uint32_t PduID, uint32_t PduLen, uint32_t OdaLen)
 {
-    TQmfRef<CTriPdu> PduP = m_Place.ServiceP->NewPdu(PoolP(), PduID, PduLen, OdaLen);
+    TQmfRef<CTriPdu> PduP = m_StateP ? m_StateP->NewPdu(*this, PduID, PduLen, OdaLen)
+                                     : m_Place.ServiceP->NewPdu(PoolP(), PduID, PduLen, OdaLen);
     if (PduP) return PduP;
     // The simulator starts no transactions, so a response has nothing to answer.
     const uint32_t Type = (PduID >> 14) & 3;
@@ -95,7 +96,8 @@ void CSimSession::Notify_Req(TQmfRef<CTriPdu> PduP, CTriRspTx* RspP, bool LocalC
         RspP->Respond(Service.GeneralResponse(PoolP(), TriRc::RemoteCongestion));
         return;
     }
-    if (Service.Answer(*this, *PduP, *RspP)) return;
+    if (m_StateP ? m_StateP->Answer(*this, *PduP, *RspP) : Service.Answer(*this, *PduP, *RspP))
+        return;
     ++m_Unsupported;
     LogEvent('i', "request 0x%04x not supported: answered %08x", PduP->PduID(),
              Service.Unsupported());

@@ -13,6 +13,7 @@
 #include <string>
 
 class CSimService;
+class CSimServiceState;
 class CSimulator;
 
 // The port, transport and interface a session runs on, for its summary lines.
@@ -42,6 +43,7 @@ public:
     void _Cut();
 
     const SimPlace& Place() const { return m_Place; }
+    CSimulator& Sim() const { return m_Sim; }
 
 private:
     // The one line for the connection that just ended.
@@ -49,6 +51,8 @@ private:
 
     CSimulator& m_Sim;
     SimPlace m_Place;
+    // The service's state in this simulator, when it keeps one.
+    CSimServiceState* m_StateP;
     std::string m_Peer;
     bool m_Attached = true;
     uint64_t m_Requests = 0;
@@ -69,4 +73,6 @@ public:
 private:
     CSimulator& m_Sim;
     SimPlace m_Place;
+    // The service's state in this simulator, when it keeps one.
+    CSimServiceState* m_StateP;
 };

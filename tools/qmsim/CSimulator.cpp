@@ -54,9 +54,10 @@ std::string SimCodeText(uint32_t Code)
     return NameP ? std::string(NameP) + " (" + Hex + ")" : std::string(Hex);
 }
 
-CSimulator::CSimulator(CSimAccounts Accounts, PrintFn Print, TQmfRef<CQmfLogSink> LogP)
-    : m_Accounts(std::move(Accounts)), m_Print(std::move(Print)), m_LogP(LogP),
-      m_PoolP(QmfCreateMallocPool(0, false, "qmsim"))
+CSimulator::CSimulator(CSimAccounts Accounts, PrintFn Print, TQmfRef<CQmfLogSink> LogP,
+                       std::string DataDir)
+    : m_Accounts(std::move(Accounts)), m_DataDir(std::move(DataDir)), m_Print(std::move(Print)),
+      m_LogP(LogP), m_PoolP(QmfCreateMallocPool(0, false, "qmsim"))
 {
 }
 
@@ -69,6 +70,12 @@ uint32_t CSimulator::Serve(const std::string& Address, uint16_t* FailedPortP)
 {
     Stop();
     m_Address = Address;
+    m_States.clear();
+    for (const CSimService* ServiceP : SimServices()) {
+        std::unique_ptr<CSimServiceState> StateP =
+            ServiceP->NewState(SimServiceContext{*this, m_DataDir, Address});
+        if (StateP) m_States[ServiceP] = std::move(StateP);
+    }
     for (const auto& Row : Tavrin::QuillmorDotNet::ModulePortTable) {
         for (const bool Tls : {false, true}) {
             const uint16_t Port = Tls ? Row.SslPort : Row.TcpPort;
@@ -105,6 +112,12 @@ void CSimulator::CutConnections()
     RunOnTask(new CSimCutCmd(m_Sessions));
 }
 
+CSimServiceState* CSimulator::StateOf(const CSimService& Service) const
+{
+    const auto It = m_States.find(&Service);
+    return It == m_States.end() ? nullptr : It->second.get();
+}
+
 bool CSimulator::CheckAccount(const char* UserP, const char* PasswordP) const
 {
     return m_Accounts.Check(UserP, PasswordP);
@@ -127,6 +140,7 @@ void CSimulator::Ended(CSimSession* SessionP)
 {
     const auto It = std::find(m_Sessions.begin(), m_Sessions.end(), SessionP);
     if (It == m_Sessions.end()) return;
+    if (CSimServiceState* StateP = StateOf(*SessionP->Place().ServiceP)) StateP->Ended(*SessionP);
     m_Sessions.erase(It);
     --m_Live;
 }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,7 +24,9 @@ public:
     // and must not block it. The log takes the transport's lines of every port and session.
     using PrintFn = std::function<void(const std::string& Line)>;
 
-    CSimulator(CSimAccounts Accounts, PrintFn Print, TQmfRef<CQmfLogSink> LogP);
+    // DataDir (which must exist) holds what the services keep.
+    CSimulator(CSimAccounts Accounts, PrintFn Print, TQmfRef<CQmfLogSink> LogP,
+               std::string DataDir);
     ~CSimulator();
     CSimulator(const CSimulator&) = delete;
     CSimulator& operator=(const CSimulator&) = delete;
@@ -31,7 +34,8 @@ public:
     // Serves the TCP and the TLS port of every module of the port table on Address, each with
     // every service. Needs a running transport task whose TLS context has the server's
     // certificate (Tri_Ssl). 0, or the code of the first port that could not be served (its
-    // number in *FailedPortP), with nothing left served.
+    // number in *FailedPortP), with nothing left served. The services' states are made first
+    // (std::runtime_error when one cannot be).
     uint32_t Serve(const std::string& Address, uint16_t* FailedPortP = nullptr);
     // Ends every port and session.
     void Stop();
@@ -48,6 +52,10 @@ public:
 
     // For the sessions and their factories (transport thread).
     bool CheckAccount(const char* UserP, const char* PasswordP) const;
+    CSimAccounts& Accounts() { return m_Accounts; }
+    const std::string& DataDir() const { return m_DataDir; }
+    // The state of Service in this simulator, or null for a service without state.
+    CSimServiceState* StateOf(const CSimService& Service) const;
     void Print(const std::string& Line);
     TQmfRef<CQmfLogSink> LogP() const { return m_LogP; }
     TQmfRef<CQmfPool> PoolP() const { return m_PoolP; }
@@ -58,11 +66,13 @@ public:
 
 private:
     CSimAccounts m_Accounts;
+    std::string m_DataDir;
     PrintFn m_Print;
     std::mutex m_PrintLock;
     TQmfRef<CQmfLogSink> m_LogP;
     TQmfRef<CQmfPool> m_PoolP;
     std::string m_Address;
+    std::map<const CSimService*, std::unique_ptr<CSimServiceState>> m_States;
     std::vector<std::unique_ptr<CSimProtocol>> m_Protocols;
     std::vector<TQmfRef<CTriService>> m_Ports;
     // Sessions that have not ended (transport thread).

@@ -1,0 +1,31 @@
+// Small file helpers of the simulator: whole files read with a bound, written atomically and
+// readable by the owner only.
+#pragma once
+
+#include "Qmf/CQmfProcBuf.h"
+#include "Qmf/TQmfRef.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+enum class SimRead
+{
+    Ok,
+    Missing,
+    TooLarge,
+    Failed,
+};
+
+// The file at Path, which must be a regular file of at most MaxSize bytes, into a new heap
+// process buffer (*BufP, empty unless Ok).
+SimRead SimReadFile(const std::string& Path, uint32_t MaxSize, TQmfRef<CQmfProcBuf>* BufP);
+SimRead SimReadFile(const std::string& Path, uint32_t MaxSize, std::string* TextP);
+
+// Replaces Path with Len bytes: written to a new file beside it (mode 0600) that is then
+// renamed over it, so a reader sees the old file or the new one, never a part. False when any
+// step fails (Path is then as it was).
+bool SimWriteFile(const std::string& Path, const void* DataP, size_t Len);
+
+// Whether Path names a regular file (a symbolic link is not followed).
+bool SimIsFile(const std::string& Path);
