@@ -5,7 +5,7 @@
 #include "Qmf/CQmfLogger.h"
 #include "Qmf/CQmfManualTime.h"
 #include "Qmf/QmfLogHead.h"
-#include "tests/support/CTempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +23,7 @@ constexpr uint32_t SizeKb = 1024; // 4096 slots: the ring wraps during a run
 // Each batch is logged and then waited for, so the time covers writing the lines as well.
 void LogLinesOurs(benchmark::State& State)
 {
-    CTempDir Dir;
+    TempDir Dir;
     CQmfDiskFilesystem Fs(Dir.Path().c_str());
     CQmfManualTime Clock(ACE_Time_Value(1000));
     TQmfRef<CQmfLogTask> TaskP(new CQmfLogTask(nullptr, &Fs, 4 << 20, &Clock));
@@ -46,8 +46,8 @@ void LogLinesOurs(benchmark::State& State)
 
 void LogLinesRef(benchmark::State& State)
 {
-    CTempDir Dir;
-    const std::string Path = Dir.Path("ref");
+    TempDir Dir;
+    const std::string Path = Dir.File("ref");
     const int Fd = ::open(Path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     const uint32_t Slots = SizeKb * 4;
     if (Fd < 0 || ::ftruncate(Fd, off_t(QmfLogFileBytes(Slots))) != 0) {

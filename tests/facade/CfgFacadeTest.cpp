@@ -9,6 +9,7 @@
 #include "Tavrin/GeneralException.h"
 #include "Tavrin/GpsTime.h"
 #include "Tavrin/QmStringList.h"
+#include "support/FacadeRaised.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -23,16 +24,7 @@
 namespace {
 using namespace Tavrin::QuillmorDotNet;
 
-template <typename E> E Raised(const std::function<void()>& Action)
-{
-    try {
-        Action();
-    } catch (const E& Error) {
-        return Error;
-    }
-    ADD_FAILURE() << "expected exception not raised";
-    throw std::logic_error("not raised");
-}
+using QmTest::Raised;
 
 std::string ReadAll(const std::string& Path)
 {

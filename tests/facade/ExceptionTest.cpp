@@ -1,6 +1,7 @@
 // The public exception classes: codes, messages from the code tables and argument checks.
 #include "Tavrin/GeneralException.h"
 #include "Tavrin/QuillmorException.h"
+#include "support/FacadeRaised.h"
 
 #include <gtest/gtest.h>
 
@@ -74,13 +75,7 @@ TEST(QuillmorException, ConstructorsAndNullMessage)
           +[] { GeneralException E(nullptr); }, +[] { GeneralException E(3, nullptr); },
           +[] { WrongValueTypeException E(nullptr); },
           +[] { ParsingException E(1, 2, nullptr); }}) {
-        try {
-            Make();
-            ADD_FAILURE() << "null message accepted";
-        } catch (const ArgumentNullException& E) {
-            EXPECT_EQ(E.ParamName(), "msg");
-            EXPECT_EQ(E.Message(), "msg cannot be null.");
-        }
+        QmTest::ExpectArgumentError(Make, false, "msg", "msg cannot be null.");
     }
 }
 

@@ -5,6 +5,7 @@
 #include "Tavrin/GeneralException.h"
 #include "Tavrin/PlatformExceptions.h"
 #include "Tavrin/QmModuleDir.h"
+#include "support/FacadeRaised.h"
 
 #include <gtest/gtest.h>
 
@@ -126,13 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(QmModuleDir, RefusesANullClient)
 {
     QmModuleDir Dir;
-    try {
-        Dir.GetModules(nullptr);
-        ADD_FAILURE() << "accepted";
-    } catch (const ArgumentNullException& E) {
-        EXPECT_EQ(E.ParamName(), "client");
-        EXPECT_EQ(E.Message(), "client cannot be null.");
-    }
+    QmTest::ExpectArgumentError([&] { Dir.GetModules(nullptr); }, false, "client",
+                                "client cannot be null.");
 }
 
 } // namespace

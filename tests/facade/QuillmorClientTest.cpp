@@ -10,6 +10,7 @@
 #include "facade/QuillmorClientDotNetProxy.h"
 #include "facade/QuillmorClientEvent.h"
 #include "serverkit/CKitServer.h"
+#include "support/FacadeRaised.h"
 #include "support/Loopback.h"
 #include "support/ScriptedPeer.h"
 #include "support/TestProtocol.h"
@@ -108,16 +109,6 @@ private:
     std::vector<Entry> m_Entries;
 };
 
-template <typename Fn> int64_t FailCodeOf(Fn&& Call)
-{
-    try {
-        Call();
-    } catch (const GeneralException& E) {
-        return E.FailCode();
-    }
-    ADD_FAILURE() << "no GeneralException";
-    return 0;
-}
 
 class FacadeClient : public TransportTest
 {
@@ -176,19 +167,12 @@ class FacadeClientArguments : public FacadeClient, public testing::WithParamInte
 TEST_P(FacadeClientArguments, AreCheckedInOrderBeforeAnythingNativeIsMade)
 {
     const ArgCase& C = GetParam();
-    try {
-        BareClient Client(m_ConfigP, C.Host, C.User, C.Password, static_cast<ModuleType>(C.Module),
-                          TransportType::Tcp);
-        ADD_FAILURE() << "constructed";
-    } catch (const ArgumentOutOfRangeException& E) {
-        EXPECT_TRUE(C.OutOfRange);
-        EXPECT_EQ(E.ParamName(), C.ParamName);
-        EXPECT_EQ(E.Message(), C.Message);
-    } catch (const ArgumentNullException& E) {
-        EXPECT_FALSE(C.OutOfRange);
-        EXPECT_EQ(E.ParamName(), C.ParamName);
-        EXPECT_EQ(E.Message(), C.Message);
-    }
+    QmTest::ExpectArgumentError(
+        [&] {
+            BareClient Client(m_ConfigP, C.Host, C.User, C.Password,
+                              static_cast<ModuleType>(C.Module), TransportType::Tcp);
+        },
+        C.OutOfRange, C.ParamName, C.Message);
     EXPECT_EQ(Tri_ClientCount(), 0u);
 }
 

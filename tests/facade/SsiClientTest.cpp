@@ -9,6 +9,7 @@
 #include "Qmf/CQmfCfgNode.h"
 #include "Qmf/CQmfCfgValue.h"
 #include "Tavrin/PlatformExceptions.h"
+#include "support/FacadeRaised.h"
 
 #include <gtest/gtest.h>
 
@@ -281,18 +282,8 @@ class SsiArguments : public SsiFacade, public testing::WithParamInterface<Argume
 TEST_P(SsiArguments, AreRefusedBeforeAnythingIsSent)
 {
     const ArgumentCase& C = GetParam();
-    try {
-        C.Call(*m_ClientP);
-        ADD_FAILURE() << "accepted";
-    } catch (const ArgumentOutOfRangeException& E) {
-        EXPECT_TRUE(C.OutOfRange);
-        EXPECT_EQ(E.ParamName(), C.ParamName);
-        EXPECT_EQ(E.Message(), C.Message);
-    } catch (const ArgumentNullException& E) {
-        EXPECT_FALSE(C.OutOfRange);
-        EXPECT_EQ(E.ParamName(), C.ParamName);
-        EXPECT_EQ(E.Message(), C.Message);
-    }
+    QmTest::ExpectArgumentError([&] { C.Call(*m_ClientP); }, C.OutOfRange, C.ParamName,
+                                C.Message);
     // The server sees the next request first.
     Answer(AnswerCompIndex(1));
     EXPECT_EQ(m_ClientP->GetComputerIndex(), 1);

@@ -4,6 +4,7 @@
 #include "SsiFacadeFixture.h"
 #include "Tavrin/PlatformExceptions.h"
 #include "ZerER/TriStart.h"
+#include "support/FacadeRaised.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -88,20 +89,14 @@ TEST_F(SsiFacade, AHandlerThatRaisesStopsItsRaiseOnlyAndTheConnectionStays)
 
 TEST(SsiEventArgs, RefuseNullArguments)
 {
-    try {
-        SsiClient::FileEventArgs Args(nullptr, SsiFileAction::FileAdd, 1);
-        ADD_FAILURE() << "accepted";
-    } catch (const ArgumentNullException& E) {
-        EXPECT_EQ(E.ParamName(), "fileName");
-        EXPECT_EQ(E.Message(), "fileName cannot be null.");
-    }
-    try {
-        SsiClient::AlarmEventArgs Args(static_cast<const std::vector<SsiAlarmData>*>(nullptr));
-        ADD_FAILURE() << "accepted";
-    } catch (const ArgumentNullException& E) {
-        EXPECT_EQ(E.ParamName(), "alarms");
-        EXPECT_EQ(E.Message(), "alarms cannot be null.");
-    }
+    QmTest::ExpectArgumentError(
+        [] { SsiClient::FileEventArgs Args(nullptr, SsiFileAction::FileAdd, 1); }, false,
+        "fileName", "fileName cannot be null.");
+    QmTest::ExpectArgumentError(
+        [] {
+            SsiClient::AlarmEventArgs Args(static_cast<const std::vector<SsiAlarmData>*>(nullptr));
+        },
+        false, "alarms", "alarms cannot be null.");
 }
 
 // Each operation of the client, called after disposal.

@@ -12,6 +12,7 @@
 #include "Tavrin/PlatformExceptions.h"
 #include "Tavrin/SystemView.h"
 #include "facade/SystemViewImage.h"
+#include "support/FacadeRaised.h"
 
 #include <gtest/gtest.h>
 
@@ -400,13 +401,9 @@ TEST(SystemView, PublisherRefusesNullArguments)
                           Case{"n", nullptr, ComputersP.get(), MessagesP.get(), "SystemFile"},
                           Case{"n", SystemP.get(), nullptr, MessagesP.get(), "ComputersFile"},
                           Case{"n", SystemP.get(), ComputersP.get(), nullptr, "MessageFile"}}) {
-        try {
-            SystemView_Pub View(C.Name, C.System, C.Computers, C.Messages);
-            ADD_FAILURE() << C.Param << " accepted";
-        } catch (const ArgumentNullException& E) {
-            EXPECT_EQ(E.ParamName(), C.Param);
-            EXPECT_EQ(E.Message(), std::string(C.Param) + " cannot be null.");
-        }
+        QmTest::ExpectArgumentError(
+            [&] { SystemView_Pub View(C.Name, C.System, C.Computers, C.Messages); }, false,
+            C.Param, std::string(C.Param) + " cannot be null.");
     }
     EXPECT_THROW(SystemView_Sub View(nullptr), ArgumentNullException);
 }

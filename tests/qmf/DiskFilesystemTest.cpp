@@ -3,7 +3,7 @@
 #include "Qmf/CQmfDiskFilesystem.h"
 #include "Qmf/CQmfLogFile.h"
 #include "support/CCollectingReader.h"
-#include "support/CTempDir.h"
+#include "support/TempDir.h"
 #include "support/LogFileKit.h"
 
 #include <gtest/gtest.h>
@@ -19,30 +19,28 @@ namespace {
 class DiskFs : public testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_FALSE(m_Dir.Path().empty()); }
-
-    CTempDir m_Dir;
+    TempDir m_Dir;
 };
 
 TEST_F(DiskFs, CreatesOwnerOnlyFilesOfTheSizeAsked)
 {
     const mode_t Old = ::umask(0);
-    CQmfDiskFilesystem Fs(m_Dir.Path("logs/nested").c_str());
+    CQmfDiskFilesystem Fs(m_Dir.File("logs/nested").c_str());
     TQmfRef<CQmfFile> FileP = Fs.Create("events", 1000);
     ::umask(Old);
     ASSERT_TRUE(Fs.IsOpen());
     ASSERT_TRUE(FileP);
     EXPECT_EQ(FileP->Size(), 1000u);
     struct stat St;
-    ASSERT_EQ(::stat(m_Dir.Path("logs/nested/events").c_str(), &St), 0);
+    ASSERT_EQ(::stat(m_Dir.File("logs/nested/events").c_str(), &St), 0);
     EXPECT_EQ(St.st_mode & 0777, 0600u);
     EXPECT_EQ(St.st_size, 1000);
 
     // An existing file of that name is emptied, resized and made owner-only as well.
-    ASSERT_EQ(::chmod(m_Dir.Path("logs/nested/events").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(m_Dir.File("logs/nested/events").c_str(), 0644), 0);
     FileP = Fs.Create("events", 64);
     ASSERT_TRUE(FileP);
-    ASSERT_EQ(::stat(m_Dir.Path("logs/nested/events").c_str(), &St), 0);
+    ASSERT_EQ(::stat(m_Dir.File("logs/nested/events").c_str(), &St), 0);
     EXPECT_EQ(St.st_mode & 0777, 0600u);
     EXPECT_EQ(St.st_size, 64);
 }
@@ -74,12 +72,12 @@ TEST_F(DiskFs, ReadsWritesAndRemoves)
 
 TEST_F(DiskFs, NamesCannotReachOutsideTheRoot)
 {
-    const std::string Root = m_Dir.Path("root");
+    const std::string Root = m_Dir.File("root");
     CQmfDiskFilesystem Fs(Root.c_str());
     {
-        std::ofstream(m_Dir.Path("outside")) << "secret";
+        std::ofstream(m_Dir.File("outside")) << "secret";
     }
-    ASSERT_EQ(::symlink(m_Dir.Path("outside").c_str(), (Root + "/link").c_str()), 0);
+    ASSERT_EQ(::symlink(m_Dir.File("outside").c_str(), (Root + "/link").c_str()), 0);
     ASSERT_EQ(::mkdir((Root + "/sub").c_str(), 0700), 0);
 
     for (const char* NameP : {"", ".", "..", "../outside", "/tmp/x", "sub/x", "a/"}) {
@@ -96,7 +94,7 @@ TEST_F(DiskFs, NamesCannotReachOutsideTheRoot)
     EXPECT_TRUE(Fs.Create("..hidden..", 16)); // dots inside a name are fine
 
     EXPECT_TRUE(Fs.Remove("link"));
-    std::ifstream Outside(m_Dir.Path("outside"));
+    std::ifstream Outside(m_Dir.File("outside"));
     std::string Content;
     Outside >> Content;
     EXPECT_EQ(Content, "secret");
@@ -105,9 +103,9 @@ TEST_F(DiskFs, NamesCannotReachOutsideTheRoot)
 TEST_F(DiskFs, UnopenableRootRefusesEverything)
 {
     {
-        std::ofstream(m_Dir.Path("plain")) << "x";
+        std::ofstream(m_Dir.File("plain")) << "x";
     }
-    CQmfDiskFilesystem Fs(m_Dir.Path("plain").c_str()); // a file, not a directory
+    CQmfDiskFilesystem Fs(m_Dir.File("plain").c_str()); // a file, not a directory
     EXPECT_FALSE(Fs.IsOpen());
     EXPECT_FALSE(Fs.Create("events", 16));
     CQmfDiskFilesystem None(nullptr);
@@ -124,7 +122,7 @@ TEST_F(DiskFs, LogWrittenAndReopenedContinuesItsSequence)
             WriteText(File, "line " + std::to_string(n));
     }
     struct stat St;
-    ASSERT_EQ(::stat(m_Dir.Path("events").c_str(), &St), 0);
+    ASSERT_EQ(::stat(m_Dir.File("events").c_str(), &St), 0);
     EXPECT_EQ(St.st_size, 32 + 8 * 256);
 
     CQmfLogFile File("events", &Fs, nullptr, 4, "");

@@ -9,7 +9,7 @@
 #include "Qmf/QmfLogSize.h"
 #include "support/CCollectingReader.h"
 #include "support/CMemFilesystem.h"
-#include "support/CTempDir.h"
+#include "support/TempDir.h"
 #include "support/LogFileKit.h"
 
 #include "support/CScopedEnv.h"
@@ -406,8 +406,7 @@ TEST(CQmfLogTask, EndsCleanlyWhenItsLastReferenceGoesOnItsOwnThread)
 TEST(CQmfLogTask, ReaderFollowsALoggerOverOrdinaryFiles)
 {
     constexpr int Total = 500;
-    CTempDir Dir;
-    ASSERT_FALSE(Dir.Path().empty());
+    TempDir Dir;
     CQmfDiskFilesystem Fs(Dir.Path().c_str());
     CQmfManualTime Time(ACE_Time_Value(42));
     TQmfRef<CQmfLogTask> TaskP(new CQmfLogTask(nullptr, &Fs, 1 << 16, &Time));

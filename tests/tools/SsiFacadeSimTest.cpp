@@ -11,6 +11,7 @@
 #include "Tavrin/QuillmorFramework.h"
 #include "Tavrin/SsiClient.h"
 #include "Tavrin/SystemView.h"
+#include "support/FacadeRaised.h"
 #include "support/SsiRaised.h"
 
 #include <gtest/gtest.h>
@@ -23,16 +24,7 @@ using namespace Tavrin::QuillmorDotNet;
 
 namespace {
 
-template <typename Fn> int64_t FailCodeOf(Fn&& Call)
-{
-    try {
-        Call();
-    } catch (const GeneralException& E) {
-        return E.FailCode();
-    }
-    ADD_FAILURE() << "no GeneralException";
-    return 0;
-}
+using QmTest::FailCodeOf;
 
 struct Connected
 {

@@ -11,7 +11,7 @@
 #include "ZerER/TriTls.h"
 #include "support/ActorTestSupport.h"
 #include "support/CScopedEnv.h"
-#include "support/CTempDir.h"
+#include "support/TempDir.h"
 #include "support/TcpPair.h"
 #include "support/TestCertificates.h"
 #include "support/TlsDrive.h"
@@ -291,8 +291,7 @@ TEST(TriAcceptNoTask, TcpListenerReusesItsAddress)
 // Shared-memory files sit in a directory only this user can enter, gone after Close.
 TEST_F(TriAccept, SharedMemoryFilesArePrivate)
 {
-    CTempDir Tmp;
-    ASSERT_FALSE(Tmp.Path().empty());
+    TempDir Tmp;
     CScopedEnv TmpDir("TMPDIR", Tmp.Path().c_str());
     uint32_t Rc = 1;
     CTriAcceptor* AccP = Make(Kind::Mem, 0, &Rc);
