@@ -18,6 +18,18 @@ namespace {
 constexpr size_t MaxSectionName = 127;
 constexpr size_t MaxUrlArg = sizeof(SystemViewHost::Url) - 1;
 
+using MessageList = const SystemViewMessage* (CSystemViewImage::*)(uint32_t*) const;
+
+// The text of Code in one of the image's message lists, or Unknown.
+std::string MessageText(const CQmfProcBuf& Buf, MessageList List, int64_t Code,
+                        const char* UnknownP)
+{
+    uint32_t Count = 0;
+    const SystemViewMessage* EntriesP = (CSystemViewImage(Buf).*List)(&Count);
+    const SystemViewMessage* FoundP = SystemViewFind(EntriesP, Count, uint32_t(Code));
+    return FoundP ? CSystemViewImage::Text(FoundP->Text, sizeof FoundP->Text) : UnknownP;
+}
+
 } // namespace
 
 CSystemViewImage::CSystemViewImage(const CQmfProcBuf& Buf)
@@ -237,20 +249,12 @@ std::unique_ptr<SystemView::ComputerNode> SystemView::MasterHost(bool primary)
 
 std::string SystemView::AlarmMessage(int64_t code)
 {
-    const TQmfRef<CQmfProcBuf> BufP = Buf();
-    uint32_t Count = 0;
-    const SystemViewMessage* EntriesP = CSystemViewImage(*BufP).Alarms(&Count);
-    const SystemViewMessage* FoundP = SystemViewFind(EntriesP, Count, uint32_t(code));
-    return FoundP ? CSystemViewImage::Text(FoundP->Text, sizeof FoundP->Text) : "Unknown Alarm";
+    return MessageText(*Buf(), &CSystemViewImage::Alarms, code, "Unknown Alarm");
 }
 
 std::string SystemView::ErrorMessage(int64_t code)
 {
-    const TQmfRef<CQmfProcBuf> BufP = Buf();
-    uint32_t Count = 0;
-    const SystemViewMessage* EntriesP = CSystemViewImage(*BufP).Errors(&Count);
-    const SystemViewMessage* FoundP = SystemViewFind(EntriesP, Count, uint32_t(code));
-    return FoundP ? CSystemViewImage::Text(FoundP->Text, sizeof FoundP->Text) : "Unknown Error";
+    return MessageText(*Buf(), &CSystemViewImage::Errors, code, "Unknown Error");
 }
 
 namespace {
