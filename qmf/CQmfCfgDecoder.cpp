@@ -45,6 +45,20 @@ void CQmfCfgDecoder::CheckCount(uint32_t Count, uint32_t MinSize) const
         throw CQmfParseException(QmfRc::InvalidFormat, "Invalid format");
 }
 
+bool CQmfCfgDecoder::Behind(SetTail* TailP, const CQmfCfgElemSet& Set, uint32_t Rank,
+                            uint32_t Ndx) const
+{
+    if (TailP->State == SetTail::Unseen)
+        TailP->State = m_NamesSorted && Set.Cnt() == 0 ? SetTail::Ours : SetTail::Searched;
+    if (TailP->State != SetTail::Ours) return false;
+    if (!TailP->Empty && (Rank < TailP->Rank || (Rank == TailP->Rank && Ndx <= TailP->Ndx)))
+        return false;
+    TailP->Empty = false;
+    TailP->Rank = Rank;
+    TailP->Ndx = Ndx;
+    return true;
+}
+
 void CQmfCfgDecoder::Header()
 {
     const uint8_t* HeadP = m_In.Take(QmfCfgImageHeadSize, QmfRc::InvalidImage, "Invalid image");
@@ -72,6 +86,8 @@ void CQmfCfgDecoder::Names()
         const auto Off = static_cast<uint32_t>(m_In.Offset());
         const uint32_t Len = m_In.Text(QmfRc::InvalidFormat, "Invalid format");
         m_Names.push_back(m_FileP->AddName(m_BufP, Off, Len));
+        if (i && QmfCfgNameCmp(m_Names[i - 1]->Text(), m_Names[i]->Text()) >= 0)
+            m_NamesSorted = false;
     }
     m_FileP->m_Name = m_FileNameIndex == QmfCfgNoNameIndex ? nullptr : m_Names[m_FileNameIndex];
 }
@@ -82,6 +98,7 @@ void CQmfCfgDecoder::Nodes()
     CheckCount(m_NodeCount, kMinNodeRecord);
     m_NodeArray.reserve(size_t{m_NodeCount} + 1);
     m_Depths.reserve(size_t{m_NodeCount} + 1);
+    m_ChildTails.resize(size_t{m_NodeCount} + 1);
     m_NodeArray.push_back(m_FileP->Root());
     m_Depths.push_back(0);
     for (uint32_t Number = 1; Number <= m_NodeCount; ++Number) {
@@ -96,7 +113,10 @@ void CQmfCfgDecoder::Nodes()
         const uint32_t Depth = m_Depths[Parent] + 1;
         if (Depth > QmfCfgMaxDepth)
             throw CQmfParseException(QmfRc::InvalidFormat, "Nesting too deep");
-        m_NodeArray.push_back(m_NodeArray[Parent]->AddChild(m_Names[TextIndex], Ndx, LineNum));
+        CQmfCfgNode* UpP = m_NodeArray[Parent];
+        m_NodeArray.push_back(Behind(&m_ChildTails[Parent], UpP->Children(), TextIndex, Ndx)
+                                  ? UpP->AppendChild(m_Names[TextIndex], Ndx, LineNum)
+                                  : UpP->AddChild(m_Names[TextIndex], Ndx, LineNum));
         m_Depths.push_back(Depth);
     }
 }
@@ -106,6 +126,7 @@ void CQmfCfgDecoder::Values()
     m_In.Expect(QmfCfgValueMarker, QmfRc::InvalidFormat, "Invalid format");
     CheckCount(m_ValueCount, kMinValueRecord);
     m_ImageP = new (m_FileP->Pool()) CQmfProcSeg(m_BufP, 0, UsedOf(m_BufP));
+    m_ValueTails.resize(size_t{m_NodeCount} + 1);
     for (uint32_t i = 0; i < m_ValueCount; ++i) {
         const uint32_t Parent = Exp();
         const uint32_t TextIndex = Exp();
@@ -114,7 +135,10 @@ void CQmfCfgDecoder::Values()
         if (Parent > m_NodeCount || TextIndex >= m_NameCount)
             throw CQmfParseException(QmfRc::InvalidFormat, "Invalid format");
         const uint32_t Type = *m_In.Take(1, QmfRc::InvalidFormat, "Invalid format");
-        CQmfCfgValue* ValueP = m_NodeArray[Parent]->AddValue(m_Names[TextIndex], Ndx, LineNum);
+        CQmfCfgNode* NodeP = m_NodeArray[Parent];
+        CQmfCfgValue* ValueP = Behind(&m_ValueTails[Parent], NodeP->Values(), TextIndex, Ndx)
+                                   ? NodeP->AppendValue(m_Names[TextIndex], Ndx, LineNum)
+                                   : NodeP->AddValue(m_Names[TextIndex], Ndx, LineNum);
         ValueP->SetLineNum(LineNum);
         Content(ValueP, Type);
     }

@@ -8,7 +8,10 @@
 namespace {
 int Compare(const CQmfCfgElement* ElemP, const CQmfCfgName* NameP, uint32_t Ndx)
 {
-    return QmfCfgNdxNameCmp(ElemP->NdxName().Name.Get(), ElemP->Ndx(), NameP, Ndx);
+    // Names are interned, so one name object means one text: only the indexes can differ.
+    const CQmfCfgName* HereP = ElemP->NdxName().Name.Get();
+    if (HereP == NameP) return ElemP->Ndx() < Ndx ? -1 : ElemP->Ndx() > Ndx ? 1 : 0;
+    return QmfCfgNdxNameCmp(HereP, ElemP->Ndx(), NameP, Ndx);
 }
 
 uint64_t Secret()

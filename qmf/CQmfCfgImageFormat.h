@@ -61,6 +61,8 @@ public:
 
     uint32_t Exp(uint32_t Result, const char* WhyP)
     {
+        // Most numbers of an image (indexes, small counts, line numbers) take one byte.
+        if (m_CurP != m_EndP && *m_CurP < 0x80) return *m_CurP++;
         uint32_t Val = 0;
         const uint32_t Len = QmfFromExp(m_CurP, Remaining(), &Val);
         if (!Len) throw CQmfParseException(Result, WhyP);

@@ -28,16 +28,37 @@ CQmfCfgNode* CQmfCfgNode::AddChild(const char* NameP, uint32_t Ndx, uint32_t Lin
 }
 
 template <typename T>
+T* CQmfCfgNode::Make(const TQmfRef<CQmfCfgName>& NameP, uint32_t Ndx, uint32_t LineNum)
+{
+    T* MadeP = new (FileP()) T(FileP(), NameP, Ndx, LineNum);
+    MadeP->m_ParentP = this;
+    return MadeP;
+}
+
+template <typename T>
 T* CQmfCfgNode::FindOrMake(CQmfCfgElemSet& Set, const TQmfRef<CQmfCfgName>& NameP, uint32_t Ndx,
                            uint32_t LineNum)
 {
     if (IsOrphan() || !NameP) return nullptr;
-    CQmfCfgElement* ElemP = Set.FindOrAdd(NameP.Get(), Ndx, [&] {
-        T* MadeP = new (FileP()) T(FileP(), NameP, Ndx, LineNum);
-        MadeP->m_ParentP = this;
-        return MadeP;
-    });
+    CQmfCfgElement* ElemP =
+        Set.FindOrAdd(NameP.Get(), Ndx, [&] { return Make<T>(NameP, Ndx, LineNum); });
     return static_cast<T*>(ElemP);
+}
+
+CQmfCfgNode* CQmfCfgNode::AppendChild(const TQmfRef<CQmfCfgName>& NameP, uint32_t Ndx,
+                                      uint32_t LineNum)
+{
+    CQmfCfgNode* NodeP = Make<CQmfCfgNode>(NameP, Ndx, LineNum);
+    m_Children.Append(NodeP);
+    return NodeP;
+}
+
+CQmfCfgValue* CQmfCfgNode::AppendValue(const TQmfRef<CQmfCfgName>& NameP, uint32_t Ndx,
+                                       uint32_t LineNum)
+{
+    CQmfCfgValue* ValueP = Make<CQmfCfgValue>(NameP, Ndx, LineNum);
+    m_Values.Append(ValueP);
+    return ValueP;
 }
 
 CQmfCfgNode* CQmfCfgNode::AddChild(const TQmfRef<CQmfCfgName>& NameP, uint32_t Ndx,

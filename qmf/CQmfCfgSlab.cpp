@@ -8,36 +8,26 @@
 
 namespace {
 constexpr uint32_t kSlabSize = 16384 - 64;
-constexpr uint32_t kPrefix =
-    8; // the slab pointer in front of each element, keeping 8-byte alignment
-constexpr uint32_t kHeadSize = (sizeof(void*) * 2 + 7) & ~uint32_t{7};
+constexpr uint32_t kHeadSize = (sizeof(CQmfCfgSlab) + 7) & ~uint32_t{7};
 
-inline uint32_t Round8(size_t Len)
-{
-    return static_cast<uint32_t>((Len + 7) & ~size_t{7});
-}
+// While a slab is open its count stands this much above the elements deleted from it, so that
+// cutting an element needs no atomic step; closing it trades the bias for the number cut.
+constexpr uint32_t kOpenBias = 0x40000000;
 } // namespace
 
-void* CQmfCfgSlab::Carve(CQmfPool* PoolP, CQmfCfgSlab** OpenPP, size_t Size)
+CQmfCfgSlab* CQmfCfgSlab::Open(CQmfPool* PoolP, CQmfCfgSlab** OpenPP, uint32_t Need)
 {
-    const uint32_t Need = kPrefix + Round8(Size);
-    CQmfCfgSlab* SlabP = *OpenPP;
-    if (!SlabP || SlabP->m_Used + Need > SlabP->m_Size) {
-        const uint32_t Bytes = Need + kHeadSize > kSlabSize ? Need + kHeadSize : kSlabSize;
-        void* MemP = PoolP->Malloc(Bytes);
-        if (!MemP) throw std::bad_alloc();
-        Close(OpenPP);
-        SlabP = static_cast<CQmfCfgSlab*>(MemP);
-        SlabP->m_Live = 1;
-        SlabP->m_Used = kHeadSize;
-        SlabP->m_Size = Bytes;
-        *OpenPP = SlabP;
-    }
-    auto* AtP = reinterpret_cast<uint8_t*>(SlabP) + SlabP->m_Used;
-    SlabP->m_Used += Need;
-    QmfAtomicInc(&SlabP->m_Live);
-    *reinterpret_cast<CQmfCfgSlab**>(AtP) = SlabP;
-    return AtP + kPrefix;
+    const uint32_t Bytes = Need + kHeadSize > kSlabSize ? Need + kHeadSize : kSlabSize;
+    void* MemP = PoolP->Malloc(Bytes);
+    if (!MemP) throw std::bad_alloc();
+    Close(OpenPP);
+    auto* SlabP = static_cast<CQmfCfgSlab*>(MemP);
+    SlabP->m_Live = kOpenBias;
+    SlabP->m_Cut = 0;
+    SlabP->m_Used = kHeadSize;
+    SlabP->m_Size = Bytes;
+    *OpenPP = SlabP;
+    return SlabP;
 }
 
 void CQmfCfgSlab::Drop()
@@ -48,11 +38,17 @@ void CQmfCfgSlab::Drop()
 void CQmfCfgSlab::Release(void* ElemP)
 {
     if (!ElemP) return;
-    (*reinterpret_cast<CQmfCfgSlab**>(static_cast<uint8_t*>(ElemP) - kPrefix))->Drop();
+    (*reinterpret_cast<CQmfCfgSlab**>(static_cast<uint8_t*>(ElemP) - Prefix))->Drop();
 }
 
 void CQmfCfgSlab::Close(CQmfCfgSlab** OpenPP)
 {
-    if (*OpenPP) (*OpenPP)->Drop();
+    CQmfCfgSlab* SlabP = *OpenPP;
     *OpenPP = nullptr;
+    if (!SlabP) return;
+    // Elements may be deleted on other threads meanwhile; the count reaches zero only here or
+    // at the last of them.
+    const uint32_t Left =
+        __atomic_add_fetch(&SlabP->m_Live, SlabP->m_Cut - kOpenBias, __ATOMIC_SEQ_CST);
+    if (!Left) CQmfPool::Free(SlabP);
 }

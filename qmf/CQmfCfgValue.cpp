@@ -20,7 +20,7 @@ CQmfCfgValue::~CQmfCfgValue()
     Drop();
 }
 
-void CQmfCfgValue::Drop()
+void CQmfCfgValue::DropContent()
 {
     if (m_SegP)
         m_SegP = nullptr;
@@ -94,7 +94,7 @@ void CQmfCfgValue::SetInImage(uint32_t Type, const TQmfRef<CQmfProcSeg>& SegP, c
     if (IsOrphan()) return;
     Drop();
     m_ValueType = Type;
-    m_SegP = SegP;
+    m_SegP = SegP.Get();
     m_DataP = const_cast<uint8_t*>(DataP);
     m_DataLen = Len;
 }

@@ -89,6 +89,8 @@ public:
     const_iterator end() const { return const_iterator(); }
 
 private:
+    friend class CQmfCfgNode;
+
     // Where a key is, or where it would be linked.
     struct Slot
     {
@@ -104,6 +106,8 @@ private:
 
     Slot Locate(const CQmfCfgName* NameP, uint32_t Ndx) const;
     void Link(CQmfCfgElement* ElemP, const Slot& Where);
+    // Links ElemP behind the last element; its name and index sort after every element here.
+    void Append(CQmfCfgElement* ElemP) { Link(ElemP, Slot{nullptr, m_LastP, false}); }
     void Unlink(CQmfCfgElement* ElemP);
     void Replace(CQmfCfgElement* OldP, CQmfCfgElement* NewP);
     void RotateUp(CQmfCfgElement* ElemP);

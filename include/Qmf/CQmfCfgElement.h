@@ -61,11 +61,12 @@ private:
     CQmfCfgElement* m_TreeUpP = nullptr;
     CQmfCfgElement* m_TreeLeftP = nullptr;
     CQmfCfgElement* m_TreeRightP = nullptr;
-    uint32_t m_TreePriority = 0;
 
     CQmfCfgNdxName m_NdxName;
     CQmfCfgFile* m_CfgFileP;
     CQmfCfgNode* m_ParentP = nullptr;
     mutable uint32_t m_RefCount = 0;
     uint32_t m_LineNum;
+    // Last, so that a derived class's first 32-bit field fills the space behind it.
+    uint32_t m_TreePriority = 0;
 };

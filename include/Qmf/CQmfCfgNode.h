@@ -61,6 +61,7 @@ public:
 
 private:
     friend class CQmfCfgFile;
+    friend class CQmfCfgDecoder;
     CQmfCfgNode(CQmfCfgFile* FileP, const TQmfRef<CQmfCfgName>& NameP, uint32_t Ndx,
                 uint32_t LineNum);
     ~CQmfCfgNode() override = default;
@@ -69,6 +70,11 @@ private:
     template <typename T>
     T* FindOrMake(CQmfCfgElemSet& Set, const TQmfRef<CQmfCfgName>& NameP, uint32_t Ndx,
                   uint32_t LineNum);
+    template <typename T> T* Make(const TQmfRef<CQmfCfgName>& NameP, uint32_t Ndx, uint32_t LineNum);
+    // A new child or value linked behind the last one, without a search: the caller knows that
+    // the name and index sort after every element of that set.
+    CQmfCfgNode* AppendChild(const TQmfRef<CQmfCfgName>& NameP, uint32_t Ndx, uint32_t LineNum);
+    CQmfCfgValue* AppendValue(const TQmfRef<CQmfCfgName>& NameP, uint32_t Ndx, uint32_t LineNum);
 
     CQmfCfgElemSet m_Children;
     CQmfCfgElemSet m_Values;

@@ -68,7 +68,11 @@ private:
                  uint32_t LineNum);
     ~CQmfCfgValue() override;
 
-    void Drop();
+    void Drop()
+    {
+        if (m_ValueType != QmfCfgNone || m_DataP || m_SegP) DropContent();
+    }
+    void DropContent();
     void SetOwned(uint32_t Type, const void* DataP, uint32_t Len, bool AddNul);
     uint32_t ReadUnsigned(uint32_t* ValP) const;
 
