@@ -114,9 +114,25 @@ void CQmfCfgElemSet::RotateUp(CQmfCfgElement* ElemP)
 
 void CQmfCfgElemSet::Link(CQmfCfgElement* ElemP, const Slot& Where)
 {
+    Place(ElemP, Where, PriorityOf(ElemP));
+}
+
+// A run of elements appended in order takes as priority the number of trailing zero bits of its
+// position in the set: the run then forms a balanced tree of its own, with few rotations that
+// follow a fixed pattern, and these low priorities keep it below elements linked with random
+// ones.
+void CQmfCfgElemSet::Append(CQmfCfgElement* ElemP)
+{
+    const auto Position = static_cast<uint32_t>(m_Count + 1);
+    Place(ElemP, Slot{nullptr, m_LastP, false},
+          Position ? static_cast<uint32_t>(__builtin_ctz(Position)) : 32);
+}
+
+void CQmfCfgElemSet::Place(CQmfCfgElement* ElemP, const Slot& Where, uint32_t Priority)
+{
     ElemP->m_TreeLeftP = ElemP->m_TreeRightP = nullptr;
     ElemP->m_TreeUpP = Where.UpP;
-    ElemP->m_TreePriority = PriorityOf(ElemP);
+    ElemP->m_TreePriority = Priority;
     if (!Where.UpP)
         m_RootP = ElemP;
     else if (Where.Left)

@@ -107,7 +107,8 @@ private:
     Slot Locate(const CQmfCfgName* NameP, uint32_t Ndx) const;
     void Link(CQmfCfgElement* ElemP, const Slot& Where);
     // Links ElemP behind the last element; its name and index sort after every element here.
-    void Append(CQmfCfgElement* ElemP) { Link(ElemP, Slot{nullptr, m_LastP, false}); }
+    void Append(CQmfCfgElement* ElemP);
+    void Place(CQmfCfgElement* ElemP, const Slot& Where, uint32_t Priority);
     void Unlink(CQmfCfgElement* ElemP);
     void Replace(CQmfCfgElement* OldP, CQmfCfgElement* NewP);
     void RotateUp(CQmfCfgElement* ElemP);
