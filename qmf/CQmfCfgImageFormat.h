@@ -61,7 +61,8 @@ public:
 
     uint32_t Exp(uint32_t Result, const char* WhyP)
     {
-        if (Remaining() >= sizeof(uint64_t)) return WideExp();
+        // Most numbers of an image (indexes, small counts, line numbers) take one byte.
+        if (m_CurP != m_EndP && *m_CurP < 0x80) return *m_CurP++;
         uint32_t Val = 0;
         const uint32_t Len = QmfFromExp(m_CurP, Remaining(), &Val);
         if (!Len) throw CQmfParseException(Result, WhyP);
@@ -90,25 +91,6 @@ public:
     }
 
 private:
-    // The number at the cursor read from one 8-byte load without a branch on its length: four
-    // bytes of 7 bits, each but the last with the top bit set, then a fifth of which the low 4
-    // bits count.
-    uint32_t WideExp()
-    {
-        uint64_t Word;
-        std::memcpy(&Word, m_CurP, sizeof Word);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-        Word = __builtin_bswap64(Word);
-#endif
-        const uint64_t Ends = ~Word & 0x80808080u;
-        const uint32_t Len = Ends ? static_cast<uint32_t>(__builtin_ctzll(Ends)) / 8 + 1 : 5;
-        const auto Val = static_cast<uint32_t>((Word & 0x7F) | (Word >> 1 & 0x3F80) |
-                                               (Word >> 2 & 0x1FC000) | (Word >> 3 & 0xFE00000) |
-                                               (Word >> 4 & 0xF0000000));
-        m_CurP += Len;
-        return Len < 5 ? Val & ((uint32_t{1} << (7 * Len)) - 1) : Val;
-    }
-
     const uint8_t* m_BeginP;
     const uint8_t* m_CurP;
     const uint8_t* m_EndP;
