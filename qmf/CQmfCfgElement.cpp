@@ -20,12 +20,6 @@ void CQmfCfgElement::operator delete(void* ElemP, CQmfCfgFile*) noexcept
     CQmfCfgSlab::Release(ElemP);
 }
 
-CQmfCfgElement::CQmfCfgElement(CQmfCfgFile* FileP, const TQmfRef<CQmfCfgName>& NameP, uint32_t Ndx,
-                               uint32_t LineNum)
-    : m_NdxName(NameP, Ndx), m_CfgFileP(FileP), m_LineNum(LineNum)
-{
-}
-
 const char* CQmfCfgElement::NameP() const
 {
     return m_NdxName.Name ? m_NdxName.Name->TextP() : nullptr;

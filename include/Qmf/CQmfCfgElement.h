@@ -47,7 +47,10 @@ public:
 
 protected:
     CQmfCfgElement(CQmfCfgFile* FileP, const TQmfRef<CQmfCfgName>& NameP, uint32_t Ndx,
-                   uint32_t LineNum);
+                   uint32_t LineNum)
+        : m_NdxName(NameP, Ndx), m_CfgFileP(FileP), m_LineNum(LineNum)
+    {
+    }
     ~CQmfCfgElement() override = default;
 
     // Orphans the element itself; a node's Orphan has emptied its sets before.
