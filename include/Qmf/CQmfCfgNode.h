@@ -70,7 +70,8 @@ private:
     template <typename T>
     T* FindOrMake(CQmfCfgElemSet& Set, const TQmfRef<CQmfCfgName>& NameP, uint32_t Ndx,
                   uint32_t LineNum);
-    template <typename T> T* Make(const TQmfRef<CQmfCfgName>& NameP, uint32_t Ndx, uint32_t LineNum);
+    template <typename T>
+    T* Make(const TQmfRef<CQmfCfgName>& NameP, uint32_t Ndx, uint32_t LineNum);
     // A new child or value linked behind the last one, without a search: the caller knows that
     // the name and index sort after every element of that set.
     CQmfCfgNode* AppendChild(const TQmfRef<CQmfCfgName>& NameP, uint32_t Ndx, uint32_t LineNum);

@@ -4,14 +4,17 @@
 #include "Qmf/CQmfProcBuf.h"
 #include "Qmf/QmfCfgFileHead.h"
 #include "Qmf/QmfResultCodes.h"
+#include "qmf/CQmfCfgImageFormat.h"
 #include "qmf/CfgTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include <unistd.h>
@@ -249,6 +252,91 @@ INSTANTIATE_TEST_SUITE_P(
         BadImage{"end marker", 85, {0x84}, 0, QmfRc::InvalidImage, "Invalid image"},
         BadImage{"truncated end marker", 0, {}, 1, QmfRc::InvalidImage, "Invalid image"},
         BadImage{"truncated header", 0, {}, 50, QmfRc::InvalidImage, "Invalid image"}));
+
+// An image of the given names with one node per entry of Nodes (name, index, parent) and one
+// u32 value per entry of Values (node, name, index, value), in the order given.
+Bytes ImageOf(const std::vector<std::string>& Names,
+              const std::vector<std::array<uint32_t, 3>>& Nodes,
+              const std::vector<std::array<uint32_t, 4>>& Values)
+{
+    Bytes Image(QmfCfgImageHeadSize);
+    const auto Word = [&](uint32_t Off, uint32_t Val) { QmfCfgWriteWord(&Image[Off], Val); };
+    const auto Exp = [&](uint32_t Val) {
+        uint8_t Buf[QmfExpMaxSize];
+        Image.insert(Image.end(), Buf, Buf + QmfToExp(Buf, Val));
+    };
+    Word(0, QmfCfgImageMagic);
+    Word(QmfCfgOffNameCount, static_cast<uint32_t>(Names.size()));
+    Word(QmfCfgOffNodeCount, static_cast<uint32_t>(Nodes.size()));
+    Word(QmfCfgOffValueCount, static_cast<uint32_t>(Values.size()));
+    Word(QmfCfgOffNameIndex, QmfCfgNoNameIndex);
+    Exp(QmfCfgNameMarker);
+    for (const std::string& Name : Names)
+        Image.insert(Image.end(), Name.c_str(), Name.c_str() + Name.size() + 1);
+    Exp(QmfCfgNodeMarker);
+    for (const auto& Node : Nodes) {
+        for (const uint32_t Field : Node)
+            Exp(Field);
+        Exp(0);
+    }
+    Exp(QmfCfgValueMarker);
+    for (const auto& Value : Values) {
+        Exp(Value[0]);
+        Exp(Value[1]);
+        Exp(Value[2]);
+        Exp(0);
+        Image.push_back(QmfCfgU32);
+        Exp(Value[3]);
+    }
+    Exp(QmfCfgEndMarker);
+    return Image;
+}
+
+// Whatever order the records and names come in, the tree holds its elements in name and index
+// order, and a record naming an element again overwrites it.
+TEST(CfgImage, RecordsOutOfOrderStillMakeAnOrderedTree)
+{
+    const std::string Expected = CfgHead() +
+                                 "u32 a[1]=11; u32 a[2]=22; u32 B=3;\n"
+                                 "node a { u32 x=1; } node a[4] { u32 x=2; } node b { u32 x=3; }\n"
+                                 "}\n";
+    struct Case
+    {
+        const char* What;
+        std::vector<std::string> Names;
+        std::vector<std::array<uint32_t, 3>> Nodes;
+        std::vector<std::array<uint32_t, 4>> Values;
+    };
+    const Case Cases[] = {
+        {"sorted names, records out of order",
+         {"a", "B", "x"},
+         {{1, 0, 0}, {0, 4, 0}, {0, 0, 0}},
+         {{0, 0, 2, 99},
+          {0, 0, 1, 11},
+          {0, 1, 0, 3},
+          {0, 0, 2, 22},
+          {1, 2, 0, 3},
+          {2, 2, 0, 2},
+          {3, 2, 0, 1}}},
+        {"names out of order, records in the order of the name table",
+         {"x", "B", "a"},
+         {{1, 0, 0}, {2, 0, 0}, {2, 4, 0}},
+         {{0, 1, 0, 3}, {0, 2, 1, 11}, {0, 2, 2, 22}, {1, 0, 0, 3}, {2, 0, 0, 1}, {3, 0, 0, 2}}},
+        {"one name spelt twice",
+         {"a", "A", "B", "x"},
+         {{0, 0, 0}, {1, 4, 0}, {2, 0, 0}},
+         {{0, 1, 2, 22}, {0, 0, 1, 11}, {0, 2, 0, 3}, {1, 3, 0, 1}, {2, 3, 0, 2}, {3, 3, 0, 3}}},
+    };
+    const auto TreeOf = [](CQmfCfgFile& File) {
+        const std::string Text = CfgToText(File);
+        return Text.substr(Text.find("{\n"));
+    };
+    for (const Case& C : Cases) {
+        const auto FileP = Decoded(BufOf(ImageOf(C.Names, C.Nodes, C.Values)));
+        EXPECT_EQ(TreeOf(*FileP), TreeOf(*CfgFromText(Expected))) << C.What;
+        EXPECT_NE(FileP->Root()->GetChild("A", 4), nullptr) << C.What;
+    }
+}
 
 TEST(CfgImage, EveryTruncationIsRefused)
 {
