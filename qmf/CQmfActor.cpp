@@ -4,8 +4,7 @@
 #include "Qmf/CQmfActorMonitor.h"
 #include "Qmf/QmfAssert.h"
 #include "Qmf/QmfResultCodes.h"
-
-#include <cstdio>
+#include "Qmf/QmfString.h"
 
 namespace {
 std::atomic<uint32_t> g_ActorCount{0};
@@ -13,7 +12,7 @@ std::atomic<uint32_t> g_ActorCount{0};
 
 CQmfActor::CQmfActor(const char* NameP, bool UseSemaphore) : m_Q(UseSemaphore)
 {
-    std::snprintf(m_Name, sizeof(m_Name), "%s", NameP ? NameP : "");
+    QmfStrNCpy(m_Name, NameP, sizeof m_Name);
     g_ActorCount.fetch_add(1);
 }
 

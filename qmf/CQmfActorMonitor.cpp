@@ -4,6 +4,7 @@
 #include "Qmf/CQmfActor.h"
 #include "Qmf/CQmfLogSink.h"
 #include "Qmf/QmfAssert.h"
+#include "Qmf/QmfString.h"
 
 #include <ace/Guard_T.h>
 #include <ace/OS_NS_Thread.h>
@@ -34,7 +35,7 @@ void CQmfActorMonitor::RegisterThread(const char* NameP)
 {
     MonitorGuard Guard(m_Mutex);
     ThreadCell& Cell = m_ThreadMap[ACE_OS::thr_self()];
-    std::snprintf(Cell.Name, sizeof(Cell.Name), "%s", NameP ? NameP : "");
+    QmfStrNCpy(Cell.Name, NameP, sizeof Cell.Name);
     Cell.PushedBack = 0;
 }
 

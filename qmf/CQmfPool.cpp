@@ -7,21 +7,13 @@
 #include "Qmf/CMallocPool.h"
 #include "Qmf/QmfAssert.h"
 #include "Qmf/QmfAtomic.h"
+#include "Qmf/QmfString.h"
 
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-void CopyName(char* DstP, size_t DstSize, const char* SrcP, const char* DefaultP)
-{
-    if (!SrcP || !*SrcP) SrcP = DefaultP;
-    size_t Len = std::strlen(SrcP);
-    if (Len > DstSize - 1) Len = DstSize - 1;
-    std::memcpy(DstP, SrcP, Len);
-    DstP[Len] = 0;
-}
 
 uint32_t MagicOf(const void* DataP)
 {
@@ -35,8 +27,8 @@ CQmfPool::CQmfPool(const char* NameP, const char* TypeP, CStatusMap* MapP, bool 
 {
     char Name[sizeof(Status::Name)];
     char Type[sizeof(Status::Type)];
-    CopyName(Name, sizeof Name, NameP, "unnamed");
-    CopyName(Type, sizeof Type, TypeP, "unknown");
+    QmfStrNCpy(Name, IsNull(NameP) ? "unnamed" : NameP, sizeof Name);
+    QmfStrNCpy(Type, IsNull(TypeP) ? "unknown" : TypeP, sizeof Type);
     if (MapP) {
         if (Status* SuppliedP = MapP->StatusP(Name, Type)) m_StatusP = SuppliedP;
     }

@@ -2,6 +2,7 @@
 #include "Qmf/CQmfProcBuf.h"
 
 #include "Qmf/QmfAssert.h"
+#include "Qmf/QmfString.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -99,7 +100,7 @@ TQmfRef<CQmfProcBuf> CQmfProcBuf::Create(const char* NameP, uint32_t Size)
     auto* HeadP = static_cast<ProcBufHead*>(MapP);
     HeadP->Size = Size;
     HeadP->Used = Size;
-    std::strncpy(HeadP->Name, NameP, sizeof HeadP->Name - 1);
+    QmfStrNCpy(HeadP->Name, NameP, sizeof HeadP->Name);
     try {
         return TQmfRef<CQmfProcBuf>(new CQmfProcBuf(SharedCreated, HeadP, Length, Handle, Name));
     } catch (const std::bad_alloc&) {

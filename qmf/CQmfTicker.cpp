@@ -6,12 +6,12 @@
 #include "Qmf/CQmfTickHandler.h"
 #include "Qmf/CQmfTime.h"
 #include "Qmf/QmfAssert.h"
+#include "Qmf/QmfString.h"
 #include "qmf/QmfThread.h"
 
 #include <ace/Guard_T.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <new>
 
 using TickerGuard = ACE_Guard<ACE_Recursive_Thread_Mutex>;
@@ -27,7 +27,7 @@ CQmfTicker::CQmfTicker(CQmfTime* GpsTimeP, TQmfRef<CQmfPool> PoolP, uint32_t Int
     : m_TimeP(GpsTimeP), m_OwnsTime(GpsTimeP == nullptr),
       m_IntervalMs(std::max<uint32_t>(IntervalMs, 1)), m_PoolP(PoolP)
 {
-    std::snprintf(m_Name, sizeof(m_Name), "%s", NameP && *NameP ? NameP : "Unnamed");
+    QmfStrNCpy(m_Name, IsNull(NameP) ? "Unnamed" : NameP, sizeof m_Name);
     if (m_OwnsTime) {
         m_TimeP = new CQmfTime(true, nullptr, 1000);
         m_TimeP->SetFromSystem();

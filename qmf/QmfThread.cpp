@@ -1,17 +1,16 @@
 // Thread naming and thread start with a fallback to the default scheduling.
 #include "qmf/QmfThread.h"
 
+#include "Qmf/QmfString.h"
+
 #include <ace/Log_Msg.h>
 
 #include <pthread.h>
 
-#include <cstring>
-
 void QmfNameThread(const char* NameP)
 {
     char Short[16];
-    std::strncpy(Short, NameP ? NameP : "", sizeof(Short) - 1);
-    Short[sizeof(Short) - 1] = '\0';
+    QmfStrNCpy(Short, NameP, sizeof Short);
     pthread_setname_np(pthread_self(), Short);
 }
 
