@@ -87,10 +87,7 @@ bool CQmfLogger::LogText(char Level, const char* TextP)
     if (!EntryP) return false;
     QmfLogRow& Row = EntryP->Row();
     Row.Level = Level;
-    const uint32_t Len = TextP ? Kept(::strnlen(TextP, QmfLogMaxText)) : 0;
-    if (Len) std::memcpy(Row.Text, TextP, Len);
-    Row.Text[Len] = '\0';
-    EntryP->EntryLen(Len);
+    EntryP->EntryLen(static_cast<uint32_t>(QmfStrNCpy(Row.Text, TextP, sizeof Row.Text)));
     return Submit(EntryP);
 }
 
