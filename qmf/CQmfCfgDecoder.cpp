@@ -15,18 +15,10 @@ namespace {
 // least one content byte.
 constexpr uint32_t kMinNodeRecord = 4;
 constexpr uint32_t kMinValueRecord = 6;
-
-size_t UsedOf(const TQmfRef<CQmfProcBuf>& BufP)
-{
-    if (!BufP || !BufP->HeadP()) return 0;
-    const uint32_t Used = BufP->Used();
-    const uint32_t Size = BufP->Size();
-    return Used < Size ? Used : Size;
-}
 } // namespace
 
 CQmfCfgDecoder::CQmfCfgDecoder(CQmfCfgFile* FileP, const TQmfRef<CQmfProcBuf>& BufP)
-    : m_FileP(FileP), m_BufP(BufP), m_In(BufP ? BufP->DataP() : nullptr, UsedOf(BufP))
+    : m_FileP(FileP), m_BufP(BufP), m_In(BufP ? BufP->DataP() : nullptr, QmfCfgImageLen(BufP.Get()))
 {
 }
 
@@ -62,16 +54,16 @@ bool CQmfCfgDecoder::Behind(SetTail* TailP, const CQmfCfgElemSet& Set, uint32_t 
 void CQmfCfgDecoder::Header()
 {
     const uint8_t* HeadP = m_In.Take(QmfCfgImageHeadSize, QmfRc::InvalidImage, "Invalid image");
-    if (QmfCfgReadWord(HeadP) != QmfCfgImageMagic)
-        throw CQmfParseException(QmfRc::InvalidImage, "Invalid image");
-    m_FileP->SetVersion(QmfCfgReadWord(HeadP + QmfCfgOffVersion));
-    m_FileP->SetDataVersion(QmfCfgReadWord(HeadP + QmfCfgOffDataVersion));
-    m_FileP->SetLicense(QmfCfgReadWord(HeadP + QmfCfgOffLicense));
-    m_FileP->SetMinReadGroup(QmfCfgReadWord(HeadP + QmfCfgOffMinReadGroup));
-    m_FileP->SetMinWriteGroup(QmfCfgReadWord(HeadP + QmfCfgOffMinWriteGroup));
-    m_NameCount = QmfCfgReadWord(HeadP + QmfCfgOffNameCount);
-    m_NodeCount = QmfCfgReadWord(HeadP + QmfCfgOffNodeCount);
-    m_ValueCount = QmfCfgReadWord(HeadP + QmfCfgOffValueCount);
+    QmfCfgFileHead Head;
+    QmfCfgReadHeadWords(HeadP, &Head);
+    m_FileP->SetVersion(Head.Version);
+    m_FileP->SetDataVersion(Head.DataVersion);
+    m_FileP->SetLicense(Head.License);
+    m_FileP->SetMinReadGroup(Head.MinReadGroup);
+    m_FileP->SetMinWriteGroup(Head.MinWriteGroup);
+    m_NameCount = Head.NameCount;
+    m_NodeCount = Head.NodeCount;
+    m_ValueCount = Head.ValueCount;
     m_FileNameIndex = QmfCfgReadWord(HeadP + QmfCfgOffNameIndex);
     if (m_FileNameIndex != QmfCfgNoNameIndex && m_FileNameIndex >= m_NameCount)
         throw CQmfParseException(QmfRc::InvalidImage, "Invalid image");
@@ -125,7 +117,7 @@ void CQmfCfgDecoder::Values()
 {
     m_In.Expect(QmfCfgValueMarker, QmfRc::InvalidFormat, "Invalid format");
     CheckCount(m_ValueCount, kMinValueRecord);
-    m_ImageP = new (m_FileP->Pool()) CQmfProcSeg(m_BufP, 0, UsedOf(m_BufP));
+    m_ImageP = new (m_FileP->Pool()) CQmfProcSeg(m_BufP, 0, QmfCfgImageLen(m_BufP.Get()));
     m_ValueTails.resize(size_t{m_NodeCount} + 1);
     for (uint32_t i = 0; i < m_ValueCount; ++i) {
         const uint32_t Parent = Exp();

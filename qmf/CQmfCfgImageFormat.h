@@ -3,6 +3,8 @@
 #pragma once
 
 #include "Qmf/CQmfParseException.h"
+#include "Qmf/CQmfProcBuf.h"
+#include "Qmf/QmfCfgFileHead.h"
 #include "Qmf/QmfExp.h"
 #include "Qmf/QmfResultCodes.h"
 
@@ -43,6 +45,29 @@ inline void QmfCfgWriteWord(uint8_t* DstP, uint32_t Val)
     DstP[1] = static_cast<uint8_t>(Val >> 16);
     DstP[2] = static_cast<uint8_t>(Val >> 8);
     DstP[3] = static_cast<uint8_t>(Val);
+}
+
+// The header words before the name index, from QmfCfgOffNameIndex bytes at WordsP; the name is
+// left as it is. InvalidImage unless the magic leads.
+inline void QmfCfgReadHeadWords(const uint8_t* WordsP, QmfCfgFileHead* HeadP)
+{
+    if (QmfCfgReadWord(WordsP) != QmfCfgImageMagic)
+        throw CQmfParseException(QmfRc::InvalidImage, "Invalid image");
+    HeadP->Version = QmfCfgReadWord(WordsP + QmfCfgOffVersion);
+    HeadP->DataVersion = QmfCfgReadWord(WordsP + QmfCfgOffDataVersion);
+    HeadP->License = QmfCfgReadWord(WordsP + QmfCfgOffLicense);
+    HeadP->MinReadGroup = QmfCfgReadWord(WordsP + QmfCfgOffMinReadGroup);
+    HeadP->MinWriteGroup = QmfCfgReadWord(WordsP + QmfCfgOffMinWriteGroup);
+    HeadP->NameCount = QmfCfgReadWord(WordsP + QmfCfgOffNameCount);
+    HeadP->NodeCount = QmfCfgReadWord(WordsP + QmfCfgOffNodeCount);
+    HeadP->ValueCount = QmfCfgReadWord(WordsP + QmfCfgOffValueCount);
+}
+
+// The image bytes a buffer holds: its used part, never more than its size; none without memory.
+inline size_t QmfCfgImageLen(const CQmfProcBuf* BufP)
+{
+    if (!BufP || !BufP->HeadP()) return 0;
+    return BufP->Used() < BufP->Size() ? BufP->Used() : BufP->Size();
 }
 
 // Reads forward through [BeginP, EndP); running out of bytes throws the error given for that

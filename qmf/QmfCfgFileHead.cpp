@@ -19,16 +19,7 @@ void ReadHead(const uint8_t* ImageP, size_t Len, QmfCfgFileHead* HeadP, bool Get
     CQmfCfgImageReader In(ImageP, Len);
     const uint8_t* WordsP = In.Take(GetName ? QmfCfgImageHeadSize : QmfCfgOffNameIndex,
                                     QmfRc::InvalidImage, "Invalid image");
-    if (QmfCfgReadWord(WordsP) != QmfCfgImageMagic)
-        throw CQmfParseException(QmfRc::InvalidImage, "Invalid image");
-    HeadP->Version = QmfCfgReadWord(WordsP + QmfCfgOffVersion);
-    HeadP->DataVersion = QmfCfgReadWord(WordsP + QmfCfgOffDataVersion);
-    HeadP->License = QmfCfgReadWord(WordsP + QmfCfgOffLicense);
-    HeadP->MinReadGroup = QmfCfgReadWord(WordsP + QmfCfgOffMinReadGroup);
-    HeadP->MinWriteGroup = QmfCfgReadWord(WordsP + QmfCfgOffMinWriteGroup);
-    HeadP->NameCount = QmfCfgReadWord(WordsP + QmfCfgOffNameCount);
-    HeadP->NodeCount = QmfCfgReadWord(WordsP + QmfCfgOffNodeCount);
-    HeadP->ValueCount = QmfCfgReadWord(WordsP + QmfCfgOffValueCount);
+    QmfCfgReadHeadWords(WordsP, HeadP);
     if (!GetName) return;
     const uint32_t NameIndex = QmfCfgReadWord(WordsP + QmfCfgOffNameIndex);
     if (NameIndex == QmfCfgNoNameIndex) return;
@@ -46,8 +37,7 @@ void ReadHead(const uint8_t* ImageP, size_t Len, QmfCfgFileHead* HeadP, bool Get
 void QmfCfgGetHead(const TQmfRef<CQmfProcBuf>& BufP, QmfCfgFileHead* HeadP, bool GetName)
 {
     if (!BufP || !BufP->HeadP()) throw CQmfParseException(QmfRc::InvalidImage, "Invalid image");
-    const uint32_t Used = BufP->Used() < BufP->Size() ? BufP->Used() : BufP->Size();
-    ReadHead(BufP->DataP(), Used, HeadP, GetName);
+    ReadHead(BufP->DataP(), QmfCfgImageLen(BufP.Get()), HeadP, GetName);
 }
 
 void QmfCfgGetHead(const char* FileNameP, QmfCfgFileHead* HeadP, bool GetName)
