@@ -3,6 +3,7 @@
 
 #include "Qmf/CQmfParseException.h"
 #include "Qmf/QmfResultCodes.h"
+#include "Qmf/QmfString.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -23,13 +24,11 @@ enum : uint8_t
 struct CharTable
 {
     uint8_t Class[256] = {};
-    uint8_t Lower[256] = {};
     uint8_t Nibble[256] = {};
 
     constexpr CharTable()
     {
         for (int c = 0; c < 256; ++c) {
-            Lower[c] = static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
             const bool Digit = c >= '0' && c <= '9';
             const bool Letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
             uint8_t K = 0;
@@ -42,10 +41,10 @@ struct CharTable
                 c == 'G')
                 K |= kDouble;
             Class[c] = K;
-            Nibble[c] =
-                static_cast<uint8_t>(Digit                                  ? c - '0'
-                                     : (Lower[c] >= 'a' && Lower[c] <= 'f') ? Lower[c] - 'a' + 10
-                                                                            : 0);
+            const char Lower = QmfAsciiLower(static_cast<char>(c));
+            Nibble[c] = static_cast<uint8_t>(Digit                            ? c - '0'
+                                             : (Lower >= 'a' && Lower <= 'f') ? Lower - 'a' + 10
+                                                                              : 0);
         }
     }
 };
@@ -67,7 +66,7 @@ bool QmfCfgIsKeyword(std::string_view Word, std::string_view Keyword)
 {
     if (Word.size() != Keyword.size()) return false;
     for (size_t i = 0; i < Word.size(); ++i)
-        if (kChars.Lower[static_cast<unsigned char>(Word[i])] != Keyword[i]) return false;
+        if (QmfAsciiLower(Word[i]) != Keyword[i]) return false;
     return true;
 }
 
