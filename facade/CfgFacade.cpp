@@ -4,6 +4,7 @@
 #include "Qmf/CQmfParseException.h"
 #include "Tavrin/GeneralException.h"
 #include "Tavrin/PlatformExceptions.h"
+#include "facade/FacadeText.h"
 
 #include <string>
 
@@ -11,8 +12,7 @@ namespace Tavrin::QuillmorDotNet {
 
 const char* CfgRequireName(StringArg name)
 {
-    if (name.IsNull()) throw ArgumentNullException("name", "name cannot be null.");
-    return name.c_str();
+    return RequireText(name, "name");
 }
 
 uint32_t CfgRequireIndex(int64_t index)

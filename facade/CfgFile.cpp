@@ -6,6 +6,7 @@
 #include "Tavrin/CfgNode.h"
 #include "Tavrin/PlatformExceptions.h"
 #include "facade/CfgFacade.h"
+#include "facade/FacadeText.h"
 
 #include <new>
 
@@ -13,7 +14,7 @@ namespace Tavrin::QuillmorDotNet {
 
 CfgFile::CfgFile(StringArg Name)
 {
-    if (Name.IsNull()) throw ArgumentNullException("Name", "Name cannot be null.");
+    RequireText(Name, "Name");
     try {
         m_FileP.Reset(new CQmfCfgFile(Name.c_str(), 0, 0, 0));
     } catch (const std::bad_alloc&) {
@@ -25,7 +26,7 @@ CfgFile::CfgFile(StringArg Name)
 
 CfgFile::CfgFile(CQmfCfgFile* fileP)
 {
-    if (!fileP) throw ArgumentNullException("fileP", "fileP cannot be null.");
+    RequireArg(fileP, "fileP");
     m_FileP.Reset(fileP);
 }
 

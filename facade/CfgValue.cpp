@@ -7,6 +7,7 @@
 #include "Tavrin/GeneralException.h"
 #include "Tavrin/PlatformExceptions.h"
 #include "facade/CfgFacade.h"
+#include "facade/FacadeText.h"
 
 #include <cstring>
 #include <new>
@@ -144,8 +145,7 @@ std::string CfgValue::String()
 void CfgValue::SetString(StringArg text)
 {
     CQmfCfgValue& Value = Live();
-    if (text.IsNull()) throw ArgumentNullException("text", "text cannot be null.");
-    Value = text.c_str();
+    Value = RequireText(text, "text");
 }
 
 std::vector<uint8_t> CfgValue::Data()
@@ -159,8 +159,8 @@ std::vector<uint8_t> CfgValue::Data()
 void CfgValue::SetData(const std::vector<uint8_t>* arrayVal)
 {
     CQmfCfgValue& Value = Live();
-    if (!arrayVal) throw ArgumentNullException("arrayVal", "arrayVal cannot be null.");
-    Value.Set(arrayVal->data(), static_cast<uint32_t>(arrayVal->size()));
+    const auto& Array = RequireArg(arrayVal, "arrayVal");
+    Value.Set(Array.data(), static_cast<uint32_t>(Array.size()));
 }
 
 } // namespace Tavrin::QuillmorDotNet

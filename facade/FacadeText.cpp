@@ -1,11 +1,11 @@
-// Message texts shared by the exception classes.
+// Argument checks of the public classes and the message texts of their exception classes.
 #include "facade/FacadeText.h"
 
 #include "Interface/BmiResultCodes.h"
 #include "Interface/CmiResultCodes.h"
 #include "Interface/DpiResultCodes.h"
-#include "Interface/SqiResultCodes.h"
 #include "Interface/SdiResultCodes.h"
+#include "Interface/SqiResultCodes.h"
 #include "Interface/SsiResultCodes.h"
 #include "Qmf/QmfResultCodes.h"
 #include "Tavrin/PlatformExceptions.h"
@@ -15,10 +15,20 @@
 
 namespace Tavrin::QuillmorDotNet {
 
+void ThrowArgumentNull(const char* ParamNameP)
+{
+    throw ArgumentNullException(ParamNameP, std::string(ParamNameP) + " cannot be null.");
+}
+
+const char* RequireText(StringArg Text, const char* ParamNameP)
+{
+    if (Text.IsNull()) ThrowArgumentNull(ParamNameP);
+    return Text.c_str();
+}
+
 std::string MessageText(StringArg Msg)
 {
-    if (Msg.IsNull()) throw ArgumentNullException("msg", "msg cannot be null.");
-    return Msg.c_str();
+    return RequireText(Msg, "msg");
 }
 
 const char* QuillmorCodeName(int64_t FailCode)

@@ -1,4 +1,4 @@
-// Internal helpers of the public classes for checking and composing message texts.
+// Internal helpers of the public classes for checking arguments and composing message texts.
 #pragma once
 
 #include "Tavrin/StringArg.h"
@@ -7,6 +7,20 @@
 #include <string>
 
 namespace Tavrin::QuillmorDotNet {
+
+// Raises ArgumentNullException for ParamNameP with "<ParamNameP> cannot be null.".
+[[noreturn]] void ThrowArgumentNull(const char* ParamNameP);
+
+// The text of a string argument; a null one raises ArgumentNullException for ParamNameP.
+const char* RequireText(StringArg Text, const char* ParamNameP);
+
+// The object a pointer argument points to; a null one raises ArgumentNullException for
+// ParamNameP.
+template <typename T> T& RequireArg(T* ArgP, const char* ParamNameP)
+{
+    if (!ArgP) ThrowArgumentNull(ParamNameP);
+    return *ArgP;
+}
 
 // The text of a message argument; a null one raises ArgumentNullException for "msg".
 std::string MessageText(StringArg Msg);

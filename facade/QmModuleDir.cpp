@@ -5,8 +5,8 @@
 #include "Tavrin/CfgNode.h"
 #include "Tavrin/CfgValue.h"
 #include "Tavrin/GeneralException.h"
-#include "Tavrin/PlatformExceptions.h"
 #include "Tavrin/SsiClient.h"
+#include "facade/FacadeText.h"
 
 #include <cstring>
 #include <memory>
@@ -82,9 +82,9 @@ std::string HostOf(CfgNode& Module, CfgNode& Computers, std::string* TypeP)
 
 void QmModuleDir::GetModules(SsiClient* client)
 {
-    if (!client) throw ArgumentNullException("client", "client cannot be null.");
+    SsiClient& Client = RequireArg(client, "client");
     std::unique_ptr<CfgFile> FileP;
-    const std::unique_ptr<CfgNode> RootP = SystemRoot(*client, FileP);
+    const std::unique_ptr<CfgNode> RootP = SystemRoot(Client, FileP);
     const std::unique_ptr<CfgNode> ComputersP = RootP->GetChild("computers");
     if (!ComputersP) throw GeneralException("Cannot acquire 'computers' node.");
     const std::unique_ptr<CfgNode> ModulesP = RootP->GetChild("modules");

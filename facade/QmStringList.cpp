@@ -2,14 +2,14 @@
 #include "Tavrin/QmStringList.h"
 
 #include "Qmf/CQmfStringList.h"
-#include "Tavrin/PlatformExceptions.h"
 #include "facade/CfgFacade.h"
+#include "facade/FacadeText.h"
 
 namespace Tavrin::QuillmorDotNet {
 
 QmStringList::QmStringList(CQmfStringList* stringList)
 {
-    if (!stringList) throw ArgumentNullException("stringList", "stringList cannot be null.");
+    RequireArg(stringList, "stringList");
     m_List.Reset(stringList);
     // A list that does not decode whole offers the strings it holds.
     stringList->Decode();

@@ -4,21 +4,12 @@
 
 #include "Tavrin/ModulePorts.h"
 #include "Tavrin/PlatformExceptions.h"
+#include "facade/FacadeText.h"
 #include "facade/QuillmorClientEvent.h"
 
 #include <new>
 
 namespace Tavrin::QuillmorDotNet {
-
-namespace {
-
-void RequireText(StringArg Text, const char* ParamNameP)
-{
-    if (Text.IsNull())
-        throw ArgumentNullException(ParamNameP, std::string(ParamNameP) + " cannot be null.");
-}
-
-} // namespace
 
 QuillmorClient::QuillmorClient(StringArg hostName, StringArg userId, StringArg password,
                                ModuleType module, TransportType transport)

@@ -59,15 +59,13 @@ void QuillmorInterfaceClient::Connect()
     // Under the lock, so that a connection is never started on a proxy that Dispose() is
     // releasing; posting does not wait.
     std::lock_guard<std::recursive_mutex> Guard(m_Lock);
-    if (m_Disposed || !m_Proxy) ThrowDisposed();
-    ThrowOnFailure(m_Proxy->Connect());
+    ThrowOnFailure(LockedProxy().Connect());
 }
 
 void QuillmorInterfaceClient::Disconnect()
 {
     std::lock_guard<std::recursive_mutex> Guard(m_Lock);
-    if (m_Disposed || !m_Proxy) ThrowDisposed();
-    ThrowOnFailure(m_Proxy->Disconnect());
+    ThrowOnFailure(LockedProxy().Disconnect());
 }
 
 void QuillmorInterfaceClient::Dispose()
@@ -93,14 +91,19 @@ void QuillmorInterfaceClient::Dispose()
 TQmfRef<QuillmorProxyLink> QuillmorInterfaceClient::LiveProxy() const
 {
     std::lock_guard<std::recursive_mutex> Guard(m_Lock);
-    if (m_Disposed || !m_Proxy) ThrowDisposed();
-    return TQmfRef<QuillmorProxyLink>(m_Proxy);
+    return TQmfRef<QuillmorProxyLink>(&LockedProxy());
 }
 
 void QuillmorInterfaceClient::ThrowIfDisposed() const
 {
     std::lock_guard<std::recursive_mutex> Guard(m_Lock);
+    LockedProxy();
+}
+
+QuillmorProxyLink& QuillmorInterfaceClient::LockedProxy() const
+{
     if (m_Disposed || !m_Proxy) ThrowDisposed();
+    return *m_Proxy;
 }
 
 void QuillmorInterfaceClient::ThrowOnFailure(uint32_t Result)

@@ -8,6 +8,7 @@
 #include "Tavrin/GeneralException.h"
 #include "Tavrin/PlatformExceptions.h"
 #include "facade/CfgFacade.h"
+#include "facade/FacadeText.h"
 #include "facade/SsiClientDotNetProxy.h"
 #include "facade/SsiClientEvent.h"
 
@@ -21,12 +22,6 @@ namespace {
 constexpr size_t MaxPasswordLen = 32;
 constexpr size_t ErrorTextSize = 128;
 constexpr uint32_t ErrorTextLanguage = 1033;
-
-void RequireText(StringArg Text, const char* ParamNameP)
-{
-    if (Text.IsNull())
-        throw ArgumentNullException(ParamNameP, std::string(ParamNameP) + " cannot be null.");
-}
 
 void RequirePasswordLength(StringArg Text, const char* ParamNameP)
 {
@@ -60,14 +55,13 @@ SsiClient::FileEventArgs::FileEventArgs(StringArg fileName, SsiFileAction action
 
 SsiClient::AlarmEventArgs::AlarmEventArgs(const std::vector<SsiAlarmData>* alarms)
 {
-    if (!alarms) throw ArgumentNullException("alarms", "alarms cannot be null.");
-    m_Alarms = *alarms;
+    m_Alarms = RequireArg(alarms, "alarms");
 }
 
 SsiClient::SsiClient(StringArg hostName, StringArg userId, StringArg password, ModuleType module,
                      TransportType transport)
-    : QuillmorInterfaceClient("Tavrin.QuillmorDotNet.SsiClient", hostName, userId, password,
-                              module, transport)
+    : QuillmorInterfaceClient("Tavrin.QuillmorDotNet.SsiClient", hostName, userId, password, module,
+                              transport)
 {
     CreateNative(
         [](const QuillmorProxyArgs& A) -> QuillmorProxyLink* {
@@ -115,8 +109,7 @@ std::unique_ptr<CfgFile> SsiClient::GetFile(StringArg name, bool lock)
 void SsiClient::PutFile(CfgFile* file, bool unlock)
 {
     const LiveSsiProxy P = Live();
-    if (!file) throw ArgumentNullException("file", "file cannot be null.");
-    ThrowOnFailure(P->SysFile_Put(file->NativeP(), unlock));
+    ThrowOnFailure(P->SysFile_Put(RequireArg(file, "file").NativeP(), unlock));
 }
 
 void SsiClient::LockFile(StringArg name)

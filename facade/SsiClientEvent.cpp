@@ -1,8 +1,8 @@
 // The system status client's interface sink.
 #include "facade/SsiClientEvent.h"
 
-#include "Tavrin/PlatformExceptions.h"
 #include "Tavrin/SsiClient.h"
+#include "facade/FacadeText.h"
 
 #include <vector>
 
@@ -10,7 +10,7 @@ namespace Tavrin::QuillmorDotNet {
 
 SsiClientEvent::SsiClientEvent(SsiClient* _SsiClient) : m_ClientP(_SsiClient)
 {
-    if (!_SsiClient) throw ArgumentNullException("_SsiClient", "_SsiClient cannot be null.");
+    RequireArg(_SsiClient, "_SsiClient");
 }
 
 void SsiClientEvent::Notify_FileEvent(const char* fileName, uint32_t action, uint32_t dataVersion)

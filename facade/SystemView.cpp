@@ -4,6 +4,7 @@
 #include "Qmf/QmfResultCodes.h"
 #include "Tavrin/GeneralException.h"
 #include "Tavrin/PlatformExceptions.h"
+#include "facade/FacadeText.h"
 #include "facade/SystemViewImage.h"
 
 #include <strings.h>
@@ -225,8 +226,8 @@ std::unique_ptr<SystemView::ComputerNode> SystemView::HostByEsn(int64_t esn)
 
 std::unique_ptr<SystemView::ComputerNode> SystemView::HostByUrl(StringArg url)
 {
-    if (url.IsNull()) throw ArgumentNullException("url", "url cannot be null.");
-    const std::string Wanted(url.c_str(), ::strnlen(url.c_str(), MaxUrlArg));
+    const char* UrlP = RequireText(url, "url");
+    const std::string Wanted(UrlP, ::strnlen(UrlP, MaxUrlArg));
     return FirstHost([&Wanted](const SystemViewHost& H) {
         return ::strcasecmp(CSystemViewImage::Text(H.Url, sizeof H.Url).c_str(), Wanted.c_str()) ==
                0;
@@ -261,7 +262,7 @@ namespace {
 
 TQmfRef<CQmfProcBuf> OpenView(StringArg Name)
 {
-    if (Name.IsNull()) throw ArgumentNullException("Name", "Name cannot be null.");
+    RequireText(Name, "Name");
     TQmfRef<CQmfProcBuf> BufP = CQmfProcBuf::Open(SystemView::SectionName(Name.c_str()).c_str());
     if (!BufP)
         throw GeneralException(int64_t{QmfRc::FileNotFound},

@@ -6,8 +6,8 @@
 #include "Qmf/QmfResultCodes.h"
 #include "Tavrin/CfgFile.h"
 #include "Tavrin/GeneralException.h"
-#include "Tavrin/PlatformExceptions.h"
 #include "Tavrin/SystemView.h"
+#include "facade/FacadeText.h"
 #include "facade/SystemViewImage.h"
 
 #include <strings.h>
@@ -105,15 +105,13 @@ void FillHosts(SystemViewHead& Head, CQmfCfgFile& SystemFile, CQmfCfgFile& Compu
 
 CQmfCfgFile& RequireFile(CfgFile* FileP, const char* ParamNameP)
 {
-    if (!FileP)
-        throw ArgumentNullException(ParamNameP, std::string(ParamNameP) + " cannot be null.");
-    return *FileP->NativeP();
+    return *RequireArg(FileP, ParamNameP).NativeP();
 }
 
 TQmfRef<CQmfProcBuf> Publish(StringArg Name, CfgFile* SystemFile, CfgFile* ComputersFile,
                              CfgFile* MessageFile)
 {
-    if (Name.IsNull()) throw ArgumentNullException("Name", "Name cannot be null.");
+    RequireText(Name, "Name");
     CQmfCfgFile& System = RequireFile(SystemFile, "SystemFile");
     CQmfCfgFile& Computers = RequireFile(ComputersFile, "ComputersFile");
     CQmfCfgFile& Messages = RequireFile(MessageFile, "MessageFile");
@@ -159,17 +157,17 @@ SystemView_Pub::~SystemView_Pub() = default;
 void SystemView_Pub::SetUserID(StringArg value)
 {
     const TQmfRef<CQmfProcBuf> BufP = Buf();
-    if (value.IsNull()) throw ArgumentNullException("value", "value cannot be null.");
+    const char* TextP = RequireText(value, "value");
     SystemViewHead& Head = CSystemViewImage(*BufP).Head();
-    CSystemViewImage::SetText(Head.UserId, sizeof Head.UserId, value.c_str());
+    CSystemViewImage::SetText(Head.UserId, sizeof Head.UserId, TextP);
 }
 
 void SystemView_Pub::SetUserPW(StringArg value)
 {
     const TQmfRef<CQmfProcBuf> BufP = Buf();
-    if (value.IsNull()) throw ArgumentNullException("value", "value cannot be null.");
+    const char* TextP = RequireText(value, "value");
     SystemViewHead& Head = CSystemViewImage(*BufP).Head();
-    CSystemViewImage::SetText(Head.UserPw, sizeof Head.UserPw, value.c_str());
+    CSystemViewImage::SetText(Head.UserPw, sizeof Head.UserPw, TextP);
 }
 
 void SystemView_Pub::SetUserLevel(SsiUserGroupLevel value)

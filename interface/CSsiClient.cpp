@@ -2,6 +2,7 @@
 // requests and events.
 #include "Interface/CSsiClient.h"
 
+#include "Interface/SsiAnswer.h"
 #include "Interface/SsiPdu.h"
 #include "Interface/SsiResultCodes.h"
 #include "Qmf/QmfResultCodes.h"
@@ -117,15 +118,9 @@ void CSsiClient::Notify_Req(TQmfRef<CTriPdu> PduP, CTriRspTx* RspP, bool LocalCo
 void CSsiClient::Notify_NewAlarms(CTriPdu* PduP)
 {
     TQmfRef<CSsiAlarmSummary> SummaryP;
-    if (PduP->OdaP() && !PduP->OdaTrunc()) {
-        TQmfRef<CTriOda> DataP(PduP->OdaP());
-        try {
-            SummaryP =
-                PoolP() ? new (PoolP().Get()) CSsiAlarmSummary(DataP) : new CSsiAlarmSummary(DataP);
-        } catch (const std::bad_alloc&) {
-        }
-    }
-    if (!SummaryP || !SummaryP->Decode()) {
+    if (PduP->OdaP() && !PduP->OdaTrunc())
+        SsiDecodeAlarms(TQmfRef<CTriOda>(PduP->OdaP()), PoolP().Get(), &SummaryP);
+    if (!SummaryP) {
         std::printf("CSsiClient::Notify_Req: Decode Alarm Event Failed\n");
         std::fflush(stdout);
         LogEvent('w', "<- Evt AlarmEvent (Decode Failed)");

@@ -115,13 +115,7 @@ void CSsiClient::SysFile_Del(const char* NameP, CSsiRspRx_General* RspP)
 uint32_t CSsiClient::SysFile_Uid(const char* NameP, uint32_t* UidP)
 {
     LogEvent('i', "-> Req SysFile_Uid (%s)", NameP ? NameP : "");
-    TQmfRef<CTriPdu> RspP;
-    uint32_t Uid = 0;
-    uint32_t Result = Xact(NewOut<CSsiPdu_Req_FilUid>(NameP, uint8_t(0)), "SysFile_Uid", &RspP);
-    Result = SsiAnswerValue(Result, RspP, &Uid);
-    LogEvent('i', "<- Rsp SysFile_Uid (%08X Uid=%08x)", Result, Uid);
-    if (Result == 0) *UidP = Uid;
-    return Result;
+    return XactValue(NewOut<CSsiPdu_Req_FilUid>(NameP, uint8_t(0)), "SysFile_Uid", UidP, "Uid");
 }
 
 void CSsiClient::SysFile_Uid(const char* NameP, CSsiRspRx_Uid* RspP)
@@ -196,21 +190,22 @@ void CSsiClient::Alarm_Test(uint8_t Level, CSsiRspRx_General* RspP)
     Post(NewOut<CSsiPdu_Req_AlmTest>(uint32_t(Level)), RspP);
 }
 
-uint32_t CSsiClient::XactValue(TQmfRef<CTriPdu> PduP, const char* NameP, uint32_t* ValueP)
+uint32_t CSsiClient::XactValue(TQmfRef<CTriPdu> PduP, const char* NameP, uint32_t* ValueP,
+                               const char* LabelP)
 {
     TQmfRef<CTriPdu> RspP;
-    const uint32_t Result = Xact(PduP, NameP, &RspP);
-    return SsiAnswerValue(Result, RspP, ValueP);
+    uint32_t Value = 0;
+    uint32_t Result = Xact(PduP, NameP, &RspP);
+    Result = SsiAnswerValue(Result, RspP, &Value);
+    if (LabelP) LogEvent('i', "<- Rsp %s (%08X %s=%08x)", NameP, Result, LabelP, Value);
+    if (Result == 0) *ValueP = Value;
+    return Result;
 }
 
 uint32_t CSsiClient::GetCompIndex(uint32_t* IndexP)
 {
     LogEvent('i', "-> Req GetCompIndex ");
-    uint32_t Index = 0;
-    const uint32_t Result = XactValue(NewOut<CSsiPdu_Req_GetCompIndex>(0u), "GetCompIndex", &Index);
-    LogEvent('i', "<- Rsp GetCompIndex (%08X Index=%08x)", Result, Index);
-    if (Result == 0) *IndexP = Index;
-    return Result;
+    return XactValue(NewOut<CSsiPdu_Req_GetCompIndex>(0u), "GetCompIndex", IndexP, "Index");
 }
 
 void CSsiClient::GetCompIndex(CSsiRspRx_GetCompIndex* RspP)
@@ -222,12 +217,8 @@ void CSsiClient::GetCompIndex(CSsiRspRx_GetCompIndex* RspP)
 uint32_t CSsiClient::GetCompatibilityNumber(uint32_t* NumberP)
 {
     LogEvent('i', "-> Req GetCompatibilityNumber ");
-    uint32_t Number = 0;
-    const uint32_t Result = XactValue(NewOut<CSsiPdu_Req_GetCompatibilityNumber>(0u),
-                                      "GetCompatibilityNumber", &Number);
-    LogEvent('i', "<- Rsp GetCompatibilityNumber (%08X CompatibilityNumber=%08x)", Result, Number);
-    if (Result == 0) *NumberP = Number;
-    return Result;
+    return XactValue(NewOut<CSsiPdu_Req_GetCompatibilityNumber>(0u), "GetCompatibilityNumber",
+                     NumberP, "CompatibilityNumber");
 }
 
 void CSsiClient::GetCompatibilityNumber(CSsiRspRx_GetCompatibilityNumber* RspP)
@@ -238,11 +229,7 @@ void CSsiClient::GetCompatibilityNumber(CSsiRspRx_GetCompatibilityNumber* RspP)
 
 uint32_t CSsiClient::VerifyUserGroup(uint32_t* LevelP)
 {
-    uint32_t Level = 0;
-    const uint32_t Result =
-        XactValue(NewOut<CSsiPdu_Req_VerifyUserGroup>(0u), "VerifyUserGroup", &Level);
-    if (Result == 0) *LevelP = Level;
-    return Result;
+    return XactValue(NewOut<CSsiPdu_Req_VerifyUserGroup>(0u), "VerifyUserGroup", LevelP);
 }
 
 void CSsiClient::VerifyUserGroup(CSsiRspRx_VerifyUserGroup* RspP)

@@ -112,12 +112,10 @@ uint32_t SsiAnswerData(uint32_t XactResult, CTriPdu* RspP, TQmfRef<CTriOda>* Dat
     return 0;
 }
 
-uint32_t SsiAnswerAlarms(uint32_t XactResult, CTriPdu* RspP, CQmfPool* PoolP,
+uint32_t SsiDecodeAlarms(TQmfRef<CTriOda> DataP, CQmfPool* PoolP,
                          TQmfRef<CSsiAlarmSummary>* SummaryP)
 {
     *SummaryP = nullptr;
-    TQmfRef<CTriOda> DataP;
-    if (const uint32_t Result = SsiAnswerData(XactResult, RspP, &DataP)) return Result;
     TQmfRef<CSsiAlarmSummary> SumP;
     try {
         SumP = PoolP ? new (PoolP) CSsiAlarmSummary(DataP) : new CSsiAlarmSummary(DataP);
@@ -127,6 +125,15 @@ uint32_t SsiAnswerAlarms(uint32_t XactResult, CTriPdu* RspP, CQmfPool* PoolP,
     if (!SumP->Decode()) return SsiRc::FileMissing;
     *SummaryP = SumP;
     return 0;
+}
+
+uint32_t SsiAnswerAlarms(uint32_t XactResult, CTriPdu* RspP, CQmfPool* PoolP,
+                         TQmfRef<CSsiAlarmSummary>* SummaryP)
+{
+    *SummaryP = nullptr;
+    TQmfRef<CTriOda> DataP;
+    if (const uint32_t Result = SsiAnswerData(XactResult, RspP, &DataP)) return Result;
+    return SsiDecodeAlarms(DataP, PoolP, SummaryP);
 }
 
 bool SsiAnswerErrorText(uint32_t XactResult, CTriPdu* RspP, char* BufP, size_t Len)

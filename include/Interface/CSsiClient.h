@@ -141,8 +141,10 @@ private:
     uint32_t Xact(TQmfRef<CTriPdu> PduP, const char* NameP, TQmfRef<CTriPdu>* RspPP);
     // A request without a result value, answered by a general answer.
     uint32_t XactResult(TQmfRef<CTriPdu> PduP, const char* NameP);
-    // A request for one value, answered by any of the value answers.
-    uint32_t XactValue(TQmfRef<CTriPdu> PduP, const char* NameP, uint32_t* ValueP);
+    // A request for one value, answered by any of the value answers; *ValueP is written on
+    // success only. With LabelP, logs "<- Rsp Name (%08X Label=%08x)" (value 0 on failure).
+    uint32_t XactValue(TQmfRef<CTriPdu> PduP, const char* NameP, uint32_t* ValueP,
+                       const char* LabelP = nullptr);
     // A system control request with its "-> Req Name " and "<- Rsp Name (%08X)" lines.
     uint32_t XactControl(TQmfRef<CTriPdu> PduP, const char* NameP);
     // Posts the request; a null PDU ends the receiver with MemAllocFail at once.

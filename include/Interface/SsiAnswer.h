@@ -40,9 +40,13 @@ uint32_t SsiAnswerFile(uint32_t XactResult, CTriPdu* RspP, TQmfRef<CQmfProcBuf>*
 // gives UnexpectedResponse. *DataP is emptied on every failure.
 uint32_t SsiAnswerData(uint32_t XactResult, CTriPdu* RspP, TQmfRef<CTriOda>* DataP);
 
-// The alarm summary of a general answer, as SsiAnswerData, then built over the data (from
-// PoolP) and decoded; data that does not decode gives FileMissing. *SummaryP is emptied on every
+// An alarm summary built over whole data (from PoolP, the general heap when null) and decoded:
+// 0, MemAllocFail, or FileMissing for data that does not decode. *SummaryP is emptied on every
 // failure.
+uint32_t SsiDecodeAlarms(TQmfRef<CTriOda> DataP, CQmfPool* PoolP,
+                         TQmfRef<CSsiAlarmSummary>* SummaryP);
+
+// The alarm summary of a general answer, as SsiAnswerData, then as SsiDecodeAlarms.
 uint32_t SsiAnswerAlarms(uint32_t XactResult, CTriPdu* RspP, CQmfPool* PoolP,
                          TQmfRef<CSsiAlarmSummary>* SummaryP);
 

@@ -81,6 +81,8 @@ protected:
     QuillmorInterfaceEvent* ClientEventP() const noexcept { return m_ClientEvent.get(); }
 
 private:
+    // The proxy, or ObjectDisposedException once the client is disposed; the lock is held.
+    QuillmorProxyLink& LockedProxy() const;
     [[noreturn]] void ThrowDisposed() const;
 
     const char* m_FullTypeNameP;
