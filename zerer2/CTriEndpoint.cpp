@@ -119,13 +119,7 @@ void CTriEndpoint::BuildKeyName()
 
 void CTriEndpoint::LogEventV(char Level, const char* FmtP, va_list Args)
 {
-    if (!m_TopicLoggerP && !(Level == 'e' && m_MainLoggerP)) return;
-    char Line[LogLineSize];
-    const int Head = std::snprintf(Line, sizeof Line, "%s", m_KeyName);
-    if (Head >= 0 && size_t(Head) < sizeof Line)
-        std::vsnprintf(Line + Head, sizeof Line - size_t(Head), FmtP, Args);
-    if (m_TopicLoggerP) m_TopicLoggerP->LogText(Level, Line);
-    if (Level == 'e' && m_MainLoggerP) m_MainLoggerP->LogText(Level, Line);
+    WriteLine(m_TopicLoggerP, m_MainLoggerP, m_KeyName, Level, FmtP, Args);
 }
 
 void CTriEndpoint::_PeerMaxPend(uint32_t Max)
