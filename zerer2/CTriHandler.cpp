@@ -35,8 +35,7 @@ CTriHandler::CTriHandler(TQmfRef<CTriPortService> ServiceP, CTriSock* StreamP,
 
 CTriHandler::CTriHandler(TQmfRef<CTriClient> ClientP, bool Reconnect)
     : m_Type(Reconnect ? Handler_ClientResume : Handler_Client),
-      m_EndpointP(static_cast<CTriEndpoint*>(ClientP.Get())), m_ConnectState(ConnectState_Created),
-      m_Reconnect(Reconnect)
+      m_EndpointP(static_cast<CTriEndpoint*>(ClientP.Get())), m_ConnectState(ConnectState_Created)
 {
     Init();
 }
@@ -217,7 +216,6 @@ int CTriHandler::handle_timeout(const ACE_Time_Value&, const void* ArgP)
     }
     QMF_ASSERT(m_ConnectTimerID != -1);
     if (ArgP == &TimerLogin) m_ConnectTimerID = -1; // one-shot: its id is spent
-    TQmfRef<CTriEndpoint> KeepP = m_EndpointP;
     switch (m_ConnectState) {
     case ConnectState_Connecting:
         if (m_StreamP->GetHandle() != ACE_INVALID_HANDLE && m_ConnectorP->Complete()) {
@@ -227,28 +225,12 @@ int CTriHandler::handle_timeout(const ACE_Time_Value&, const void* ArgP)
             LogEvent('w', "Connect failed: %s", m_ConnectorP->FailureText());
             Client_HandleFailure(TriRc::TransportFailure);
         } else if (--m_ConnectTicks == 0) {
-            CancelTimer();
-            m_ConnectState = ConnectState_Closing;
-            if (KeepP) {
-                if (m_Reconnect)
-                    KeepP->_Notify_ReconnectFail(TriRc::TransportFailure);
-                else
-                    KeepP->_Notify_ConnectFail(TriRc::ConnectionTimeout);
-            }
             m_TaskP->KickEntropy();
-            InitiateClose();
+            FailLogin(TriRc::ConnectionTimeout, TriRc::TransportFailure);
         }
         break;
     case ConnectState_LoginSent:
-        m_ConnectState = ConnectState_Closing;
-        CancelTimer();
-        if (KeepP) {
-            if (m_Reconnect)
-                KeepP->_Notify_ReconnectFail(TriRc::TransportFailure);
-            else
-                KeepP->_Notify_ConnectFail(TriRc::HandshakeTimeout);
-        }
-        InitiateClose();
+        FailLogin(TriRc::HandshakeTimeout, TriRc::TransportFailure);
         break;
     case ConnectState_AwaitLogin:
         CancelTimer();
@@ -378,7 +360,7 @@ template <typename Env> TQmfRef<CTriTxCell> EnvelopeCell(Env& E)
 void CTriHandler::TxEnvI()
 {
     const TriConfig* ConfigP = m_EndpointP->ConfigP();
-    if (m_Reconnect) {
+    if (Resuming()) {
         TriEnv_I1 E;
         FillHead(E, ConfigP);
         TriEnvSetText(E.AccountId, m_EndpointP->AcctIDP());
@@ -442,13 +424,7 @@ void CTriHandler::Client_HandleFailure(uint32_t Result)
     switch (m_ConnectState) {
     case ConnectState_Connecting:
     case ConnectState_LoginSent:
-        m_ConnectState = ConnectState_Closing;
-        CancelTimer();
-        if (m_Type != Handler_Client)
-            KeepP->_Notify_ReconnectFail(Result);
-        else
-            KeepP->_Notify_ConnectFail(Result);
-        InitiateClose();
+        FailLogin(Result, Result);
         break;
     case ConnectState_LoggedIn:
         m_ConnectState = ConnectState_Closing;
@@ -480,6 +456,22 @@ void CTriHandler::Server_HandleFailure(uint32_t Result)
         InitiateClose();
         break;
     }
+}
+
+// A client's connect or re-establishment did not reach a session: the endpoint hears of it
+// with ConnectResult or ReconnectResult, and the connection goes.
+void CTriHandler::FailLogin(uint32_t ConnectResult, uint32_t ReconnectResult)
+{
+    TQmfRef<CTriEndpoint> KeepP = m_EndpointP;
+    m_ConnectState = ConnectState_Closing;
+    CancelTimer();
+    if (KeepP) {
+        if (Resuming())
+            KeepP->_Notify_ReconnectFail(ReconnectResult);
+        else
+            KeepP->_Notify_ConnectFail(ConnectResult);
+    }
+    InitiateClose();
 }
 
 void CTriHandler::InitiateClose()
