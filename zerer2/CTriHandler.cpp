@@ -159,9 +159,7 @@ void CTriHandler::Accepted()
         InitiateClose();
         return;
     }
-    if (m_LoginTimeoutMs != 0) m_ConnectTimerID = StartTimer(&TimerLogin, m_LoginTimeoutMs, 0);
-    m_Handshaking = true;
-    StepHandshake();
+    StartLogin();
 }
 
 void CTriHandler::TransportUp()
@@ -174,6 +172,12 @@ void CTriHandler::TransportUp()
     }
     m_TaskP->KickEntropy();
     m_ConnectState = ConnectState_LoginSent;
+    StartLogin();
+}
+
+// The login time-out starts with the TLS handshake (plain streams complete it at once).
+void CTriHandler::StartLogin()
+{
     if (m_LoginTimeoutMs != 0) m_ConnectTimerID = StartTimer(&TimerLogin, m_LoginTimeoutMs, 0);
     m_Handshaking = true;
     StepHandshake();
@@ -440,22 +444,12 @@ void CTriHandler::Client_HandleFailure(uint32_t Result)
 void CTriHandler::Server_HandleFailure(uint32_t Result)
 {
     TQmfRef<CTriEndpoint> KeepP = m_EndpointP;
-    switch (m_ConnectState) {
-    case ConnectState_AwaitLogin:
-        m_ReadState = Read_Failed;
-        InitiateClose();
-        break;
-    case ConnectState_LoggedIn:
-        m_ReadState = Read_Failed;
+    m_ReadState = Read_Failed;
+    if (m_ConnectState == ConnectState_LoggedIn) {
         m_ConnectState = ConnectState_Closing;
         if (KeepP) KeepP->_Notify_Disconnect(Result);
-        InitiateClose();
-        break;
-    default:
-        m_ReadState = Read_Failed;
-        InitiateClose();
-        break;
     }
+    InitiateClose();
 }
 
 // A client's connect or re-establishment did not reach a session: the endpoint hears of it

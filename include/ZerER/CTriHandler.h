@@ -168,6 +168,7 @@ private:
     bool OnEnvI1(const TriEnv_I1& E);
     // Client: the transport connect completed.
     void TransportUp();
+    void StartLogin();
     void StepHandshake();
     void LoginReady();
     void RunTxQueue();
