@@ -73,15 +73,7 @@ CTriEndpoint::~CTriEndpoint()
 void CTriEndpoint::Release() const
 {
     if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    auto* SelfP = const_cast<CTriEndpoint*>(this);
-    {
-        CTriTaskLock Lock;
-        if (Lock.TaskP()) {
-            Lock.TaskP()->DeleteLater(SelfP);
-            return;
-        }
-    }
-    delete SelfP;
+    TriDeleteReleased(const_cast<CTriEndpoint*>(this));
 }
 
 uint32_t CTriEndpoint::Post(CQmfCommand* CmdP)

@@ -109,15 +109,7 @@ CTriPortService::~CTriPortService()
 void CTriService::Release() const
 {
     if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    auto* SelfP = const_cast<CTriService*>(this);
-    {
-        CTriTaskLock Lock;
-        if (Lock.TaskP()) {
-            Lock.TaskP()->DeleteLater(SelfP);
-            return;
-        }
-    }
-    delete SelfP;
+    TriDeleteReleased(const_cast<CTriService*>(this));
 }
 
 uint32_t CTriService::BufPoolSize()
