@@ -129,8 +129,6 @@ void CTriHandler::CancelTimer()
 uint32_t CTriHandler::Connect(const TriConnectUri* UriP)
 {
     QMF_ASSERT(m_Type != Handler_Server && m_ConnectState == ConnectState_Created);
-    if (UriP->Transport != TriTransport_Tcp && UriP->Transport != TriTransport_Ssl)
-        return TriRc::UnknownTransport;
     const uint32_t Result = CTriConnector::Create(*UriP, &m_StreamP, &m_ConnectorP);
     if (Result != 0) return Result;
     m_ConnectTimerID = StartTimer(&TimerConnectPoll, ConnectPollMs, ConnectPollMs);
