@@ -178,25 +178,28 @@ void CTriClient::_Disconnect()
     _Notify_Disconnect(0);
 }
 
-void CTriClient::_Notify_Connect()
+// A login was accepted: the multicast receiver of the new connection starts and what was held
+// goes out.
+void CTriClient::LoggedIn(const char* WhatP)
 {
-    TQmfRef<CTriClient> KeepP(this);
     m_Attempts = 0;
     m_State.store(TriClientState_Connected);
     _SetMcHandler(new CTriMcHandler(this, m_Uri.Port));
     HoldQ().Flush(this);
-    LogEvent('i', "Connect");
+    LogEvent('i', "%s", WhatP);
+}
+
+void CTriClient::_Notify_Connect()
+{
+    TQmfRef<CTriClient> KeepP(this);
+    LoggedIn("Connect");
     Notify_Connect();
 }
 
 void CTriClient::_Notify_Reconnect()
 {
     TQmfRef<CTriClient> KeepP(this);
-    m_Attempts = 0;
-    m_State.store(TriClientState_Connected);
-    _SetMcHandler(new CTriMcHandler(this, m_Uri.Port));
-    HoldQ().Flush(this);
-    LogEvent('i', "Reconnect");
+    LoggedIn("Reconnect");
     Notify_Reconnect();
 }
 

@@ -4,6 +4,7 @@
 #include "Qmf/CQmfTrashPdu.h"
 #include "Qmf/QmfAssert.h"
 #include "Qmf/QmfResultCodes.h"
+#include "Qmf/QmfString.h"
 #include "ZerER/CTriHandler.h"
 #include "ZerER/CTriMcHandler.h"
 #include "ZerER/CTriReqWheel.h"
@@ -31,12 +32,8 @@ uint32_t CmdBufSize()
                                uint32_t(sizeof(CCmd_Bind)), uint32_t(sizeof(CCmd_Forget))});
 }
 
-template <size_t N> void CopyText(char (&DstP)[N], const char* SrcP)
-{
-    std::snprintf(DstP, N, "%s", SrcP ? SrcP : "");
-}
-
-// Formats with truncation at Size - 1 characters.
+// Formats with truncation at Size - 1 characters; key names are cut on purpose, which a direct
+// snprintf into the fixed field would be warned about.
 void FormatTo(char* DstP, size_t Size, const char* FmtP, ...) __attribute__((format(printf, 3, 4)));
 void FormatTo(char* DstP, size_t Size, const char* FmtP, ...)
 {
@@ -76,15 +73,7 @@ CTriEndpoint::~CTriEndpoint()
 void CTriEndpoint::Release() const
 {
     if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    auto* SelfP = const_cast<CTriEndpoint*>(this);
-    {
-        CTriTaskLock Lock;
-        if (Lock.TaskP()) {
-            Lock.TaskP()->DeleteLater(SelfP);
-            return;
-        }
-    }
-    delete SelfP;
+    TriDeleteReleased(const_cast<CTriEndpoint*>(this));
 }
 
 uint32_t CTriEndpoint::Post(CQmfCommand* CmdP)
@@ -94,15 +83,15 @@ uint32_t CTriEndpoint::Post(CQmfCommand* CmdP)
 
 void CTriEndpoint::SetAccount(const char* AcctIDP, const char* AcctPWP)
 {
-    CopyText(m_AcctID, AcctIDP);
+    QmfStrNCpy(m_AcctID, AcctIDP, sizeof m_AcctID);
     explicit_bzero(m_AcctPW, sizeof m_AcctPW);
-    CopyText(m_AcctPW, AcctPWP);
+    QmfStrNCpy(m_AcctPW, AcctPWP, sizeof m_AcctPW);
     BuildKeyName();
 }
 
 void CTriEndpoint::SetHost(const char* HostP)
 {
-    CopyText(m_Host, HostP);
+    QmfStrNCpy(m_Host, HostP, sizeof m_Host);
     BuildKeyName();
 }
 
@@ -119,13 +108,7 @@ void CTriEndpoint::BuildKeyName()
 
 void CTriEndpoint::LogEventV(char Level, const char* FmtP, va_list Args)
 {
-    if (!m_TopicLoggerP && !(Level == 'e' && m_MainLoggerP)) return;
-    char Line[LogLineSize];
-    const int Head = std::snprintf(Line, sizeof Line, "%s", m_KeyName);
-    if (Head >= 0 && size_t(Head) < sizeof Line)
-        std::vsnprintf(Line + Head, sizeof Line - size_t(Head), FmtP, Args);
-    if (m_TopicLoggerP) m_TopicLoggerP->LogText(Level, Line);
-    if (Level == 'e' && m_MainLoggerP) m_MainLoggerP->LogText(Level, Line);
+    WriteLine(m_TopicLoggerP, m_MainLoggerP, m_KeyName, Level, FmtP, Args);
 }
 
 void CTriEndpoint::_PeerMaxPend(uint32_t Max)

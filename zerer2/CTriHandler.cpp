@@ -35,8 +35,7 @@ CTriHandler::CTriHandler(TQmfRef<CTriPortService> ServiceP, CTriSock* StreamP,
 
 CTriHandler::CTriHandler(TQmfRef<CTriClient> ClientP, bool Reconnect)
     : m_Type(Reconnect ? Handler_ClientResume : Handler_Client),
-      m_EndpointP(static_cast<CTriEndpoint*>(ClientP.Get())), m_ConnectState(ConnectState_Created),
-      m_Reconnect(Reconnect)
+      m_EndpointP(static_cast<CTriEndpoint*>(ClientP.Get())), m_ConnectState(ConnectState_Created)
 {
     Init();
 }
@@ -130,8 +129,6 @@ void CTriHandler::CancelTimer()
 uint32_t CTriHandler::Connect(const TriConnectUri* UriP)
 {
     QMF_ASSERT(m_Type != Handler_Server && m_ConnectState == ConnectState_Created);
-    if (UriP->Transport != TriTransport_Tcp && UriP->Transport != TriTransport_Ssl)
-        return TriRc::UnknownTransport;
     const uint32_t Result = CTriConnector::Create(*UriP, &m_StreamP, &m_ConnectorP);
     if (Result != 0) return Result;
     m_ConnectTimerID = StartTimer(&TimerConnectPoll, ConnectPollMs, ConnectPollMs);
@@ -160,9 +157,7 @@ void CTriHandler::Accepted()
         InitiateClose();
         return;
     }
-    if (m_LoginTimeoutMs != 0) m_ConnectTimerID = StartTimer(&TimerLogin, m_LoginTimeoutMs, 0);
-    m_Handshaking = true;
-    StepHandshake();
+    StartLogin();
 }
 
 void CTriHandler::TransportUp()
@@ -175,6 +170,12 @@ void CTriHandler::TransportUp()
     }
     m_TaskP->KickEntropy();
     m_ConnectState = ConnectState_LoginSent;
+    StartLogin();
+}
+
+// The login time-out starts with the TLS handshake (plain streams complete it at once).
+void CTriHandler::StartLogin()
+{
     if (m_LoginTimeoutMs != 0) m_ConnectTimerID = StartTimer(&TimerLogin, m_LoginTimeoutMs, 0);
     m_Handshaking = true;
     StepHandshake();
@@ -217,7 +218,6 @@ int CTriHandler::handle_timeout(const ACE_Time_Value&, const void* ArgP)
     }
     QMF_ASSERT(m_ConnectTimerID != -1);
     if (ArgP == &TimerLogin) m_ConnectTimerID = -1; // one-shot: its id is spent
-    TQmfRef<CTriEndpoint> KeepP = m_EndpointP;
     switch (m_ConnectState) {
     case ConnectState_Connecting:
         if (m_StreamP->GetHandle() != ACE_INVALID_HANDLE && m_ConnectorP->Complete()) {
@@ -227,28 +227,12 @@ int CTriHandler::handle_timeout(const ACE_Time_Value&, const void* ArgP)
             LogEvent('w', "Connect failed: %s", m_ConnectorP->FailureText());
             Client_HandleFailure(TriRc::TransportFailure);
         } else if (--m_ConnectTicks == 0) {
-            CancelTimer();
-            m_ConnectState = ConnectState_Closing;
-            if (KeepP) {
-                if (m_Reconnect)
-                    KeepP->_Notify_ReconnectFail(TriRc::TransportFailure);
-                else
-                    KeepP->_Notify_ConnectFail(TriRc::ConnectionTimeout);
-            }
             m_TaskP->KickEntropy();
-            InitiateClose();
+            FailLogin(TriRc::ConnectionTimeout, TriRc::TransportFailure);
         }
         break;
     case ConnectState_LoginSent:
-        m_ConnectState = ConnectState_Closing;
-        CancelTimer();
-        if (KeepP) {
-            if (m_Reconnect)
-                KeepP->_Notify_ReconnectFail(TriRc::TransportFailure);
-            else
-                KeepP->_Notify_ConnectFail(TriRc::HandshakeTimeout);
-        }
-        InitiateClose();
+        FailLogin(TriRc::HandshakeTimeout, TriRc::TransportFailure);
         break;
     case ConnectState_AwaitLogin:
         CancelTimer();
@@ -378,7 +362,7 @@ template <typename Env> TQmfRef<CTriTxCell> EnvelopeCell(Env& E)
 void CTriHandler::TxEnvI()
 {
     const TriConfig* ConfigP = m_EndpointP->ConfigP();
-    if (m_Reconnect) {
+    if (Resuming()) {
         TriEnv_I1 E;
         FillHead(E, ConfigP);
         TriEnvSetText(E.AccountId, m_EndpointP->AcctIDP());
@@ -442,13 +426,7 @@ void CTriHandler::Client_HandleFailure(uint32_t Result)
     switch (m_ConnectState) {
     case ConnectState_Connecting:
     case ConnectState_LoginSent:
-        m_ConnectState = ConnectState_Closing;
-        CancelTimer();
-        if (m_Type != Handler_Client)
-            KeepP->_Notify_ReconnectFail(Result);
-        else
-            KeepP->_Notify_ConnectFail(Result);
-        InitiateClose();
+        FailLogin(Result, Result);
         break;
     case ConnectState_LoggedIn:
         m_ConnectState = ConnectState_Closing;
@@ -464,22 +442,28 @@ void CTriHandler::Client_HandleFailure(uint32_t Result)
 void CTriHandler::Server_HandleFailure(uint32_t Result)
 {
     TQmfRef<CTriEndpoint> KeepP = m_EndpointP;
-    switch (m_ConnectState) {
-    case ConnectState_AwaitLogin:
-        m_ReadState = Read_Failed;
-        InitiateClose();
-        break;
-    case ConnectState_LoggedIn:
-        m_ReadState = Read_Failed;
+    m_ReadState = Read_Failed;
+    if (m_ConnectState == ConnectState_LoggedIn) {
         m_ConnectState = ConnectState_Closing;
         if (KeepP) KeepP->_Notify_Disconnect(Result);
-        InitiateClose();
-        break;
-    default:
-        m_ReadState = Read_Failed;
-        InitiateClose();
-        break;
     }
+    InitiateClose();
+}
+
+// A client's connect or re-establishment did not reach a session: the endpoint hears of it
+// with ConnectResult or ReconnectResult, and the connection goes.
+void CTriHandler::FailLogin(uint32_t ConnectResult, uint32_t ReconnectResult)
+{
+    TQmfRef<CTriEndpoint> KeepP = m_EndpointP;
+    m_ConnectState = ConnectState_Closing;
+    CancelTimer();
+    if (KeepP) {
+        if (Resuming())
+            KeepP->_Notify_ReconnectFail(ReconnectResult);
+        else
+            KeepP->_Notify_ConnectFail(ConnectResult);
+    }
+    InitiateClose();
 }
 
 void CTriHandler::InitiateClose()

@@ -136,7 +136,7 @@ bool CTriHandler::OnEnvA(const TriEnv_A& E)
         return false;
     LogEvent('i', "<- EnvA");
     TQmfRef<CTriEndpoint> KeepP = m_EndpointP;
-    const bool Resume = m_Type == Handler_ClientResume;
+    const bool Resume = Resuming();
     if (Resume) {
         if (E.SessionId != KeepP->SessionID()) {
             LogEvent('w', "<- EnvA (session mismatch)");
@@ -157,7 +157,7 @@ bool CTriHandler::OnEnvA(const TriEnv_A& E)
         KeepP->_Replay(E.LastTxSerN, E.LastRxSerN);
         LogEvent('w', "Retransmission PDUs queued");
     }
-    if (m_Reconnect)
+    if (Resume)
         KeepP->_Notify_Reconnect();
     else
         KeepP->_Notify_Connect();

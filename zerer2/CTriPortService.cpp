@@ -109,15 +109,7 @@ CTriPortService::~CTriPortService()
 void CTriService::Release() const
 {
     if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    auto* SelfP = const_cast<CTriService*>(this);
-    {
-        CTriTaskLock Lock;
-        if (Lock.TaskP()) {
-            Lock.TaskP()->DeleteLater(SelfP);
-            return;
-        }
-    }
-    delete SelfP;
+    TriDeleteReleased(const_cast<CTriService*>(this));
 }
 
 uint32_t CTriService::BufPoolSize()
@@ -137,13 +129,7 @@ void CTriPortService::CloseListener()
 
 void CTriPortService::LogEventV(char Level, const char* FmtP, va_list Args)
 {
-    if (!m_TopicLoggerP && !(Level == 'e' && m_MainLoggerP)) return;
-    char Line[260];
-    const int Head = std::snprintf(Line, sizeof Line, "%s", m_Prefix);
-    if (Head >= 0 && size_t(Head) < sizeof Line)
-        std::vsnprintf(Line + Head, sizeof Line - size_t(Head), FmtP, Args);
-    if (m_TopicLoggerP) m_TopicLoggerP->LogText(Level, Line);
-    if (Level == 'e' && m_MainLoggerP) m_MainLoggerP->LogText(Level, Line);
+    WriteLine(m_TopicLoggerP, m_MainLoggerP, m_Prefix, Level, FmtP, Args);
 }
 
 void CTriPortService::_Accepted(CTriSock* StreamP)

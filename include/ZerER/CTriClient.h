@@ -73,6 +73,7 @@ public:
 
 private:
     uint32_t _Reconnect();
+    void LoggedIn(const char* WhatP);
     // The session is over for good: pending transactions end with SessionEnded, numbering and
     // logs restart, state disconnected.
     void EndSession();

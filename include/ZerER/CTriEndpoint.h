@@ -49,7 +49,7 @@ public:
     static constexpr uint32_t CmdPoolBuffers = 512;
     static constexpr uint32_t KeyNameSize = 64;
     static constexpr uint32_t TextSize = 32;
-    static constexpr uint32_t LogLineSize = 260;
+    static constexpr uint32_t LogLineSize = LineSize;
     static constexpr size_t MaxMcGroups = 16;
 
     CTriEndpoint(const TriConfig* ConfigP, TQmfRef<CQmfPool> PoolP,

@@ -168,6 +168,7 @@ private:
     bool OnEnvI1(const TriEnv_I1& E);
     // Client: the transport connect completed.
     void TransportUp();
+    void StartLogin();
     void StepHandshake();
     void LoginReady();
     void RunTxQueue();
@@ -180,6 +181,8 @@ private:
     // Answers a refused login with EnvR while refusals are left; false once the connection
     // failed instead.
     bool Refuse(uint32_t Result);
+    void FailLogin(uint32_t ConnectResult, uint32_t ReconnectResult);
+    bool Resuming() const { return m_Type == Handler_ClientResume; }
     void UpdateWriteInterest();
     void CancelTimer();
     long StartTimer(const void* ArgP, uint32_t DeltaMs, uint32_t IntervalMs);
@@ -200,7 +203,6 @@ private:
     long m_ResumeTimerID = -1;
     bool m_WakeupPending = false;
     uint32_t m_Registered = TriRegister_None;
-    bool m_Reconnect = false;
     bool m_Handshaking = false;
     bool m_TxBlocked = false;    // the queue waits for the stream
     bool m_TxWaitsRead = false;  // ... and the stream for read readiness (TLS)

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstdint>
+
+class CQmfLogSink;
 
 // Level is one character: 'i' information, 'w' warning, 'e' error. The caller gives the message
 // only; an implementation formats it, puts its own name in front (an endpoint its key name) and
@@ -22,6 +25,13 @@ public:
     virtual void LogEventV(char Level, const char* FmtP, va_list Args) = 0;
 
 protected:
+    // Lines longer than this are cut.
+    static constexpr uint32_t LineSize = 260;
+
+    // Formats the line behind PrefixP and hands it to TopicP, and to MainP as well for 'e'.
+    static void WriteLine(CQmfLogSink* TopicP, CQmfLogSink* MainP, const char* PrefixP, char Level,
+                          const char* FmtP, va_list Args) __attribute__((format(printf, 5, 0)));
+
     CTriLogBase() = default;
     CTriLogBase(const CTriLogBase&) = default;
     CTriLogBase& operator=(const CTriLogBase&) = default;

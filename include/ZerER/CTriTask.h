@@ -9,6 +9,7 @@
 #include "ZerER/CTriCbThread.h"
 #include "ZerER/CTriEventPool.h"
 #include "ZerER/TTriDeleteCmd.h"
+#include "ZerER/TriStart.h"
 
 #include <atomic>
 #include <cstdint>
@@ -133,6 +134,20 @@ template <typename T> void CTriTask::DeleteLater(T* ObjP)
         CmdP = new TTriDeleteCmd<T>(this, ObjP);
     }
     Qi(CmdP);
+}
+
+// The last reference to a counted transport object is gone: a running task deletes it after the
+// current event, and without a task it is deleted at once.
+template <typename T> void TriDeleteReleased(T* ObjP)
+{
+    {
+        CTriTaskLock Lock;
+        if (Lock.TaskP()) {
+            Lock.TaskP()->DeleteLater(ObjP);
+            return;
+        }
+    }
+    delete ObjP;
 }
 
 template <typename T> void TTriDeleteCmd<T>::Discard(uint32_t)
