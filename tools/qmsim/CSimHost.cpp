@@ -3,11 +3,11 @@
 
 #include "Qmf/QmfResultCodes.h"
 #include "ZerER/TriStart.h"
+#include "qmsim/SimFiles.h"
 
 #include <openssl/rand.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <random>
@@ -16,12 +16,6 @@
 namespace {
 
 constexpr int AutoAddressTries = 20;
-
-bool Exists(const std::string& Path)
-{
-    struct stat St;
-    return ::lstat(Path.c_str(), &St) == 0;
-}
 
 // A password of letters and digits from OpenSSL's generator, as long as a login carries.
 std::string RandomPassword()
@@ -112,7 +106,7 @@ CSimAccounts CSimHost::ReadAccounts(SimHostSettings& Settings)
     if (Path.empty() && Settings.Accounts.Count() != 0) return std::move(Settings.Accounts);
     if (Path.empty()) {
         Path = Settings.DataDir + "/" + AccountsFileNameP;
-        if (!Exists(Path)) {
+        if (!SimExists(Path)) {
             WriteFirstAccounts(Path);
             const std::string Note = "made " + Path + " with the account '" + FirstUserP +
                                      "' and a random password (see the file)";

@@ -1,6 +1,8 @@
 // Certificates for the simulator's TLS ports, made and checked with OpenSSL.
 #include "qmsim/SimCertificates.h"
 
+#include "qmsim/SimFiles.h"
+
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -39,12 +41,6 @@ using CertPtr = std::unique_ptr<X509, FreeCert>;
     if (Code != 0) ERR_error_string_n(Code, Reason, sizeof Reason);
     ERR_clear_error();
     throw std::runtime_error(What + (Code != 0 ? std::string(" (") + Reason + ")" : ""));
-}
-
-bool Exists(const std::string& Path)
-{
-    struct stat St;
-    return ::lstat(Path.c_str(), &St) == 0;
 }
 
 CertPtr ReadCert(const std::string& Path)
@@ -152,7 +148,7 @@ bool Names(X509* CertP, const std::string& Address)
 bool StillGood(const std::string& CertFile, const std::string& KeyFile, X509* CaP,
                const std::string& Address)
 {
-    if (!Exists(CertFile) || !Exists(KeyFile)) return false;
+    if (!SimExists(CertFile) || !SimExists(KeyFile)) return false;
     try {
         CertPtr CertP = ReadCert(CertFile);
         KeyPtr KeyP = ReadKey(KeyFile);
@@ -175,8 +171,8 @@ void SimMakeDirectory(const std::string& Dir)
     for (size_t Pos = 0; Pos != std::string::npos;) {
         Pos = Dir.find('/', Pos + 1);
         Path = Dir.substr(0, Pos);
-        if (Path.empty() || Exists(Path)) continue;
-        if (::mkdir(Path.c_str(), 0700) != 0 && !Exists(Path))
+        if (Path.empty() || SimExists(Path)) continue;
+        if (::mkdir(Path.c_str(), 0700) != 0 && !SimExists(Path))
             throw std::runtime_error(Path + ": cannot be created");
     }
     struct stat St;
@@ -202,7 +198,7 @@ SimTlsFiles SimOwnCertificate(const std::string& DataDir, const std::string& Add
     const std::string CaKeyFile = DataDir + "/ca-key.pem";
     CertPtr CaP;
     KeyPtr CaKeyP;
-    if (Exists(Files.Ca) || Exists(CaKeyFile)) {
+    if (SimExists(Files.Ca) || SimExists(CaKeyFile)) {
         CaP = ReadCert(Files.Ca);
         CaKeyP = ReadKey(CaKeyFile);
         if (X509_check_private_key(CaP.get(), CaKeyP.get()) != 1)

@@ -108,3 +108,9 @@ bool SimIsFile(const std::string& Path)
     struct stat St;
     return ::lstat(Path.c_str(), &St) == 0 && S_ISREG(St.st_mode);
 }
+
+bool SimExists(const std::string& Path)
+{
+    struct stat St;
+    return ::lstat(Path.c_str(), &St) == 0;
+}

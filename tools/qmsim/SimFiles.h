@@ -29,3 +29,5 @@ bool SimWriteFile(const std::string& Path, const void* DataP, size_t Len);
 
 // Whether Path names a regular file (a symbolic link is not followed).
 bool SimIsFile(const std::string& Path);
+// Whether anything is at Path (a symbolic link counts as there, even when it points nowhere).
+bool SimExists(const std::string& Path);
