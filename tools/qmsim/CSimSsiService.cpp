@@ -8,7 +8,7 @@
 #include "ZerER/TriStart.h"
 #include "qmsim/CSimSession.h"
 #include "qmsim/CSimulator.h"
-#include "qmsim/SimCertificates.h"
+#include "qmsim/SimFiles.h"
 #include "qmsim/SimSeedFiles.h"
 
 #include <new>

@@ -12,7 +12,6 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -164,21 +163,6 @@ bool StillGood(const std::string& CertFile, const std::string& KeyFile, X509* Ca
 }
 
 } // namespace
-
-void SimMakeDirectory(const std::string& Dir)
-{
-    std::string Path;
-    for (size_t Pos = 0; Pos != std::string::npos;) {
-        Pos = Dir.find('/', Pos + 1);
-        Path = Dir.substr(0, Pos);
-        if (Path.empty() || SimExists(Path)) continue;
-        if (::mkdir(Path.c_str(), 0700) != 0 && !SimExists(Path))
-            throw std::runtime_error(Path + ": cannot be created");
-    }
-    struct stat St;
-    if (::stat(Dir.c_str(), &St) != 0 || !S_ISDIR(St.st_mode))
-        throw std::runtime_error(Dir + ": not a directory");
-}
 
 SimTlsFiles SimGivenCertificate(const std::string& CertFile, const std::string& KeyFile)
 {
