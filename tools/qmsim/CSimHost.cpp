@@ -76,10 +76,8 @@ CSimHost::CSimHost(SimHostSettings Settings, CSimLog* LogP) : m_Print(Settings.P
     if (m_Tls.Cert.empty()) m_Tls = SimOwnCertificate(Settings.DataDir, Address(), &Notes);
     const uint32_t Result = Tri_Ssl(m_Tls.Cert.c_str(), m_Tls.Key.c_str());
     if (Result != 0) throw std::runtime_error("the transport is not running");
-    for (const std::string& Note : Notes) {
-        m_LogP->Write('i', "qmsim: " + Note);
-        if (m_Print) m_Print("qmsim: " + Note);
-    }
+    for (const std::string& Note : Notes)
+        Tell(Note);
     m_LogP->Write('i', "qmsim: serving " + Address());
 }
 
@@ -91,6 +89,12 @@ CSimHost::~CSimHost()
 void CSimHost::Stop()
 {
     if (m_SimP) m_SimP->Stop();
+}
+
+void CSimHost::Tell(const std::string& Note)
+{
+    m_LogP->Write('i', "qmsim: " + Note);
+    if (m_Print) m_Print("qmsim: " + Note);
 }
 
 CSimAccounts CSimHost::LoadAccounts(SimHostSettings& Settings)
@@ -108,10 +112,8 @@ CSimAccounts CSimHost::ReadAccounts(SimHostSettings& Settings)
         Path = Settings.DataDir + "/" + AccountsFileNameP;
         if (!SimExists(Path)) {
             WriteFirstAccounts(Path);
-            const std::string Note = "made " + Path + " with the account '" + FirstUserP +
-                                     "' and a random password (see the file)";
-            m_LogP->Write('i', "qmsim: " + Note);
-            if (m_Print) m_Print("qmsim: " + Note);
+            Tell("made " + Path + " with the account '" + FirstUserP +
+                 "' and a random password (see the file)");
         }
     }
     return CSimAccounts::Load(Path);

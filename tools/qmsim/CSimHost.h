@@ -57,6 +57,8 @@ private:
     CSimAccounts LoadAccounts(SimHostSettings& Settings);
     CSimAccounts ReadAccounts(SimHostSettings& Settings);
     void Serve(const std::string& Address);
+    // A note on what was made, into the log and to the printer.
+    void Tell(const std::string& Note);
 
     CSimulator::PrintFn m_Print;
     std::unique_ptr<CSimLog> m_OwnLogP;
