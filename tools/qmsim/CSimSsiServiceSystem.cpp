@@ -3,7 +3,6 @@
 #include "Interface/CSsiRspTx.h"
 #include "Interface/SsiResultCodes.h"
 #include "Qmf/CQmfSegOda.h"
-#include "Tavrin/ModulePorts.h"
 #include "Tavrin/QuillmorFramework.h"
 #include "qmsim/CSimSession.h"
 #include "qmsim/CSimSsiService.h"
@@ -28,15 +27,6 @@ uint32_t Now()
 }
 
 constexpr uint32_t SystemModuleBit = 1;
-
-// The modules of Mask that the simulator serves.
-uint32_t ServedOf(uint32_t Mask)
-{
-    uint32_t Served = 0;
-    for (const auto& Row : Tavrin::QuillmorDotNet::ModulePortTable)
-        Served |= uint32_t{1} << static_cast<uint32_t>(Row.Module);
-    return Mask & Served;
-}
 
 std::string Who(const CSimSession& Session)
 {
@@ -255,7 +245,7 @@ void CSimSsiService::Backup(CSimSession& Session, CSsiPdu_Req_SystemBackup& Req,
 {
     std::string Path;
     uint32_t Result = SimConfinedPath(m_BackupDir, Req.StringP(), &Path);
-    if (Result == 0 && ServedOf(Req.Value()) == 0) Result = SsiRc::ModuleNotFound;
+    if (Result == 0 && (Req.Value() & SimServedModules()) == 0) Result = SsiRc::ModuleNotFound;
     SimBackup Copy;
     Copy.ModuleMask = Req.Value();
     Copy.Created = Now();
@@ -293,7 +283,7 @@ uint32_t CSimSsiService::DoRestore(CSimSession& Session, const std::string& Path
 {
     SimBackup Copy;
     if (const uint32_t Result = SimReadBackup(Path, &Copy)) return Result;
-    const uint32_t Both = ServedOf(Mask & Copy.ModuleMask);
+    const uint32_t Both = Mask & Copy.ModuleMask & SimServedModules();
     if (Both == 0) return SsiRc::ModuleNotFound;
     if (!(Both & SystemModuleBit)) {
         // The modules asked for keep nothing in the simulator.
