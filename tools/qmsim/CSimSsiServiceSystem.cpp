@@ -14,17 +14,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <new>
 #include <set>
 
 namespace {
-
-uint32_t Now()
-{
-    return uint32_t(std::time(nullptr));
-}
 
 constexpr uint32_t SystemModuleBit = 1;
 
@@ -40,10 +34,10 @@ void CSimSsiService::WatchModules(CSimSession& Session, CSsiPdu_Req_ModMon& Req,
     m_Watch[&Session].Modules = Req.Value() != 0;
     Respond(Rsp, 0);
     if (Req.Value() == 0) return;
-    std::vector<CSimSystemState::ModuleChange> Now;
+    std::vector<CSimSystemState::ModuleChange> Current;
     for (const CSimSystemState::Module& M : m_System.Modules())
-        Now.emplace_back(M.Key, M.State);
-    ModuleEvents(Now, &Session);
+        Current.emplace_back(M.Key, M.State);
+    ModuleEvents(Current, &Session);
 }
 
 void CSimSsiService::WatchAlarms(CSimSession& Session, CSsiPdu_Req_AlmMon& Req, CTriRspTx& Rsp)
