@@ -3,8 +3,8 @@
 
 #include "Tavrin/GeneralException.h"
 #include "Tavrin/ModulePorts.h"
-#include "facade/BareClient.h"
 #include "Tavrin/QuillmorFramework.h"
+#include "facade/BareClient.h"
 #include "facade/FacadeText.h"
 #include "qmcli/CliContext.h"
 #include "qmcli/CliError.h"
@@ -37,12 +37,17 @@ void ApplyTrustOptions(const QmcliGlobalOptions& Options)
     }
 }
 
+const char* QmcliCodeName(int64_t Code)
+{
+    return Code == 0 ? "Success" : QuillmorCodeName(Code);
+}
+
 std::string QmcliCodeText(int64_t Code)
 {
     char Hex[24];
     std::snprintf(Hex, sizeof Hex, "0x%08llx",
                   static_cast<unsigned long long>(Code) & 0xFFFFFFFFull);
-    const char* NameP = Code == 0 ? "Success" : QuillmorCodeName(Code);
+    const char* NameP = QmcliCodeName(Code);
     return NameP ? std::string(NameP) + " (" + Hex + ")" : std::string(Hex);
 }
 
@@ -74,8 +79,7 @@ nlohmann::json QmcliEvent::Json() const
     Doc["event"] = Name;
     if (HasCode) {
         Doc["code"] = Code;
-        if (const char* NameP = Code == 0 ? "Success" : QuillmorCodeName(Code))
-            Doc["codeName"] = NameP;
+        if (const char* NameP = QmcliCodeName(Code)) Doc["codeName"] = NameP;
     }
     return Doc;
 }
@@ -83,13 +87,14 @@ nlohmann::json QmcliEvent::Json() const
 CEventedClient::CEventedClient(const TriConfig* ConfigP, const std::string& Host,
                                const std::string& User, const char* PasswordP, ModuleType Module,
                                TransportType Transport)
-    : CEventedClient(std::make_unique<BareClient>(ConfigP, Host, User, PasswordP, Module, Transport),
-                     Module, Transport)
+    : CEventedClient(
+          std::make_unique<BareClient>(ConfigP, Host, User, PasswordP, Module, Transport), Module,
+          Transport)
 {
 }
 
-CEventedClient::CEventedClient(std::unique_ptr<QuillmorInterfaceClient> ClientP,
-                               ModuleType Module, TransportType Transport)
+CEventedClient::CEventedClient(std::unique_ptr<QuillmorInterfaceClient> ClientP, ModuleType Module,
+                               TransportType Transport)
     : m_ClientP(std::move(ClientP)), m_Module(Module), m_Transport(Transport)
 {
     Subscribe();

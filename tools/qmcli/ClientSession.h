@@ -33,6 +33,8 @@ const std::vector<QmcliInterface>& QmcliInterfaces();
 // Throws CCliError for a CA file that cannot be read.
 void ApplyTrustOptions(const QmcliGlobalOptions& Options);
 
+// "Success" for 0, the library's name of any other code ("BadAccount"), or null.
+const char* QmcliCodeName(int64_t Code);
 // "BadAccount (0x41100203)", or the hex alone for a code the library does not name.
 std::string QmcliCodeText(int64_t Code);
 

@@ -242,7 +242,6 @@ std::optional<QmcliEvent> CSsiSession::WaitFor(const std::string& Name,
 void SsiThrowRefusal(const std::string& What, int64_t Code)
 {
     nlohmann::json Detail = {{"code", Code}};
-    const std::string Text = QmcliCodeText(Code);
-    if (Text.find(' ') != std::string::npos) Detail["codeName"] = Text.substr(0, Text.find(' '));
-    throw CCliError(What + ": " + Text, std::move(Detail));
+    if (const char* NameP = QmcliCodeName(Code)) Detail["codeName"] = NameP;
+    throw CCliError(What + ": " + QmcliCodeText(Code), std::move(Detail));
 }
