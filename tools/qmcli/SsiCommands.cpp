@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <sstream>
@@ -96,13 +95,6 @@ CLI::App* AddSessionCommand(CLI::App& Parent, CCliContext& Ctx, const std::strin
         Ctx.Output().Result(Doc, [&](std::ostream& Out) { Text(Out, Doc); });
     });
     return Command;
-}
-
-std::string Hex8(int64_t V)
-{
-    char Text[16];
-    std::snprintf(Text, sizeof Text, "0x%08llX", static_cast<unsigned long long>(V) & 0xFFFFFFFF);
-    return Text;
 }
 
 void PrintTextForm(std::ostream& Out, const std::string& Text)
@@ -228,7 +220,7 @@ void AddFileUid(CLI::App& Files, CCliContext& Ctx)
         },
         [](std::ostream& Out, const nlohmann::json& Doc) {
             Out << COutput::Printable(Doc["file"].get<std::string>()) << ": uid "
-                << Hex8(Doc["uid"].get<int64_t>()) << " (" << Doc["path"].get<std::string>()
+                << SsiHex8(Doc["uid"].get<int64_t>()) << " (" << Doc["path"].get<std::string>()
                 << ")\n";
         });
     Command->add_option("NAME", *FileP, "System file name")->required();
@@ -293,7 +285,7 @@ void AddAlarms(CLI::App& Ssi, CCliContext& Ctx)
             const char* ModuleP = ModuleTypeName(Key->Module());
             return nlohmann::json{{"cleared",
                                    {{"code", Key->Code()},
-                                    {"codeHex", Hex8(Key->Code())},
+                                    {"codeHex", SsiHex8(Key->Code())},
                                     {"module", uint32_t(Key->Module())},
                                     {"moduleName", ModuleP ? nlohmann::json(ModuleP)
                                                            : nlohmann::json(nullptr)},
@@ -494,7 +486,7 @@ void AddValues(CLI::App& Ssi, CCliContext& Ctx)
             return nlohmann::json{{"code", Code}, {"text", S.Client().GetErrorText(Code)}};
         },
         [](std::ostream& Out, const nlohmann::json& Doc) {
-            Out << Hex8(Doc["code"].get<int64_t>()) << ": "
+            Out << SsiHex8(Doc["code"].get<int64_t>()) << ": "
                 << COutput::Printable(Doc["text"].get<std::string>()) << '\n';
         });
     ErrText->add_option("CODE", *CodeP, "Result code (0x for hexadecimal)")->required();
@@ -571,7 +563,7 @@ void AddOutcome(CLI::App& Ssi, CCliContext& Ctx, bool Backup)
                 S.Client().BackupSystem(A->Url, *Mask);
             else
                 S.Client().RestoreSystem(A->Url, *Mask);
-            Ctx.Output().Line(Name + " of modules " + Hex8(int64_t(uint32_t(*Mask))) + " " +
+            Ctx.Output().Line(Name + " of modules " + SsiHex8(int64_t(uint32_t(*Mask))) + " " +
                               (Backup ? "to " : "from ") + A->Url + " started");
             const std::optional<QmcliEvent> E = S.WaitFor(EventP, OutcomeDeadline);
             if (!E) throw CCliError(Name + ": no outcome came");

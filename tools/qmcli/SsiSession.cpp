@@ -32,13 +32,6 @@ std::optional<uint64_t> ParseNumber(const std::string& Text)
     return uint64_t{V};
 }
 
-std::string Hex8(int64_t V)
-{
-    char Text[16];
-    std::snprintf(Text, sizeof Text, "0x%08llX", static_cast<unsigned long long>(V) & 0xFFFFFFFF);
-    return Text;
-}
-
 std::string ModuleText(ModuleType Module)
 {
     const char* NameP = ModuleTypeName(Module);
@@ -56,9 +49,9 @@ const char* SsiFileActionName(SsiFileAction Action)
 
 const char* SsiModStateName(SsiModState State)
 {
-    static const char* const Names[] = {"ModFailed",  "ModRestarting", "ModStarting",
-                                        "ModRunning", "ModTardy",      "ModTimeout",
-                                        "ModStopping", "ModStopped",   "ModUnknown"};
+    static const char* const Names[] = {"ModFailed",   "ModRestarting", "ModStarting",
+                                        "ModRunning",  "ModTardy",      "ModTimeout",
+                                        "ModStopping", "ModStopped",    "ModUnknown"};
     return NameAt(Names, uint32_t(State));
 }
 
@@ -71,19 +64,27 @@ const char* SsiAlarmLevelName(SsiAlarmLevel Level)
 const char* SsiUserGroupName(SsiUserGroupLevel Level)
 {
     static const char* const Names[] = {
-        "UserGroup_Invalid",       "UserGroup_Anonymous",     "UserGroup_Agent",
-        "UserGroup_CustServRep1",  "UserGroup_CustServRep2",  "UserGroup_CustServRep3",
-        "UserGroup_Technician1",   "UserGroup_Technician2",   "UserGroup_Technician3",
-        "UserGroup_Engineer1",     "UserGroup_Engineer2",     "UserGroup_Engineer3",
-        "UserGroup_Root",          "UserGroup_Application",   "UserGroup_Service",
+        "UserGroup_Invalid",      "UserGroup_Anonymous",    "UserGroup_Agent",
+        "UserGroup_CustServRep1", "UserGroup_CustServRep2", "UserGroup_CustServRep3",
+        "UserGroup_Technician1",  "UserGroup_Technician2",  "UserGroup_Technician3",
+        "UserGroup_Engineer1",    "UserGroup_Engineer2",    "UserGroup_Engineer3",
+        "UserGroup_Root",         "UserGroup_Application",  "UserGroup_Service",
         "UserGroup_System"};
     return NameAt(Names, uint32_t(Level));
+}
+
+std::string SsiHex8(int64_t Value)
+{
+    char Text[16];
+    std::snprintf(Text, sizeof Text, "0x%08llX",
+                  static_cast<unsigned long long>(Value) & 0xFFFFFFFF);
+    return Text;
 }
 
 std::string SsiAlarmText(const SsiAlarmData& A)
 {
     const char* LevelP = SsiAlarmLevelName(A.Level());
-    return Hex8(A.Key().Code()) + " " + ModuleText(A.Key().Module()) + "/" +
+    return SsiHex8(A.Key().Code()) + " " + ModuleText(A.Key().Module()) + "/" +
            std::to_string(A.Key().Location()) + " " +
            (LevelP ? LevelP : "level " + std::to_string(uint32_t(A.Level()))) + " x" +
            std::to_string(A.Count()) + " (created " + std::to_string(A.CreateTimestamp()) +
@@ -95,7 +96,7 @@ nlohmann::json SsiAlarmJson(const SsiAlarmData& A)
     const char* LevelP = SsiAlarmLevelName(A.Level());
     const char* ModuleP = ModuleTypeName(A.Key().Module());
     return {{"code", A.Key().Code()},
-            {"codeHex", Hex8(A.Key().Code())},
+            {"codeHex", SsiHex8(A.Key().Code())},
             {"module", uint32_t(A.Key().Module())},
             {"moduleName", ModuleP ? nlohmann::json(ModuleP) : nlohmann::json(nullptr)},
             {"location", A.Key().Location()},
@@ -180,8 +181,7 @@ CSsiSession::CSsiSession(const std::string& Host, const std::string& User, const
             E.Data = {{"key", A->Key()}, {"state", StateP ? StateP : "?"}};
             Push(std::move(E));
         });
-    m_SsiP->AlarmEvent.Add([Push](SsiClient&,
-                                  const std::shared_ptr<SsiClient::AlarmEventArgs>& A) {
+    m_SsiP->AlarmEvent.Add([Push](SsiClient&, const std::shared_ptr<SsiClient::AlarmEventArgs>& A) {
         QmcliEvent E = QmcliEvent::Plain("AlarmEvent");
         E.Data["alarms"] = nlohmann::json::array();
         for (const SsiAlarmData& Alarm : A->Alarms()) {
@@ -205,14 +205,14 @@ CSsiSession::~CSsiSession() = default;
 void CSsiSession::Connect()
 {
     m_SsiP->Connect();
-    const std::optional<QmcliEvent> First =
-        m_EventsP->Next(QmcliConnectDeadline(TriConfigs::Ssi));
+    const std::optional<QmcliEvent> First = m_EventsP->Next(QmcliConnectDeadline(TriConfigs::Ssi));
     if (!First)
         throw CCliError("no answer from " + m_SsiP->HostName() + ":" +
                         std::to_string(m_EventsP->Port()));
     if (First->Name != "ConnectEvent")
-        throw CCliError("connection failed: " + QmcliCodeText(First->Code),
-                        {{"code", First->Code}, {"events", nlohmann::json::array({First->Json()})}});
+        throw CCliError(
+            "connection failed: " + QmcliCodeText(First->Code),
+            {{"code", First->Code}, {"events", nlohmann::json::array({First->Json()})}});
 }
 
 bool CSsiSession::Disconnect()
