@@ -282,14 +282,7 @@ void AddAlarms(CLI::App& Ssi, CCliContext& Ctx)
                 throw CCliError("an alarm is given as its 12-digit key (such as 0000001a0203) "
                                 "or as CODE MODULE LOCATION");
             S.Client().ClearAlarm(*Key);
-            const char* ModuleP = ModuleTypeName(Key->Module());
-            return nlohmann::json{{"cleared",
-                                   {{"code", Key->Code()},
-                                    {"codeHex", SsiHex8(Key->Code())},
-                                    {"module", uint32_t(Key->Module())},
-                                    {"moduleName", ModuleP ? nlohmann::json(ModuleP)
-                                                           : nlohmann::json(nullptr)},
-                                    {"location", Key->Location()}}}};
+            return nlohmann::json{{"cleared", SsiKeyJson(*Key)}};
         },
         [](std::ostream& Out, const nlohmann::json& Doc) {
             const nlohmann::json& K = Doc["cleared"];

@@ -91,20 +91,26 @@ std::string SsiAlarmText(const SsiAlarmData& A)
            ", changed " + std::to_string(A.ChangeTimestamp()) + ")";
 }
 
+nlohmann::json SsiKeyJson(const AlarmKey& Key)
+{
+    const char* ModuleP = ModuleTypeName(Key.Module());
+    return {{"code", Key.Code()},
+            {"codeHex", SsiHex8(Key.Code())},
+            {"module", uint32_t(Key.Module())},
+            {"moduleName", ModuleP ? nlohmann::json(ModuleP) : nlohmann::json(nullptr)},
+            {"location", Key.Location()}};
+}
+
 nlohmann::json SsiAlarmJson(const SsiAlarmData& A)
 {
     const char* LevelP = SsiAlarmLevelName(A.Level());
-    const char* ModuleP = ModuleTypeName(A.Key().Module());
-    return {{"code", A.Key().Code()},
-            {"codeHex", SsiHex8(A.Key().Code())},
-            {"module", uint32_t(A.Key().Module())},
-            {"moduleName", ModuleP ? nlohmann::json(ModuleP) : nlohmann::json(nullptr)},
-            {"location", A.Key().Location()},
-            {"level", uint32_t(A.Level())},
-            {"levelName", LevelP ? nlohmann::json(LevelP) : nlohmann::json(nullptr)},
-            {"count", A.Count()},
-            {"created", A.CreateTimestamp()},
-            {"changed", A.ChangeTimestamp()}};
+    nlohmann::json Doc = SsiKeyJson(A.Key());
+    Doc["level"] = uint32_t(A.Level());
+    Doc["levelName"] = LevelP ? nlohmann::json(LevelP) : nlohmann::json(nullptr);
+    Doc["count"] = A.Count();
+    Doc["created"] = A.CreateTimestamp();
+    Doc["changed"] = A.ChangeTimestamp();
+    return Doc;
 }
 
 std::optional<SsiAlarmLevel> SsiParseLevel(const std::string& Text)
