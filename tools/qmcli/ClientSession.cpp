@@ -42,6 +42,18 @@ const char* QmcliCodeName(int64_t Code)
     return Code == 0 ? "Success" : QuillmorCodeName(Code);
 }
 
+CSecret QmcliLoginPassword(const QmcliGlobalOptions& Options, const std::string& Command)
+{
+    if (Options.User.empty())
+        throw CCliError(Command + " needs a user id (--user or QUILLMOR_USER)");
+    std::optional<CSecret> PasswordP = ResolvePassword();
+    if (!PasswordP)
+        throw CCliError(std::string("no password: set ") + QmcliPasswordEnvVar +
+                        " or run on a terminal");
+    ApplyTrustOptions(Options);
+    return std::move(*PasswordP);
+}
+
 std::string QmcliCodeText(int64_t Code)
 {
     char Hex[24];

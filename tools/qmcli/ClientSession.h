@@ -5,6 +5,7 @@
 
 #include "Tavrin/QuillmorInterfaceClient.h"
 #include "ZerER/TriConfig.h"
+#include "qmcli/Password.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,6 +33,11 @@ const std::vector<QmcliInterface>& QmcliInterfaces();
 // The environment's TLS settings, then --ca-file and --no-verify, applied to the library.
 // Throws CCliError for a CA file that cannot be read.
 void ApplyTrustOptions(const QmcliGlobalOptions& Options);
+
+// What the command Command needs before it logs in: the user id must be given, the password is
+// resolved (see Password.h) and the trust settings are applied. Throws CCliError when any of
+// them is missing or cannot be used.
+CSecret QmcliLoginPassword(const QmcliGlobalOptions& Options, const std::string& Command);
 
 // "Success" for 0, the library's name of any other code ("BadAccount"), or null.
 const char* QmcliCodeName(int64_t Code);

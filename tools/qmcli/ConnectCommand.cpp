@@ -29,12 +29,7 @@ struct ConnectOptions
 void RunConnect(CCliContext& Ctx, const ConnectOptions& Opts)
 {
     const QmcliGlobalOptions& G = Ctx.Options();
-    if (G.User.empty()) throw CCliError("connect needs a user id (--user or QUILLMOR_USER)");
-    const std::optional<CSecret> PasswordP = ResolvePassword();
-    if (!PasswordP)
-        throw CCliError(std::string("no password: set ") + QmcliPasswordEnvVar +
-                        " or run on a terminal");
-    ApplyTrustOptions(G);
+    const CSecret Password = QmcliLoginPassword(G, "connect");
     const char* ModuleP = ModuleTypeName(G.Module);
     const char* TransportP = G.Transport == TransportType::Tcp ? "tcp" : "ssl";
     CFrameworkScope Framework;
@@ -46,9 +41,8 @@ void RunConnect(CCliContext& Ctx, const ConnectOptions& Opts)
                           {"user", G.User}};
     std::unique_ptr<CEventedClient> ClientP;
     try {
-        ClientP =
-            std::make_unique<CEventedClient>(Opts.InterfaceP->ConfigP, G.Host, G.User,
-                                             PasswordP->Text().c_str(), G.Module, G.Transport);
+        ClientP = std::make_unique<CEventedClient>(Opts.InterfaceP->ConfigP, G.Host, G.User,
+                                                   Password.Text().c_str(), G.Module, G.Transport);
     } catch (const ArgumentOutOfRangeException&) {
         throw CCliError(std::string("module ") + ModuleP + " has no server port");
     }

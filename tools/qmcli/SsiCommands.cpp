@@ -40,16 +40,11 @@ using SessionBody = std::function<void(CSsiSession& Session, const CSecret& Pass
 void WithSession(CCliContext& Ctx, const std::string& What, const SessionBody& Body)
 {
     const QmcliGlobalOptions& G = Ctx.Options();
-    if (G.User.empty()) throw CCliError("ssi needs a user id (--user or QUILLMOR_USER)");
-    const std::optional<CSecret> PasswordP = ResolvePassword();
-    if (!PasswordP)
-        throw CCliError(std::string("no password: set ") + QmcliPasswordEnvVar +
-                        " or run on a terminal");
-    ApplyTrustOptions(G);
+    const CSecret Password = QmcliLoginPassword(G, "ssi");
     const CFrameworkScope Framework;
     std::unique_ptr<CSsiSession> SessionP;
     try {
-        SessionP = std::make_unique<CSsiSession>(G.Host, G.User, PasswordP->Text().c_str(),
+        SessionP = std::make_unique<CSsiSession>(G.Host, G.User, Password.Text().c_str(),
                                                  G.Module, G.Transport);
     } catch (const ArgumentOutOfRangeException&) {
         throw CCliError(std::string("module ") + ModuleTypeName(G.Module) + " has no server port");
@@ -58,7 +53,7 @@ void WithSession(CCliContext& Ctx, const std::string& What, const SessionBody& B
                              std::to_string(SessionP->Events().Port()));
     SessionP->Connect();
     try {
-        Body(*SessionP, *PasswordP);
+        Body(*SessionP, Password);
     } catch (const ParsingException& E) {
         SessionP->Disconnect();
         throw CCliError(What + ": the file does not read: " + QmcliCodeText(E.FailCode()) +
