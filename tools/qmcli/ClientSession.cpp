@@ -151,15 +151,40 @@ void CEventedClient::Subscribe()
 
 CEventedClient::~CEventedClient() = default;
 
-std::optional<QmcliEvent> CEventedClient::Next(std::chrono::milliseconds Deadline)
+std::optional<QmcliEvent> CEventedClient::Take(std::chrono::steady_clock::time_point Until)
 {
     std::unique_lock<std::mutex> Guard(m_QueueP->Lock);
-    if (!m_QueueP->Cv.wait_for(Guard, Deadline, [&] { return !m_QueueP->Events.empty(); }))
+    if (!m_QueueP->Cv.wait_until(Guard, Until, [&] { return !m_QueueP->Events.empty(); }))
         return std::nullopt;
     QmcliEvent E = std::move(m_QueueP->Events.front());
     m_QueueP->Events.pop_front();
     m_Taken.push_back(E);
     return E;
+}
+
+std::optional<QmcliEvent> CEventedClient::Next(std::chrono::milliseconds Deadline)
+{
+    return Take(std::chrono::steady_clock::now() + Deadline);
+}
+
+std::optional<QmcliEvent> CEventedClient::NextBefore(std::chrono::steady_clock::time_point Until)
+{
+    if (std::chrono::steady_clock::now() >= Until) return std::nullopt;
+    return Take(Until);
+}
+
+void CEventedClient::ConnectAndWait(const TriConfig& Config,
+                                    const std::function<void(const QmcliEvent&)>& Shown)
+{
+    m_ClientP->Connect();
+    const std::optional<QmcliEvent> First = Next(QmcliConnectDeadline(Config));
+    if (!First)
+        throw CCliError("no answer from " + m_ClientP->HostName() + ":" + std::to_string(Port()));
+    if (Shown) Shown(*First);
+    if (First->Name != "ConnectEvent")
+        throw CCliError(
+            "connection failed: " + QmcliCodeText(First->Code),
+            {{"code", First->Code}, {"events", nlohmann::json::array({First->Json()})}});
 }
 
 std::chrono::milliseconds QmcliConnectDeadline(const TriConfig& Config)

@@ -86,6 +86,14 @@ public:
     std::function<void(QmcliEvent)> Pusher() const;
     // The next event, waiting until Deadline; none when nothing came.
     std::optional<QmcliEvent> Next(std::chrono::milliseconds Deadline);
+    // The next event, waiting until Until; none when nothing came by then, and none once Until
+    // has passed.
+    std::optional<QmcliEvent> NextBefore(std::chrono::steady_clock::time_point Until);
+    // Connects and waits for the outcome, for as long as a first connection under Config takes;
+    // Shown sees the first event before it is judged. Throws CCliError when none comes, and
+    // when it is not a ConnectEvent.
+    void ConnectAndWait(const TriConfig& Config,
+                        const std::function<void(const QmcliEvent&)>& Shown = nullptr);
     // Events taken so far, in order.
     const std::vector<QmcliEvent>& Taken() const { return m_Taken; }
 
@@ -98,6 +106,7 @@ private:
     };
 
     void Subscribe();
+    std::optional<QmcliEvent> Take(std::chrono::steady_clock::time_point Until);
 
     std::shared_ptr<Queue> m_QueueP = std::make_shared<Queue>();
     std::unique_ptr<Tavrin::QuillmorDotNet::QuillmorInterfaceClient> m_ClientP;

@@ -64,25 +64,12 @@ void RunConnect(CCliContext& Ctx, const ConnectOptions& Opts)
         Ctx.Log().Write(E.Name == "ConnectFailEvent" ? 'w' : 'i', E.Text());
     };
 
-    ClientP->Client().Connect();
-    const std::optional<QmcliEvent> First =
-        ClientP->Next(QmcliConnectDeadline(*Opts.InterfaceP->ConfigP));
-    if (!First) throw CCliError("no answer from " + G.Host + ":" + std::to_string(Port));
-    Show(*First);
-    if (First->Name != "ConnectEvent") {
-        ClientP.reset();
-        throw CCliError(
-            "connection failed: " + QmcliCodeText(First->Code),
-            {{"code", First->Code}, {"events", nlohmann::json::array({First->Json()})}});
-    }
+    ClientP->ConnectAndWait(*Opts.InterfaceP->ConfigP, Show);
     // Showing the events that come while connected, for as long as asked.
     const auto Until = std::chrono::steady_clock::now() +
                        std::chrono::milliseconds(int64_t(Opts.WaitSeconds * 1000));
-    while (std::chrono::steady_clock::now() < Until) {
-        const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            Until - std::chrono::steady_clock::now());
-        if (auto E = ClientP->Next(Left)) Show(*E);
-    }
+    while (const std::optional<QmcliEvent> E = ClientP->NextBefore(Until))
+        Show(*E);
     ClientP->Client().Disconnect();
     std::optional<QmcliEvent> Last;
     while ((Last = ClientP->Next(std::chrono::seconds(15)))) {

@@ -152,10 +152,7 @@ QmcliEvent CDemo::ExpectSsi(CSsiSession& Session, const std::string& Name,
 {
     const auto Until = std::chrono::steady_clock::now() + EventDeadline;
     for (;;) {
-        const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            Until - std::chrono::steady_clock::now());
-        const std::optional<QmcliEvent> E =
-            Left.count() > 0 ? Session.Events().Next(Left) : std::nullopt;
+        const std::optional<QmcliEvent> E = Session.Events().NextBefore(Until);
         if (!E) throw CCliError("no " + Name + " came");
         if (E->Name == "FileEvent" && E->Data.value("action", "") == "FileMon") {
             if (MonitoredP) ++*MonitoredP;

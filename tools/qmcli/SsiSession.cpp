@@ -210,15 +210,7 @@ CSsiSession::~CSsiSession() = default;
 
 void CSsiSession::Connect()
 {
-    m_SsiP->Connect();
-    const std::optional<QmcliEvent> First = m_EventsP->Next(QmcliConnectDeadline(TriConfigs::Ssi));
-    if (!First)
-        throw CCliError("no answer from " + m_SsiP->HostName() + ":" +
-                        std::to_string(m_EventsP->Port()));
-    if (First->Name != "ConnectEvent")
-        throw CCliError(
-            "connection failed: " + QmcliCodeText(First->Code),
-            {{"code", First->Code}, {"events", nlohmann::json::array({First->Json()})}});
+    m_EventsP->ConnectAndWait(TriConfigs::Ssi);
 }
 
 bool CSsiSession::Disconnect()
@@ -235,14 +227,9 @@ std::optional<QmcliEvent> CSsiSession::WaitFor(const std::string& Name,
                                                std::chrono::milliseconds Deadline)
 {
     const auto Until = std::chrono::steady_clock::now() + Deadline;
-    for (;;) {
-        const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            Until - std::chrono::steady_clock::now());
-        if (Left.count() <= 0) return std::nullopt;
-        std::optional<QmcliEvent> E = m_EventsP->Next(Left);
-        if (!E) return std::nullopt;
+    while (std::optional<QmcliEvent> E = m_EventsP->NextBefore(Until))
         if (E->Name == Name) return E;
-    }
+    return std::nullopt;
 }
 
 void SsiThrowRefusal(const std::string& What, int64_t Code)
