@@ -16,7 +16,6 @@
 #include "qmsim/CSimHost.h"
 
 #include <CLI/CLI.hpp>
-#include <openssl/rand.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -32,17 +31,6 @@ namespace {
 
 constexpr const char* DemoUserP = "demo";
 constexpr auto EventDeadline = std::chrono::seconds(15);
-
-std::string RandomText(size_t Len)
-{
-    static const char Alphabet[] = "abcdefghijkmnopqrstuvwxyz23456789";
-    std::string Out;
-    std::vector<unsigned char> Bytes(Len);
-    if (RAND_bytes(Bytes.data(), int(Len)) != 1) throw CCliError("no random numbers");
-    for (unsigned char B : Bytes)
-        Out += Alphabet[B % (sizeof Alphabet - 1)];
-    return Out;
-}
 
 // A directory for the simulator's files, removed again at the end.
 class CScratchDir
@@ -262,7 +250,11 @@ void CDemo::ExpectQuietly(CEventedClient& Client, const std::string& Expected)
 void CDemo::Run()
 {
     const CScratchDir Dir;
-    m_Password = RandomText(CSimAccounts::MaxText);
+    try {
+        m_Password = SimRandomPassword();
+    } catch (const std::runtime_error& E) {
+        throw CCliError(E.what());
+    }
 
     Step("Start the library's transport: QuillmorFramework::StartFramework()", [&] {
         const int64_t Result = QuillmorFramework::StartFramework();

@@ -17,21 +17,9 @@ namespace {
 
 constexpr int AutoAddressTries = 20;
 
-// A password of letters and digits from OpenSSL's generator, as long as a login carries.
-std::string RandomPassword()
-{
-    static const char Alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
-    unsigned char Bytes[CSimAccounts::MaxText];
-    if (RAND_bytes(Bytes, sizeof Bytes) != 1) throw std::runtime_error("no random numbers");
-    std::string Out;
-    for (unsigned char B : Bytes)
-        Out += Alphabet[B % (sizeof Alphabet - 1)];
-    return Out;
-}
-
 void WriteFirstAccounts(const std::string& Path)
 {
-    std::string Password = RandomPassword();
+    std::string Password = SimRandomPassword();
     const std::string Text =
         "# Accounts of the simulator: one node per account, with a string user, a string\n"
         "# password and its user group level (u32 group, 1 to 15; 12 when missing).\n"
@@ -47,6 +35,17 @@ void WriteFirstAccounts(const std::string& Path)
 }
 
 } // namespace
+
+std::string SimRandomPassword()
+{
+    static const char Alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    unsigned char Bytes[CSimAccounts::MaxText];
+    if (RAND_bytes(Bytes, sizeof Bytes) != 1) throw std::runtime_error("no random numbers");
+    std::string Out;
+    for (unsigned char B : Bytes)
+        Out += Alphabet[B % (sizeof Alphabet - 1)];
+    return Out;
+}
 
 std::string SimRandomLoopback()
 {

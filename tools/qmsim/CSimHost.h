@@ -70,3 +70,6 @@ private:
 
 // A random loopback address of 127.1.0.1 to 127.254.255.254.
 std::string SimRandomLoopback();
+// A password of letters and digits from OpenSSL's generator, as long as a login carries.
+// Throws std::runtime_error when the generator fails.
+std::string SimRandomPassword();
