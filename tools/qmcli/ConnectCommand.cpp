@@ -1,9 +1,7 @@
 // qmcli connect: a real client connection to the chosen host, module and transport, showing the
 // connection events as they come.
-#include "Tavrin/ModulePorts.h"
 #include "Tavrin/ModuleType.h"
 #include "Tavrin/PlatformExceptions.h"
-#include "Tavrin/QuillmorFramework.h"
 #include "qmcli/ChoiceOption.h"
 #include "qmcli/CliContext.h"
 #include "qmcli/CliError.h"
@@ -14,7 +12,6 @@
 #include <CLI/CLI.hpp>
 
 #include <ostream>
-#include <thread>
 
 using namespace Tavrin::QuillmorDotNet;
 
