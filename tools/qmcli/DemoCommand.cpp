@@ -2,9 +2,9 @@
 // address, and the client walks through what the library offers, printing each step: the
 // connection and its events, a system file fetched, edited and put back, alarms raised and
 // cleared, and logins on every module port.
-#include "Tavrin/GeneralException.h"
 #include "Tavrin/CfgNode.h"
 #include "Tavrin/CfgValue.h"
+#include "Tavrin/GeneralException.h"
 #include "Tavrin/ModulePorts.h"
 #include "Tavrin/QmModuleDir.h"
 #include "Tavrin/QuillmorFramework.h"
@@ -21,8 +21,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <set>
 #include <ostream>
+#include <set>
 #include <thread>
 
 using namespace Tavrin::QuillmorDotNet;
@@ -135,8 +135,7 @@ std::unique_ptr<CEventedClient> CDemo::NewClient(ModuleType Module, TransportTyp
 }
 
 QmcliEvent CDemo::ExpectSsi(CSsiSession& Session, const std::string& Name,
-                            const std::function<bool(const QmcliEvent&)>& Match,
-                            size_t* MonitoredP)
+                            const std::function<bool(const QmcliEvent&)>& Match, size_t* MonitoredP)
 {
     const auto Until = std::chrono::steady_clock::now() + EventDeadline;
     for (;;) {
@@ -158,9 +157,9 @@ void CDemo::SystemStatusSteps()
     Step("Connect an SsiClient and watch files and alarms: MonitorFileEvents(true), "
          "MonitorNewAlarmEvents(true)",
          [&] {
-             SessionP = std::make_unique<CSsiSession>(m_HostP->Address(), DemoUserP,
-                                                      m_Password.c_str(), ModuleType::System,
-                                                      TransportType::Tcp);
+             SessionP =
+                 std::make_unique<CSsiSession>(m_HostP->Address(), DemoUserP, m_Password.c_str(),
+                                               ModuleType::System, TransportType::Tcp);
              SessionP->Connect();
              SsiClient& C = SessionP->Client();
              C.MonitorFileEvents(true);

@@ -44,8 +44,8 @@ void WithSession(CCliContext& Ctx, const std::string& What, const SessionBody& B
     const CFrameworkScope Framework;
     std::unique_ptr<CSsiSession> SessionP;
     try {
-        SessionP = std::make_unique<CSsiSession>(G.Host, G.User, Password.Text().c_str(),
-                                                 G.Module, G.Transport);
+        SessionP = std::make_unique<CSsiSession>(G.Host, G.User, Password.Text().c_str(), G.Module,
+                                                 G.Transport);
     } catch (const ArgumentOutOfRangeException&) {
         throw CCliError(std::string("module ") + ModuleTypeName(G.Module) + " has no server port");
     }
@@ -115,8 +115,8 @@ void AddFileGet(CLI::App& Files, CCliContext& Ctx)
         [A](CSsiSession& S, const CSecret&) {
             std::unique_ptr<CfgFile> FileP = S.Client().GetFile(A->Name, A->Lock);
             CQmfCfgFile& Native = *FileP->NativeP();
-            nlohmann::json Doc = {{"file", A->Name}, {"locked", A->Lock},
-                                  {"header", HeadJson(Native)}};
+            nlohmann::json Doc = {
+                {"file", A->Name}, {"locked", A->Lock}, {"header", HeadJson(Native)}};
             try {
                 if (A->Out.empty()) {
                     std::string Text;
@@ -225,18 +225,18 @@ void AddFiles(CLI::App& Ssi, CCliContext& Ctx)
 {
     auto* Files = Ssi.add_subcommand("files", "System files: get, put, lock, release, delete, uid");
     Files->require_subcommand(1);
-    Files->footer("Each qmcli run is a session of its own. A lock stays with the session that took it: "
-                  "the server keeps an ended session, with its locks, for a few seconds in case it "
-                  "resumes, then releases them. To edit a file, get it and put it back: a put "
-                  "whose data version is no longer the stored one fails with InterlockFail.");
+    Files->footer(
+        "Each qmcli run is a session of its own. A lock stays with the session that took it: "
+        "the server keeps an ended session, with its locks, for a few seconds in case it "
+        "resumes, then releases them. To edit a file, get it and put it back: a put "
+        "whose data version is no longer the stored one fails with InterlockFail.");
     AddFileGet(*Files, Ctx);
     AddFilePut(*Files, Ctx);
     AddFileAction(*Files, Ctx, "lock", "Lock a system file for this session", "locked",
                   &SsiClient::LockFile);
     AddFileAction(*Files, Ctx, "release", "Release a system file's lock", "released",
                   &SsiClient::ReleaseFile);
-    AddFileAction(*Files, Ctx, "delete", "Delete a system file", "deleted",
-                  &SsiClient::DeleteFile);
+    AddFileAction(*Files, Ctx, "delete", "Delete a system file", "deleted", &SsiClient::DeleteFile);
     AddFileUid(*Files, Ctx);
 }
 
@@ -395,16 +395,15 @@ void AddWatch(CLI::App& Ssi, CCliContext& Ctx)
             else
                 Out.Line("watching " + List + " (Ctrl-C ends)");
 
-            const auto Until =
-                A->Seconds > 0 ? std::chrono::steady_clock::now() +
-                                     std::chrono::milliseconds(int64_t(A->Seconds * 1000))
-                               : std::chrono::steady_clock::time_point::max();
+            const auto Until = A->Seconds > 0
+                                   ? std::chrono::steady_clock::now() +
+                                         std::chrono::milliseconds(int64_t(A->Seconds * 1000))
+                                   : std::chrono::steady_clock::time_point::max();
             uint64_t Seen = 0;
             bool Lost = false;
             while (!g_StopWatching && (A->Count == 0 || Seen < A->Count) &&
                    std::chrono::steady_clock::now() < Until) {
-                const std::optional<QmcliEvent> E =
-                    S.Events().Next(std::chrono::milliseconds(100));
+                const std::optional<QmcliEvent> E = S.Events().Next(std::chrono::milliseconds(100));
                 if (!E) continue;
                 if (Out.Json())
                     Out.JsonLine(E->Json());
@@ -511,8 +510,8 @@ void AddPasswd(CLI::App& Ssi, CCliContext& Ctx)
         });
 }
 
-void AddControl(CLI::App& Ssi, CCliContext& Ctx, const std::string& Name,
-                const std::string& Help, void (SsiClient::*Operation)())
+void AddControl(CLI::App& Ssi, CCliContext& Ctx, const std::string& Name, const std::string& Help,
+                void (SsiClient::*Operation)())
 {
     AddSessionCommand(
         Ssi, Ctx, Name, Help,
