@@ -2,7 +2,7 @@
 // a file validated.
 #include "Qmf/CQmfCfgFile.h"
 #include "Qmf/CQmfCfgValue.h"
-#include "Qmf/CQmfParseException.h"
+#include "Qmf/CQmfException.h"
 #include "Qmf/QmfCfgFileHead.h"
 #include "Qmf/QmfResultCodes.h"
 #include "qmcli/CfgFileAccess.h"
@@ -13,9 +13,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>

@@ -3,6 +3,7 @@
 
 #include "Qmf/CQmfException.h"
 #include "qmcli/CliError.h"
+#include "qmf/CQmfCfgImageFormat.h"
 
 #include <sys/stat.h>
 
@@ -25,10 +26,9 @@ CfgForm DetectForm(const std::string& Path)
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> FileP(std::fopen(Path.c_str(), "rb"),
                                                           std::fclose);
     if (!FileP) throw CCliError(Path + ": " + std::strerror(errno), {{"file", Path}});
-    const unsigned char Magic[4] = {0xDA, 0xBB, 0x56, 0x02};
-    unsigned char Head[4];
+    uint8_t Head[4];
     const bool IsImage = std::fread(Head, 1, sizeof Head, FileP.get()) == sizeof Head &&
-                         std::memcmp(Head, Magic, sizeof Magic) == 0;
+                         QmfCfgReadWord(Head) == QmfCfgImageMagic;
     return IsImage ? CfgForm::Image : CfgForm::Text;
 }
 

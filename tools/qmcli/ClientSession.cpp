@@ -3,8 +3,8 @@
 
 #include "Tavrin/GeneralException.h"
 #include "Tavrin/ModulePorts.h"
-#include "facade/BareClient.h"
 #include "Tavrin/QuillmorFramework.h"
+#include "facade/BareClient.h"
 #include "facade/FacadeText.h"
 #include "qmcli/CliContext.h"
 #include "qmcli/CliError.h"
@@ -37,12 +37,29 @@ void ApplyTrustOptions(const QmcliGlobalOptions& Options)
     }
 }
 
+const char* QmcliCodeName(int64_t Code)
+{
+    return Code == 0 ? "Success" : QuillmorCodeName(Code);
+}
+
+CSecret QmcliLoginPassword(const QmcliGlobalOptions& Options, const std::string& Command)
+{
+    if (Options.User.empty())
+        throw CCliError(Command + " needs a user id (--user or QUILLMOR_USER)");
+    std::optional<CSecret> PasswordP = ResolvePassword();
+    if (!PasswordP)
+        throw CCliError(std::string("no password: set ") + QmcliPasswordEnvVar +
+                        " or run on a terminal");
+    ApplyTrustOptions(Options);
+    return std::move(*PasswordP);
+}
+
 std::string QmcliCodeText(int64_t Code)
 {
     char Hex[24];
     std::snprintf(Hex, sizeof Hex, "0x%08llx",
                   static_cast<unsigned long long>(Code) & 0xFFFFFFFFull);
-    const char* NameP = Code == 0 ? "Success" : QuillmorCodeName(Code);
+    const char* NameP = QmcliCodeName(Code);
     return NameP ? std::string(NameP) + " (" + Hex + ")" : std::string(Hex);
 }
 
@@ -74,8 +91,7 @@ nlohmann::json QmcliEvent::Json() const
     Doc["event"] = Name;
     if (HasCode) {
         Doc["code"] = Code;
-        if (const char* NameP = Code == 0 ? "Success" : QuillmorCodeName(Code))
-            Doc["codeName"] = NameP;
+        if (const char* NameP = QmcliCodeName(Code)) Doc["codeName"] = NameP;
     }
     return Doc;
 }
@@ -83,13 +99,14 @@ nlohmann::json QmcliEvent::Json() const
 CEventedClient::CEventedClient(const TriConfig* ConfigP, const std::string& Host,
                                const std::string& User, const char* PasswordP, ModuleType Module,
                                TransportType Transport)
-    : CEventedClient(std::make_unique<BareClient>(ConfigP, Host, User, PasswordP, Module, Transport),
-                     Module, Transport)
+    : CEventedClient(
+          std::make_unique<BareClient>(ConfigP, Host, User, PasswordP, Module, Transport), Module,
+          Transport)
 {
 }
 
-CEventedClient::CEventedClient(std::unique_ptr<QuillmorInterfaceClient> ClientP,
-                               ModuleType Module, TransportType Transport)
+CEventedClient::CEventedClient(std::unique_ptr<QuillmorInterfaceClient> ClientP, ModuleType Module,
+                               TransportType Transport)
     : m_ClientP(std::move(ClientP)), m_Module(Module), m_Transport(Transport)
 {
     Subscribe();
@@ -134,15 +151,40 @@ void CEventedClient::Subscribe()
 
 CEventedClient::~CEventedClient() = default;
 
-std::optional<QmcliEvent> CEventedClient::Next(std::chrono::milliseconds Deadline)
+std::optional<QmcliEvent> CEventedClient::Take(std::chrono::steady_clock::time_point Until)
 {
     std::unique_lock<std::mutex> Guard(m_QueueP->Lock);
-    if (!m_QueueP->Cv.wait_for(Guard, Deadline, [&] { return !m_QueueP->Events.empty(); }))
+    if (!m_QueueP->Cv.wait_until(Guard, Until, [&] { return !m_QueueP->Events.empty(); }))
         return std::nullopt;
     QmcliEvent E = std::move(m_QueueP->Events.front());
     m_QueueP->Events.pop_front();
     m_Taken.push_back(E);
     return E;
+}
+
+std::optional<QmcliEvent> CEventedClient::Next(std::chrono::milliseconds Deadline)
+{
+    return Take(std::chrono::steady_clock::now() + Deadline);
+}
+
+std::optional<QmcliEvent> CEventedClient::NextBefore(std::chrono::steady_clock::time_point Until)
+{
+    if (std::chrono::steady_clock::now() >= Until) return std::nullopt;
+    return Take(Until);
+}
+
+void CEventedClient::ConnectAndWait(const TriConfig& Config,
+                                    const std::function<void(const QmcliEvent&)>& Shown)
+{
+    m_ClientP->Connect();
+    const std::optional<QmcliEvent> First = Next(QmcliConnectDeadline(Config));
+    if (!First)
+        throw CCliError("no answer from " + m_ClientP->HostName() + ":" + std::to_string(Port()));
+    if (Shown) Shown(*First);
+    if (First->Name != "ConnectEvent")
+        throw CCliError(
+            "connection failed: " + QmcliCodeText(First->Code),
+            {{"code", First->Code}, {"events", nlohmann::json::array({First->Json()})}});
 }
 
 std::chrono::milliseconds QmcliConnectDeadline(const TriConfig& Config)

@@ -5,6 +5,7 @@
 
 #include "Tavrin/QuillmorInterfaceClient.h"
 #include "ZerER/TriConfig.h"
+#include "qmcli/Password.h"
 
 #include <nlohmann/json.hpp>
 
@@ -33,6 +34,13 @@ const std::vector<QmcliInterface>& QmcliInterfaces();
 // Throws CCliError for a CA file that cannot be read.
 void ApplyTrustOptions(const QmcliGlobalOptions& Options);
 
+// What the command Command needs before it logs in: the user id must be given, the password is
+// resolved (see Password.h) and the trust settings are applied. Throws CCliError when any of
+// them is missing or cannot be used.
+CSecret QmcliLoginPassword(const QmcliGlobalOptions& Options, const std::string& Command);
+
+// "Success" for 0, the library's name of any other code ("BadAccount"), or null.
+const char* QmcliCodeName(int64_t Code);
 // "BadAccount (0x41100203)", or the hex alone for a code the library does not name.
 std::string QmcliCodeText(int64_t Code);
 
@@ -78,6 +86,14 @@ public:
     std::function<void(QmcliEvent)> Pusher() const;
     // The next event, waiting until Deadline; none when nothing came.
     std::optional<QmcliEvent> Next(std::chrono::milliseconds Deadline);
+    // The next event, waiting until Until; none when nothing came by then, and none once Until
+    // has passed.
+    std::optional<QmcliEvent> NextBefore(std::chrono::steady_clock::time_point Until);
+    // Connects and waits for the outcome, for as long as a first connection under Config takes;
+    // Shown sees the first event before it is judged. Throws CCliError when none comes, and
+    // when it is not a ConnectEvent.
+    void ConnectAndWait(const TriConfig& Config,
+                        const std::function<void(const QmcliEvent&)>& Shown = nullptr);
     // Events taken so far, in order.
     const std::vector<QmcliEvent>& Taken() const { return m_Taken; }
 
@@ -90,6 +106,7 @@ private:
     };
 
     void Subscribe();
+    std::optional<QmcliEvent> Take(std::chrono::steady_clock::time_point Until);
 
     std::shared_ptr<Queue> m_QueueP = std::make_shared<Queue>();
     std::unique_ptr<Tavrin::QuillmorDotNet::QuillmorInterfaceClient> m_ClientP;

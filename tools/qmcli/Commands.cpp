@@ -9,8 +9,8 @@
 namespace {
 
 const QmcliCommandFamily Families[] = {
-    AddCfgCommands, AddConnectCommand, AddDemoCommand, AddLogCommands, AddSsiCommands,
-    AddVersionCommand,
+    AddCfgCommands, AddConnectCommand, AddDemoCommand,
+    AddLogCommands, AddSsiCommands,    AddVersionCommand,
 };
 
 } // namespace

@@ -1,9 +1,7 @@
 // qmcli connect: a real client connection to the chosen host, module and transport, showing the
 // connection events as they come.
-#include "Tavrin/ModulePorts.h"
 #include "Tavrin/ModuleType.h"
 #include "Tavrin/PlatformExceptions.h"
-#include "Tavrin/QuillmorFramework.h"
 #include "qmcli/ChoiceOption.h"
 #include "qmcli/CliContext.h"
 #include "qmcli/CliError.h"
@@ -14,7 +12,6 @@
 #include <CLI/CLI.hpp>
 
 #include <ostream>
-#include <thread>
 
 using namespace Tavrin::QuillmorDotNet;
 
@@ -29,12 +26,7 @@ struct ConnectOptions
 void RunConnect(CCliContext& Ctx, const ConnectOptions& Opts)
 {
     const QmcliGlobalOptions& G = Ctx.Options();
-    if (G.User.empty()) throw CCliError("connect needs a user id (--user or QUILLMOR_USER)");
-    const std::optional<CSecret> PasswordP = ResolvePassword();
-    if (!PasswordP)
-        throw CCliError(std::string("no password: set ") + QmcliPasswordEnvVar +
-                        " or run on a terminal");
-    ApplyTrustOptions(G);
+    const CSecret Password = QmcliLoginPassword(G, "connect");
     const char* ModuleP = ModuleTypeName(G.Module);
     const char* TransportP = G.Transport == TransportType::Tcp ? "tcp" : "ssl";
     CFrameworkScope Framework;
@@ -46,9 +38,8 @@ void RunConnect(CCliContext& Ctx, const ConnectOptions& Opts)
                           {"user", G.User}};
     std::unique_ptr<CEventedClient> ClientP;
     try {
-        ClientP =
-            std::make_unique<CEventedClient>(Opts.InterfaceP->ConfigP, G.Host, G.User,
-                                             PasswordP->Text().c_str(), G.Module, G.Transport);
+        ClientP = std::make_unique<CEventedClient>(Opts.InterfaceP->ConfigP, G.Host, G.User,
+                                                   Password.Text().c_str(), G.Module, G.Transport);
     } catch (const ArgumentOutOfRangeException&) {
         throw CCliError(std::string("module ") + ModuleP + " has no server port");
     }
@@ -70,25 +61,12 @@ void RunConnect(CCliContext& Ctx, const ConnectOptions& Opts)
         Ctx.Log().Write(E.Name == "ConnectFailEvent" ? 'w' : 'i', E.Text());
     };
 
-    ClientP->Client().Connect();
-    const std::optional<QmcliEvent> First =
-        ClientP->Next(QmcliConnectDeadline(*Opts.InterfaceP->ConfigP));
-    if (!First) throw CCliError("no answer from " + G.Host + ":" + std::to_string(Port));
-    Show(*First);
-    if (First->Name != "ConnectEvent") {
-        ClientP.reset();
-        throw CCliError(
-            "connection failed: " + QmcliCodeText(First->Code),
-            {{"code", First->Code}, {"events", nlohmann::json::array({First->Json()})}});
-    }
+    ClientP->ConnectAndWait(*Opts.InterfaceP->ConfigP, Show);
     // Showing the events that come while connected, for as long as asked.
     const auto Until = std::chrono::steady_clock::now() +
                        std::chrono::milliseconds(int64_t(Opts.WaitSeconds * 1000));
-    while (std::chrono::steady_clock::now() < Until) {
-        const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            Until - std::chrono::steady_clock::now());
-        if (auto E = ClientP->Next(Left)) Show(*E);
-    }
+    while (const std::optional<QmcliEvent> E = ClientP->NextBefore(Until))
+        Show(*E);
     ClientP->Client().Disconnect();
     std::optional<QmcliEvent> Last;
     while ((Last = ClientP->Next(std::chrono::seconds(15)))) {

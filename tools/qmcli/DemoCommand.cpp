@@ -2,9 +2,9 @@
 // address, and the client walks through what the library offers, printing each step: the
 // connection and its events, a system file fetched, edited and put back, alarms raised and
 // cleared, and logins on every module port.
-#include "Tavrin/GeneralException.h"
 #include "Tavrin/CfgNode.h"
 #include "Tavrin/CfgValue.h"
+#include "Tavrin/GeneralException.h"
 #include "Tavrin/ModulePorts.h"
 #include "Tavrin/QmModuleDir.h"
 #include "Tavrin/QuillmorFramework.h"
@@ -16,14 +16,13 @@
 #include "qmsim/CSimHost.h"
 
 #include <CLI/CLI.hpp>
-#include <openssl/rand.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <set>
 #include <ostream>
+#include <set>
 #include <thread>
 
 using namespace Tavrin::QuillmorDotNet;
@@ -32,17 +31,6 @@ namespace {
 
 constexpr const char* DemoUserP = "demo";
 constexpr auto EventDeadline = std::chrono::seconds(15);
-
-std::string RandomText(size_t Len)
-{
-    static const char Alphabet[] = "abcdefghijkmnopqrstuvwxyz23456789";
-    std::string Out;
-    std::vector<unsigned char> Bytes(Len);
-    if (RAND_bytes(Bytes.data(), int(Len)) != 1) throw CCliError("no random numbers");
-    for (unsigned char B : Bytes)
-        Out += Alphabet[B % (sizeof Alphabet - 1)];
-    return Out;
-}
 
 // A directory for the simulator's files, removed again at the end.
 class CScratchDir
@@ -147,15 +135,11 @@ std::unique_ptr<CEventedClient> CDemo::NewClient(ModuleType Module, TransportTyp
 }
 
 QmcliEvent CDemo::ExpectSsi(CSsiSession& Session, const std::string& Name,
-                            const std::function<bool(const QmcliEvent&)>& Match,
-                            size_t* MonitoredP)
+                            const std::function<bool(const QmcliEvent&)>& Match, size_t* MonitoredP)
 {
     const auto Until = std::chrono::steady_clock::now() + EventDeadline;
     for (;;) {
-        const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            Until - std::chrono::steady_clock::now());
-        const std::optional<QmcliEvent> E =
-            Left.count() > 0 ? Session.Events().Next(Left) : std::nullopt;
+        const std::optional<QmcliEvent> E = Session.Events().NextBefore(Until);
         if (!E) throw CCliError("no " + Name + " came");
         if (E->Name == "FileEvent" && E->Data.value("action", "") == "FileMon") {
             if (MonitoredP) ++*MonitoredP;
@@ -173,9 +157,9 @@ void CDemo::SystemStatusSteps()
     Step("Connect an SsiClient and watch files and alarms: MonitorFileEvents(true), "
          "MonitorNewAlarmEvents(true)",
          [&] {
-             SessionP = std::make_unique<CSsiSession>(m_HostP->Address(), DemoUserP,
-                                                      m_Password.c_str(), ModuleType::System,
-                                                      TransportType::Tcp);
+             SessionP =
+                 std::make_unique<CSsiSession>(m_HostP->Address(), DemoUserP, m_Password.c_str(),
+                                               ModuleType::System, TransportType::Tcp);
              SessionP->Connect();
              SsiClient& C = SessionP->Client();
              C.MonitorFileEvents(true);
@@ -265,7 +249,11 @@ void CDemo::ExpectQuietly(CEventedClient& Client, const std::string& Expected)
 void CDemo::Run()
 {
     const CScratchDir Dir;
-    m_Password = RandomText(CSimAccounts::MaxText);
+    try {
+        m_Password = SimRandomPassword();
+    } catch (const std::runtime_error& E) {
+        throw CCliError(E.what());
+    }
 
     Step("Start the library's transport: QuillmorFramework::StartFramework()", [&] {
         const int64_t Result = QuillmorFramework::StartFramework();

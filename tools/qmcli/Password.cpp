@@ -97,10 +97,24 @@ CSecret& CSecret::operator=(CSecret&& Other) noexcept
     return *this;
 }
 
+CSecret::CSecret(std::string Text) : m_Text(std::move(Text))
+{
+    WipeString(Text);
+}
+
+void CSecret::WipeString(std::string& Text) noexcept
+{
+    // The whole buffer, not only the text: a string moved from keeps the characters of a short
+    // text in its own buffer while it reports itself empty. Within the capacity nothing is
+    // allocated.
+    Text.resize(Text.capacity());
+    ::explicit_bzero(Text.data(), Text.size());
+    Text.clear();
+}
+
 void CSecret::Wipe() noexcept
 {
-    if (!m_Text.empty()) ::explicit_bzero(m_Text.data(), m_Text.size());
-    m_Text.clear();
+    WipeString(m_Text);
 }
 
 std::optional<CSecret> ReadHiddenLine(const char* PromptP)

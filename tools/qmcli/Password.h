@@ -13,7 +13,7 @@ class CSecret
 {
 public:
     CSecret() = default;
-    explicit CSecret(std::string Text) : m_Text(std::move(Text)) {}
+    explicit CSecret(std::string Text);
     CSecret(CSecret&& Other) noexcept : m_Text(std::move(Other.m_Text)) { Other.Wipe(); }
     CSecret& operator=(CSecret&& Other) noexcept;
     CSecret(const CSecret&) = delete;
@@ -23,6 +23,7 @@ public:
     const std::string& Text() const { return m_Text; }
 
 private:
+    static void WipeString(std::string& Text) noexcept;
     void Wipe() noexcept;
 
     std::string m_Text;

@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <sstream>
@@ -41,17 +40,12 @@ using SessionBody = std::function<void(CSsiSession& Session, const CSecret& Pass
 void WithSession(CCliContext& Ctx, const std::string& What, const SessionBody& Body)
 {
     const QmcliGlobalOptions& G = Ctx.Options();
-    if (G.User.empty()) throw CCliError("ssi needs a user id (--user or QUILLMOR_USER)");
-    const std::optional<CSecret> PasswordP = ResolvePassword();
-    if (!PasswordP)
-        throw CCliError(std::string("no password: set ") + QmcliPasswordEnvVar +
-                        " or run on a terminal");
-    ApplyTrustOptions(G);
+    const CSecret Password = QmcliLoginPassword(G, "ssi");
     const CFrameworkScope Framework;
     std::unique_ptr<CSsiSession> SessionP;
     try {
-        SessionP = std::make_unique<CSsiSession>(G.Host, G.User, PasswordP->Text().c_str(),
-                                                 G.Module, G.Transport);
+        SessionP = std::make_unique<CSsiSession>(G.Host, G.User, Password.Text().c_str(), G.Module,
+                                                 G.Transport);
     } catch (const ArgumentOutOfRangeException&) {
         throw CCliError(std::string("module ") + ModuleTypeName(G.Module) + " has no server port");
     }
@@ -59,7 +53,7 @@ void WithSession(CCliContext& Ctx, const std::string& What, const SessionBody& B
                              std::to_string(SessionP->Events().Port()));
     SessionP->Connect();
     try {
-        Body(*SessionP, *PasswordP);
+        Body(*SessionP, Password);
     } catch (const ParsingException& E) {
         SessionP->Disconnect();
         throw CCliError(What + ": the file does not read: " + QmcliCodeText(E.FailCode()) +
@@ -98,13 +92,6 @@ CLI::App* AddSessionCommand(CLI::App& Parent, CCliContext& Ctx, const std::strin
     return Command;
 }
 
-std::string Hex8(int64_t V)
-{
-    char Text[16];
-    std::snprintf(Text, sizeof Text, "0x%08llX", static_cast<unsigned long long>(V) & 0xFFFFFFFF);
-    return Text;
-}
-
 void PrintTextForm(std::ostream& Out, const std::string& Text)
 {
     std::istringstream Lines(Text);
@@ -128,8 +115,8 @@ void AddFileGet(CLI::App& Files, CCliContext& Ctx)
         [A](CSsiSession& S, const CSecret&) {
             std::unique_ptr<CfgFile> FileP = S.Client().GetFile(A->Name, A->Lock);
             CQmfCfgFile& Native = *FileP->NativeP();
-            nlohmann::json Doc = {{"file", A->Name}, {"locked", A->Lock},
-                                  {"header", HeadJson(Native)}};
+            nlohmann::json Doc = {
+                {"file", A->Name}, {"locked", A->Lock}, {"header", HeadJson(Native)}};
             try {
                 if (A->Out.empty()) {
                     std::string Text;
@@ -228,7 +215,7 @@ void AddFileUid(CLI::App& Files, CCliContext& Ctx)
         },
         [](std::ostream& Out, const nlohmann::json& Doc) {
             Out << COutput::Printable(Doc["file"].get<std::string>()) << ": uid "
-                << Hex8(Doc["uid"].get<int64_t>()) << " (" << Doc["path"].get<std::string>()
+                << SsiHex8(Doc["uid"].get<int64_t>()) << " (" << Doc["path"].get<std::string>()
                 << ")\n";
         });
     Command->add_option("NAME", *FileP, "System file name")->required();
@@ -238,18 +225,18 @@ void AddFiles(CLI::App& Ssi, CCliContext& Ctx)
 {
     auto* Files = Ssi.add_subcommand("files", "System files: get, put, lock, release, delete, uid");
     Files->require_subcommand(1);
-    Files->footer("Each qmcli run is a session of its own. A lock stays with the session that took it: "
-                  "the server keeps an ended session, with its locks, for a few seconds in case it "
-                  "resumes, then releases them. To edit a file, get it and put it back: a put "
-                  "whose data version is no longer the stored one fails with InterlockFail.");
+    Files->footer(
+        "Each qmcli run is a session of its own. A lock stays with the session that took it: "
+        "the server keeps an ended session, with its locks, for a few seconds in case it "
+        "resumes, then releases them. To edit a file, get it and put it back: a put "
+        "whose data version is no longer the stored one fails with InterlockFail.");
     AddFileGet(*Files, Ctx);
     AddFilePut(*Files, Ctx);
     AddFileAction(*Files, Ctx, "lock", "Lock a system file for this session", "locked",
                   &SsiClient::LockFile);
     AddFileAction(*Files, Ctx, "release", "Release a system file's lock", "released",
                   &SsiClient::ReleaseFile);
-    AddFileAction(*Files, Ctx, "delete", "Delete a system file", "deleted",
-                  &SsiClient::DeleteFile);
+    AddFileAction(*Files, Ctx, "delete", "Delete a system file", "deleted", &SsiClient::DeleteFile);
     AddFileUid(*Files, Ctx);
 }
 
@@ -290,14 +277,7 @@ void AddAlarms(CLI::App& Ssi, CCliContext& Ctx)
                 throw CCliError("an alarm is given as its 12-digit key (such as 0000001a0203) "
                                 "or as CODE MODULE LOCATION");
             S.Client().ClearAlarm(*Key);
-            const char* ModuleP = ModuleTypeName(Key->Module());
-            return nlohmann::json{{"cleared",
-                                   {{"code", Key->Code()},
-                                    {"codeHex", Hex8(Key->Code())},
-                                    {"module", uint32_t(Key->Module())},
-                                    {"moduleName", ModuleP ? nlohmann::json(ModuleP)
-                                                           : nlohmann::json(nullptr)},
-                                    {"location", Key->Location()}}}};
+            return nlohmann::json{{"cleared", SsiKeyJson(*Key)}};
         },
         [](std::ostream& Out, const nlohmann::json& Doc) {
             const nlohmann::json& K = Doc["cleared"];
@@ -415,16 +395,15 @@ void AddWatch(CLI::App& Ssi, CCliContext& Ctx)
             else
                 Out.Line("watching " + List + " (Ctrl-C ends)");
 
-            const auto Until =
-                A->Seconds > 0 ? std::chrono::steady_clock::now() +
-                                     std::chrono::milliseconds(int64_t(A->Seconds * 1000))
-                               : std::chrono::steady_clock::time_point::max();
+            const auto Until = A->Seconds > 0
+                                   ? std::chrono::steady_clock::now() +
+                                         std::chrono::milliseconds(int64_t(A->Seconds * 1000))
+                                   : std::chrono::steady_clock::time_point::max();
             uint64_t Seen = 0;
             bool Lost = false;
             while (!g_StopWatching && (A->Count == 0 || Seen < A->Count) &&
                    std::chrono::steady_clock::now() < Until) {
-                const std::optional<QmcliEvent> E =
-                    S.Events().Next(std::chrono::milliseconds(100));
+                const std::optional<QmcliEvent> E = S.Events().Next(std::chrono::milliseconds(100));
                 if (!E) continue;
                 if (Out.Json())
                     Out.JsonLine(E->Json());
@@ -494,7 +473,7 @@ void AddValues(CLI::App& Ssi, CCliContext& Ctx)
             return nlohmann::json{{"code", Code}, {"text", S.Client().GetErrorText(Code)}};
         },
         [](std::ostream& Out, const nlohmann::json& Doc) {
-            Out << Hex8(Doc["code"].get<int64_t>()) << ": "
+            Out << SsiHex8(Doc["code"].get<int64_t>()) << ": "
                 << COutput::Printable(Doc["text"].get<std::string>()) << '\n';
         });
     ErrText->add_option("CODE", *CodeP, "Result code (0x for hexadecimal)")->required();
@@ -531,8 +510,8 @@ void AddPasswd(CLI::App& Ssi, CCliContext& Ctx)
         });
 }
 
-void AddControl(CLI::App& Ssi, CCliContext& Ctx, const std::string& Name,
-                const std::string& Help, void (SsiClient::*Operation)())
+void AddControl(CLI::App& Ssi, CCliContext& Ctx, const std::string& Name, const std::string& Help,
+                void (SsiClient::*Operation)())
 {
     AddSessionCommand(
         Ssi, Ctx, Name, Help,
@@ -571,7 +550,7 @@ void AddOutcome(CLI::App& Ssi, CCliContext& Ctx, bool Backup)
                 S.Client().BackupSystem(A->Url, *Mask);
             else
                 S.Client().RestoreSystem(A->Url, *Mask);
-            Ctx.Output().Line(Name + " of modules " + Hex8(int64_t(uint32_t(*Mask))) + " " +
+            Ctx.Output().Line(Name + " of modules " + SsiHex8(int64_t(uint32_t(*Mask))) + " " +
                               (Backup ? "to " : "from ") + A->Url + " started");
             const std::optional<QmcliEvent> E = S.WaitFor(EventP, OutcomeDeadline);
             if (!E) throw CCliError(Name + ": no outcome came");

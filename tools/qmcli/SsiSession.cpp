@@ -32,13 +32,6 @@ std::optional<uint64_t> ParseNumber(const std::string& Text)
     return uint64_t{V};
 }
 
-std::string Hex8(int64_t V)
-{
-    char Text[16];
-    std::snprintf(Text, sizeof Text, "0x%08llX", static_cast<unsigned long long>(V) & 0xFFFFFFFF);
-    return Text;
-}
-
 std::string ModuleText(ModuleType Module)
 {
     const char* NameP = ModuleTypeName(Module);
@@ -56,9 +49,9 @@ const char* SsiFileActionName(SsiFileAction Action)
 
 const char* SsiModStateName(SsiModState State)
 {
-    static const char* const Names[] = {"ModFailed",  "ModRestarting", "ModStarting",
-                                        "ModRunning", "ModTardy",      "ModTimeout",
-                                        "ModStopping", "ModStopped",   "ModUnknown"};
+    static const char* const Names[] = {"ModFailed",   "ModRestarting", "ModStarting",
+                                        "ModRunning",  "ModTardy",      "ModTimeout",
+                                        "ModStopping", "ModStopped",    "ModUnknown"};
     return NameAt(Names, uint32_t(State));
 }
 
@@ -71,39 +64,53 @@ const char* SsiAlarmLevelName(SsiAlarmLevel Level)
 const char* SsiUserGroupName(SsiUserGroupLevel Level)
 {
     static const char* const Names[] = {
-        "UserGroup_Invalid",       "UserGroup_Anonymous",     "UserGroup_Agent",
-        "UserGroup_CustServRep1",  "UserGroup_CustServRep2",  "UserGroup_CustServRep3",
-        "UserGroup_Technician1",   "UserGroup_Technician2",   "UserGroup_Technician3",
-        "UserGroup_Engineer1",     "UserGroup_Engineer2",     "UserGroup_Engineer3",
-        "UserGroup_Root",          "UserGroup_Application",   "UserGroup_Service",
+        "UserGroup_Invalid",      "UserGroup_Anonymous",    "UserGroup_Agent",
+        "UserGroup_CustServRep1", "UserGroup_CustServRep2", "UserGroup_CustServRep3",
+        "UserGroup_Technician1",  "UserGroup_Technician2",  "UserGroup_Technician3",
+        "UserGroup_Engineer1",    "UserGroup_Engineer2",    "UserGroup_Engineer3",
+        "UserGroup_Root",         "UserGroup_Application",  "UserGroup_Service",
         "UserGroup_System"};
     return NameAt(Names, uint32_t(Level));
+}
+
+std::string SsiHex8(int64_t Value)
+{
+    char Text[16];
+    std::snprintf(Text, sizeof Text, "0x%08llX",
+                  static_cast<unsigned long long>(Value) & 0xFFFFFFFF);
+    return Text;
 }
 
 std::string SsiAlarmText(const SsiAlarmData& A)
 {
     const char* LevelP = SsiAlarmLevelName(A.Level());
-    return Hex8(A.Key().Code()) + " " + ModuleText(A.Key().Module()) + "/" +
+    return SsiHex8(A.Key().Code()) + " " + ModuleText(A.Key().Module()) + "/" +
            std::to_string(A.Key().Location()) + " " +
            (LevelP ? LevelP : "level " + std::to_string(uint32_t(A.Level()))) + " x" +
            std::to_string(A.Count()) + " (created " + std::to_string(A.CreateTimestamp()) +
            ", changed " + std::to_string(A.ChangeTimestamp()) + ")";
 }
 
+nlohmann::json SsiKeyJson(const AlarmKey& Key)
+{
+    const char* ModuleP = ModuleTypeName(Key.Module());
+    return {{"code", Key.Code()},
+            {"codeHex", SsiHex8(Key.Code())},
+            {"module", uint32_t(Key.Module())},
+            {"moduleName", ModuleP ? nlohmann::json(ModuleP) : nlohmann::json(nullptr)},
+            {"location", Key.Location()}};
+}
+
 nlohmann::json SsiAlarmJson(const SsiAlarmData& A)
 {
     const char* LevelP = SsiAlarmLevelName(A.Level());
-    const char* ModuleP = ModuleTypeName(A.Key().Module());
-    return {{"code", A.Key().Code()},
-            {"codeHex", Hex8(A.Key().Code())},
-            {"module", uint32_t(A.Key().Module())},
-            {"moduleName", ModuleP ? nlohmann::json(ModuleP) : nlohmann::json(nullptr)},
-            {"location", A.Key().Location()},
-            {"level", uint32_t(A.Level())},
-            {"levelName", LevelP ? nlohmann::json(LevelP) : nlohmann::json(nullptr)},
-            {"count", A.Count()},
-            {"created", A.CreateTimestamp()},
-            {"changed", A.ChangeTimestamp()}};
+    nlohmann::json Doc = SsiKeyJson(A.Key());
+    Doc["level"] = uint32_t(A.Level());
+    Doc["levelName"] = LevelP ? nlohmann::json(LevelP) : nlohmann::json(nullptr);
+    Doc["count"] = A.Count();
+    Doc["created"] = A.CreateTimestamp();
+    Doc["changed"] = A.ChangeTimestamp();
+    return Doc;
 }
 
 std::optional<SsiAlarmLevel> SsiParseLevel(const std::string& Text)
@@ -180,8 +187,7 @@ CSsiSession::CSsiSession(const std::string& Host, const std::string& User, const
             E.Data = {{"key", A->Key()}, {"state", StateP ? StateP : "?"}};
             Push(std::move(E));
         });
-    m_SsiP->AlarmEvent.Add([Push](SsiClient&,
-                                  const std::shared_ptr<SsiClient::AlarmEventArgs>& A) {
+    m_SsiP->AlarmEvent.Add([Push](SsiClient&, const std::shared_ptr<SsiClient::AlarmEventArgs>& A) {
         QmcliEvent E = QmcliEvent::Plain("AlarmEvent");
         E.Data["alarms"] = nlohmann::json::array();
         for (const SsiAlarmData& Alarm : A->Alarms()) {
@@ -204,15 +210,7 @@ CSsiSession::~CSsiSession() = default;
 
 void CSsiSession::Connect()
 {
-    m_SsiP->Connect();
-    const std::optional<QmcliEvent> First =
-        m_EventsP->Next(QmcliConnectDeadline(TriConfigs::Ssi));
-    if (!First)
-        throw CCliError("no answer from " + m_SsiP->HostName() + ":" +
-                        std::to_string(m_EventsP->Port()));
-    if (First->Name != "ConnectEvent")
-        throw CCliError("connection failed: " + QmcliCodeText(First->Code),
-                        {{"code", First->Code}, {"events", nlohmann::json::array({First->Json()})}});
+    m_EventsP->ConnectAndWait(TriConfigs::Ssi);
 }
 
 bool CSsiSession::Disconnect()
@@ -229,20 +227,14 @@ std::optional<QmcliEvent> CSsiSession::WaitFor(const std::string& Name,
                                                std::chrono::milliseconds Deadline)
 {
     const auto Until = std::chrono::steady_clock::now() + Deadline;
-    for (;;) {
-        const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            Until - std::chrono::steady_clock::now());
-        if (Left.count() <= 0) return std::nullopt;
-        std::optional<QmcliEvent> E = m_EventsP->Next(Left);
-        if (!E) return std::nullopt;
+    while (std::optional<QmcliEvent> E = m_EventsP->NextBefore(Until))
         if (E->Name == Name) return E;
-    }
+    return std::nullopt;
 }
 
 void SsiThrowRefusal(const std::string& What, int64_t Code)
 {
     nlohmann::json Detail = {{"code", Code}};
-    const std::string Text = QmcliCodeText(Code);
-    if (Text.find(' ') != std::string::npos) Detail["codeName"] = Text.substr(0, Text.find(' '));
-    throw CCliError(What + ": " + Text, std::move(Detail));
+    if (const char* NameP = QmcliCodeName(Code)) Detail["codeName"] = NameP;
+    throw CCliError(What + ": " + QmcliCodeText(Code), std::move(Detail));
 }

@@ -23,8 +23,13 @@ const char* SsiModStateName(Tavrin::QuillmorDotNet::SsiModState State);
 const char* SsiAlarmLevelName(Tavrin::QuillmorDotNet::SsiAlarmLevel Level);
 const char* SsiUserGroupName(Tavrin::QuillmorDotNet::SsiUserGroupLevel Level);
 
+// The low 32 bits of Value as eight upper-case hexadecimal digits: "0x8000001A".
+std::string SsiHex8(int64_t Value);
 // "0x80000001 Gateway/3 Critical x2 (created 100, changed 200)".
 std::string SsiAlarmText(const Tavrin::QuillmorDotNet::SsiAlarmData& Alarm);
+// The key's members of the alarm's JSON object (code, codeHex, module, moduleName, location),
+// and the alarm's with its level, count and times besides.
+nlohmann::json SsiKeyJson(const Tavrin::QuillmorDotNet::AlarmKey& Key);
 nlohmann::json SsiAlarmJson(const Tavrin::QuillmorDotNet::SsiAlarmData& Alarm);
 
 // A level by name (case ignored) or number 0 to 5; empty otherwise.

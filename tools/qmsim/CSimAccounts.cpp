@@ -61,6 +61,19 @@ bool BinaryOf(CQmfCfgNode& Node, const char* NameP, std::array<uint8_t, N>* OutP
     return true;
 }
 
+// Overwrites a text with zeros when it goes out of scope, on every way out.
+class CWipeOnExit
+{
+public:
+    explicit CWipeOnExit(std::string& Text) : m_Text(Text) {}
+    ~CWipeOnExit() { OPENSSL_cleanse(m_Text.data(), m_Text.size()); }
+    CWipeOnExit(const CWipeOnExit&) = delete;
+    CWipeOnExit& operator=(const CWipeOnExit&) = delete;
+
+private:
+    std::string& m_Text;
+};
+
 TQmfRef<CQmfCfgFile> Read(const std::string& Path)
 {
     try {
@@ -85,12 +98,12 @@ CSimAccounts CSimAccounts::Load(const std::string& Path)
         if (strcasecmp(NodeP->NameP(), "account") != 0) continue;
         const std::string User = StringOf(*NodeP, "user");
         std::string Password = StringOf(*NodeP, "password");
+        const CWipeOnExit Wipe(Password);
         if (User.empty() || !NodeP->GetValue("password")) {
             throw std::runtime_error(Where +
                                      ": an account needs a string user and a string password");
         }
         if (User.size() > MaxText || Password.size() > MaxText) {
-            OPENSSL_cleanse(Password.data(), Password.size());
             throw std::runtime_error(Where + ": a user id or password has at most " +
                                      std::to_string(MaxText) + " characters");
         }
@@ -98,17 +111,14 @@ CSimAccounts CSimAccounts::Load(const std::string& Path)
         const CQmfCfgValue* GroupP = NodeP->GetValue("group");
         if (GroupP &&
             (GroupP->ValueType() != QmfCfgU32 || GroupP->U32() == 0 || GroupP->U32() > MaxGroup)) {
-            OPENSSL_cleanse(Password.data(), Password.size());
             throw std::runtime_error(Where + ": a group is a u32 from 1 to " +
                                      std::to_string(MaxGroup));
         }
         if (GroupP) Group = GroupP->U32();
         if (Accounts.m_Entries.count(User)) {
-            OPENSSL_cleanse(Password.data(), Password.size());
             throw std::runtime_error(Where + ": account '" + User + "' is given twice");
         }
         Accounts.Add(User, Password, Group);
-        OPENSSL_cleanse(Password.data(), Password.size());
     }
     if (Accounts.Count() == 0) throw std::runtime_error(Path + ": no account");
     return Accounts;

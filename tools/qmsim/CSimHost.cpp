@@ -3,11 +3,11 @@
 
 #include "Qmf/QmfResultCodes.h"
 #include "ZerER/TriStart.h"
+#include "qmsim/SimFiles.h"
 
 #include <openssl/rand.h>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <random>
@@ -17,27 +17,9 @@ namespace {
 
 constexpr int AutoAddressTries = 20;
 
-bool Exists(const std::string& Path)
-{
-    struct stat St;
-    return ::lstat(Path.c_str(), &St) == 0;
-}
-
-// A password of letters and digits from OpenSSL's generator, as long as a login carries.
-std::string RandomPassword()
-{
-    static const char Alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
-    unsigned char Bytes[CSimAccounts::MaxText];
-    if (RAND_bytes(Bytes, sizeof Bytes) != 1) throw std::runtime_error("no random numbers");
-    std::string Out;
-    for (unsigned char B : Bytes)
-        Out += Alphabet[B % (sizeof Alphabet - 1)];
-    return Out;
-}
-
 void WriteFirstAccounts(const std::string& Path)
 {
-    std::string Password = RandomPassword();
+    std::string Password = SimRandomPassword();
     const std::string Text =
         "# Accounts of the simulator: one node per account, with a string user, a string\n"
         "# password and its user group level (u32 group, 1 to 15; 12 when missing).\n"
@@ -53,6 +35,17 @@ void WriteFirstAccounts(const std::string& Path)
 }
 
 } // namespace
+
+std::string SimRandomPassword()
+{
+    static const char Alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    unsigned char Bytes[CSimAccounts::MaxText];
+    if (RAND_bytes(Bytes, sizeof Bytes) != 1) throw std::runtime_error("no random numbers");
+    std::string Out;
+    for (unsigned char B : Bytes)
+        Out += Alphabet[B % (sizeof Alphabet - 1)];
+    return Out;
+}
 
 std::string SimRandomLoopback()
 {
@@ -82,10 +75,8 @@ CSimHost::CSimHost(SimHostSettings Settings, CSimLog* LogP) : m_Print(Settings.P
     if (m_Tls.Cert.empty()) m_Tls = SimOwnCertificate(Settings.DataDir, Address(), &Notes);
     const uint32_t Result = Tri_Ssl(m_Tls.Cert.c_str(), m_Tls.Key.c_str());
     if (Result != 0) throw std::runtime_error("the transport is not running");
-    for (const std::string& Note : Notes) {
-        m_LogP->Write('i', "qmsim: " + Note);
-        if (m_Print) m_Print("qmsim: " + Note);
-    }
+    for (const std::string& Note : Notes)
+        Tell(Note);
     m_LogP->Write('i', "qmsim: serving " + Address());
 }
 
@@ -97,6 +88,12 @@ CSimHost::~CSimHost()
 void CSimHost::Stop()
 {
     if (m_SimP) m_SimP->Stop();
+}
+
+void CSimHost::Tell(const std::string& Note)
+{
+    m_LogP->Write('i', "qmsim: " + Note);
+    if (m_Print) m_Print("qmsim: " + Note);
 }
 
 CSimAccounts CSimHost::LoadAccounts(SimHostSettings& Settings)
@@ -112,12 +109,10 @@ CSimAccounts CSimHost::ReadAccounts(SimHostSettings& Settings)
     if (Path.empty() && Settings.Accounts.Count() != 0) return std::move(Settings.Accounts);
     if (Path.empty()) {
         Path = Settings.DataDir + "/" + AccountsFileNameP;
-        if (!Exists(Path)) {
+        if (!SimExists(Path)) {
             WriteFirstAccounts(Path);
-            const std::string Note = "made " + Path + " with the account '" + FirstUserP +
-                                     "' and a random password (see the file)";
-            m_LogP->Write('i', "qmsim: " + Note);
-            if (m_Print) m_Print("qmsim: " + Note);
+            Tell("made " + Path + " with the account '" + FirstUserP +
+                 "' and a random password (see the file)");
         }
     }
     return CSimAccounts::Load(Path);

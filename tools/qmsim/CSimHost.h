@@ -57,6 +57,8 @@ private:
     CSimAccounts LoadAccounts(SimHostSettings& Settings);
     CSimAccounts ReadAccounts(SimHostSettings& Settings);
     void Serve(const std::string& Address);
+    // A note on what was made, into the log and to the printer.
+    void Tell(const std::string& Note);
 
     CSimulator::PrintFn m_Print;
     std::unique_ptr<CSimLog> m_OwnLogP;
@@ -68,3 +70,6 @@ private:
 
 // A random loopback address of 127.1.0.1 to 127.254.255.254.
 std::string SimRandomLoopback();
+// A password of letters and digits from OpenSSL's generator, as long as a login carries.
+// Throws std::runtime_error when the generator fails.
+std::string SimRandomPassword();

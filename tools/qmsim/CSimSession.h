@@ -73,6 +73,4 @@ public:
 private:
     CSimulator& m_Sim;
     SimPlace m_Place;
-    // The service's state in this simulator, when it keeps one.
-    CSimServiceState* m_StateP;
 };

@@ -8,9 +8,10 @@
 #include "ZerER/TriStart.h"
 #include "qmsim/CSimSession.h"
 #include "qmsim/CSimulator.h"
-#include "qmsim/SimCertificates.h"
+#include "qmsim/SimFiles.h"
 #include "qmsim/SimSeedFiles.h"
 
+#include <ctime>
 #include <new>
 
 CSimSsiService::CSimSsiService(const SimServiceContext& Context)
@@ -118,6 +119,11 @@ void CSimSsiService::Ended(CSimSession& Session)
         Session.LogEvent('i', "ssi: lock of '%s' released: the session ended", Name.c_str());
         Unlock(Name, VersionOf(Name));
     }
+}
+
+uint32_t CSimSsiService::Now()
+{
+    return uint32_t(std::time(nullptr));
 }
 
 void CSimSsiService::Respond(CTriRspTx& Rsp, uint32_t Result)

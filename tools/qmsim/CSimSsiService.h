@@ -122,6 +122,9 @@ private:
     };
     static const Route Routes[];
 
+    // Seconds since 1970, the time of alarms, status and backups.
+    static uint32_t Now();
+
     // The responder of kind RspT answers with Args; nothing is sent when it cannot be made.
     template <typename RspT, typename... Args> void Respond(CTriRspTx& Rsp, const Args&... A);
     void Respond(CTriRspTx& Rsp, uint32_t Result);

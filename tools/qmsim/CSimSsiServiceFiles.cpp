@@ -6,17 +6,6 @@
 #include "qmsim/CSimSsiService.h"
 #include "qmsim/CSimulator.h"
 
-#include <ctime>
-
-namespace {
-
-uint32_t Now()
-{
-    return uint32_t(std::time(nullptr));
-}
-
-} // namespace
-
 uint32_t CSimSsiService::GroupOf(const CSimSession& Session) const
 {
     return m_Sim.Accounts().Group(Session.AcctIDP());

@@ -3,7 +3,6 @@
 #include "Interface/CSsiRspTx.h"
 #include "Interface/SsiResultCodes.h"
 #include "Qmf/CQmfSegOda.h"
-#include "Tavrin/ModulePorts.h"
 #include "Tavrin/QuillmorFramework.h"
 #include "qmsim/CSimSession.h"
 #include "qmsim/CSimSsiService.h"
@@ -15,28 +14,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <new>
 #include <set>
 
 namespace {
 
-uint32_t Now()
-{
-    return uint32_t(std::time(nullptr));
-}
-
 constexpr uint32_t SystemModuleBit = 1;
-
-// The modules of Mask that the simulator serves.
-uint32_t ServedOf(uint32_t Mask)
-{
-    uint32_t Served = 0;
-    for (const auto& Row : Tavrin::QuillmorDotNet::ModulePortTable)
-        Served |= uint32_t{1} << static_cast<uint32_t>(Row.Module);
-    return Mask & Served;
-}
 
 std::string Who(const CSimSession& Session)
 {
@@ -50,10 +34,10 @@ void CSimSsiService::WatchModules(CSimSession& Session, CSsiPdu_Req_ModMon& Req,
     m_Watch[&Session].Modules = Req.Value() != 0;
     Respond(Rsp, 0);
     if (Req.Value() == 0) return;
-    std::vector<CSimSystemState::ModuleChange> Now;
+    std::vector<CSimSystemState::ModuleChange> Current;
     for (const CSimSystemState::Module& M : m_System.Modules())
-        Now.emplace_back(M.Key, M.State);
-    ModuleEvents(Now, &Session);
+        Current.emplace_back(M.Key, M.State);
+    ModuleEvents(Current, &Session);
 }
 
 void CSimSsiService::WatchAlarms(CSimSession& Session, CSsiPdu_Req_AlmMon& Req, CTriRspTx& Rsp)
@@ -255,7 +239,7 @@ void CSimSsiService::Backup(CSimSession& Session, CSsiPdu_Req_SystemBackup& Req,
 {
     std::string Path;
     uint32_t Result = SimConfinedPath(m_BackupDir, Req.StringP(), &Path);
-    if (Result == 0 && ServedOf(Req.Value()) == 0) Result = SsiRc::ModuleNotFound;
+    if (Result == 0 && (Req.Value() & SimServedModules()) == 0) Result = SsiRc::ModuleNotFound;
     SimBackup Copy;
     Copy.ModuleMask = Req.Value();
     Copy.Created = Now();
@@ -293,7 +277,7 @@ uint32_t CSimSsiService::DoRestore(CSimSession& Session, const std::string& Path
 {
     SimBackup Copy;
     if (const uint32_t Result = SimReadBackup(Path, &Copy)) return Result;
-    const uint32_t Both = ServedOf(Mask & Copy.ModuleMask);
+    const uint32_t Both = Mask & Copy.ModuleMask & SimServedModules();
     if (Both == 0) return SsiRc::ModuleNotFound;
     if (!(Both & SystemModuleBit)) {
         // The modules asked for keep nothing in the simulator.

@@ -4,7 +4,6 @@
 #include "Interface/SsiResultCodes.h"
 #include "Qmf/CQmfCfgFile.h"
 #include "Qmf/CQmfCfgValue.h"
-#include "qmsim/SimCertificates.h"
 #include "qmsim/SimFiles.h"
 
 #include <dirent.h>

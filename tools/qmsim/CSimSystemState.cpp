@@ -19,6 +19,14 @@ const char* SimRunText(CSimSystemState::Run State)
     return "Running";
 }
 
+uint32_t SimServedModules()
+{
+    uint32_t Mask = 0;
+    for (const auto& Row : Tavrin::QuillmorDotNet::ModulePortTable)
+        Mask |= uint32_t{1} << static_cast<uint32_t>(Row.Module);
+    return Mask;
+}
+
 CSimSystemState::CSimSystemState()
 {
     for (const auto& Row : Tavrin::QuillmorDotNet::ModulePortTable)

@@ -74,3 +74,5 @@ private:
 
 // "Running", "Paused" or "Shutdown".
 const char* SimRunText(CSimSystemState::Run State);
+// The modules the simulator serves, those of the port table, as a mask (bit N for module N).
+uint32_t SimServedModules();

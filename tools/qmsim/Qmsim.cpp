@@ -5,6 +5,7 @@
 #include "ZerER/TriStart.h"
 #include "qmsim/CSimHost.h"
 #include "qmsim/CSimService.h"
+#include "qmsim/SimFiles.h"
 
 #include <CLI/CLI.hpp>
 

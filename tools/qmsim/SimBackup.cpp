@@ -11,9 +11,9 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstring>
 #include <set>
+#include <stdexcept>
 
 namespace {
 
@@ -22,9 +22,12 @@ constexpr const char* BackupFileNameP = "qmsimbackup";
 // Makes the directories above Path that do not exist (owner only).
 bool MakeParents(const std::string& Path)
 {
-    for (size_t Pos = Path.find('/', 1); Pos != std::string::npos; Pos = Path.find('/', Pos + 1)) {
-        const std::string Dir = Path.substr(0, Pos);
-        if (::mkdir(Dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    const size_t Slash = Path.rfind('/');
+    if (Slash == 0 || Slash == std::string::npos) return true;
+    try {
+        SimMakeDirectory(Path.substr(0, Slash));
+    } catch (const std::runtime_error&) {
+        return false;
     }
     return true;
 }

@@ -1,6 +1,8 @@
 // Certificates for the simulator's TLS ports, made and checked with OpenSSL.
 #include "qmsim/SimCertificates.h"
 
+#include "qmsim/SimFiles.h"
+
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -10,7 +12,6 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -39,12 +40,6 @@ using CertPtr = std::unique_ptr<X509, FreeCert>;
     if (Code != 0) ERR_error_string_n(Code, Reason, sizeof Reason);
     ERR_clear_error();
     throw std::runtime_error(What + (Code != 0 ? std::string(" (") + Reason + ")" : ""));
-}
-
-bool Exists(const std::string& Path)
-{
-    struct stat St;
-    return ::lstat(Path.c_str(), &St) == 0;
 }
 
 CertPtr ReadCert(const std::string& Path)
@@ -152,7 +147,7 @@ bool Names(X509* CertP, const std::string& Address)
 bool StillGood(const std::string& CertFile, const std::string& KeyFile, X509* CaP,
                const std::string& Address)
 {
-    if (!Exists(CertFile) || !Exists(KeyFile)) return false;
+    if (!SimExists(CertFile) || !SimExists(KeyFile)) return false;
     try {
         CertPtr CertP = ReadCert(CertFile);
         KeyPtr KeyP = ReadKey(KeyFile);
@@ -168,21 +163,6 @@ bool StillGood(const std::string& CertFile, const std::string& KeyFile, X509* Ca
 }
 
 } // namespace
-
-void SimMakeDirectory(const std::string& Dir)
-{
-    std::string Path;
-    for (size_t Pos = 0; Pos != std::string::npos;) {
-        Pos = Dir.find('/', Pos + 1);
-        Path = Dir.substr(0, Pos);
-        if (Path.empty() || Exists(Path)) continue;
-        if (::mkdir(Path.c_str(), 0700) != 0 && !Exists(Path))
-            throw std::runtime_error(Path + ": cannot be created");
-    }
-    struct stat St;
-    if (::stat(Dir.c_str(), &St) != 0 || !S_ISDIR(St.st_mode))
-        throw std::runtime_error(Dir + ": not a directory");
-}
 
 SimTlsFiles SimGivenCertificate(const std::string& CertFile, const std::string& KeyFile)
 {
@@ -202,7 +182,7 @@ SimTlsFiles SimOwnCertificate(const std::string& DataDir, const std::string& Add
     const std::string CaKeyFile = DataDir + "/ca-key.pem";
     CertPtr CaP;
     KeyPtr CaKeyP;
-    if (Exists(Files.Ca) || Exists(CaKeyFile)) {
+    if (SimExists(Files.Ca) || SimExists(CaKeyFile)) {
         CaP = ReadCert(Files.Ca);
         CaKeyP = ReadKey(CaKeyFile);
         if (X509_check_private_key(CaP.get(), CaKeyP.get()) != 1)

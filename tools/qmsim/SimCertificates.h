@@ -14,10 +14,6 @@ struct SimTlsFiles
     std::string Ca;
 };
 
-// Creates Dir and its missing parents, readable by the owner only; throws std::runtime_error when
-// it cannot, or when Dir is not a directory.
-void SimMakeDirectory(const std::string& Dir);
-
 // A given certificate and key: both must be readable PEM files and belong together; throws
 // std::runtime_error otherwise.
 SimTlsFiles SimGivenCertificate(const std::string& CertFile, const std::string& KeyFile);

@@ -3,8 +3,7 @@
 #include "qmsim/SimConfinedPath.h"
 
 #include "Interface/SsiResultCodes.h"
-
-#include <sys/stat.h>
+#include "qmsim/SimFiles.h"
 
 #include <algorithm>
 #include <climits>
@@ -29,12 +28,6 @@ bool Inside(const std::string& Path, const std::string& Base)
 {
     return Path.size() > Base.size() && Path.compare(0, Base.size(), Base) == 0 &&
            Path[Base.size()] == '/';
-}
-
-bool Exists(const std::string& Path)
-{
-    struct stat St;
-    return ::lstat(Path.c_str(), &St) == 0;
 }
 
 // The components of Path, without empty ones and ".".
@@ -99,7 +92,7 @@ uint32_t SimConfinedPath(const std::string& Base, const std::string& Text, std::
     std::string Candidate = RealBase;
     for (size_t i = 0; i < Parts.size(); ++i) {
         Candidate += "/" + Parts[i];
-        if (!Exists(Candidate)) {
+        if (!SimExists(Candidate)) {
             for (size_t j = i + 1; j < Parts.size(); ++j)
                 Candidate += "/" + Parts[j];
             break;

@@ -1,4 +1,4 @@
-// Reading and atomically writing the simulator's files.
+// Reading and atomically writing the simulator's files, and making its directories.
 #include "qmsim/SimFiles.h"
 
 #include <fcntl.h>
@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -107,4 +108,25 @@ bool SimIsFile(const std::string& Path)
 {
     struct stat St;
     return ::lstat(Path.c_str(), &St) == 0 && S_ISREG(St.st_mode);
+}
+
+bool SimExists(const std::string& Path)
+{
+    struct stat St;
+    return ::lstat(Path.c_str(), &St) == 0;
+}
+
+void SimMakeDirectory(const std::string& Dir)
+{
+    std::string Path;
+    for (size_t Pos = 0; Pos != std::string::npos;) {
+        Pos = Dir.find('/', Pos + 1);
+        Path = Dir.substr(0, Pos);
+        if (Path.empty() || SimExists(Path)) continue;
+        if (::mkdir(Path.c_str(), 0700) != 0 && !SimExists(Path))
+            throw std::runtime_error(Path + ": cannot be created");
+    }
+    struct stat St;
+    if (::stat(Dir.c_str(), &St) != 0 || !S_ISDIR(St.st_mode))
+        throw std::runtime_error(Dir + ": not a directory");
 }

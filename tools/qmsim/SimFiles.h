@@ -1,5 +1,5 @@
 // Small file helpers of the simulator: whole files read with a bound, written atomically and
-// readable by the owner only.
+// readable by the owner only, and directories made for the owner.
 #pragma once
 
 #include "Qmf/CQmfProcBuf.h"
@@ -27,5 +27,11 @@ SimRead SimReadFile(const std::string& Path, uint32_t MaxSize, std::string* Text
 // step fails (Path is then as it was).
 bool SimWriteFile(const std::string& Path, const void* DataP, size_t Len);
 
+// Creates Dir and its missing parents, readable by the owner only; throws std::runtime_error when
+// it cannot, or when Dir is not a directory.
+void SimMakeDirectory(const std::string& Dir);
+
 // Whether Path names a regular file (a symbolic link is not followed).
 bool SimIsFile(const std::string& Path);
+// Whether anything is at Path (a symbolic link counts as there, even when it points nowhere).
+bool SimExists(const std::string& Path);

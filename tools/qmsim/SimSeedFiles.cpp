@@ -5,20 +5,13 @@
 #include "Qmf/CQmfCfgFile.h"
 #include "Qmf/CQmfCfgValue.h"
 #include "Tavrin/ModulePorts.h"
+#include "qmsim/CSimSystemState.h"
 
 namespace {
 
 constexpr uint32_t Computer = 1;
 constexpr uint32_t PrimaryEsn = 1;
 constexpr uint32_t RedundantEsn = 2;
-
-uint32_t ServedModules()
-{
-    uint32_t Mask = 0;
-    for (const auto& Row : Tavrin::QuillmorDotNet::ModulePortTable)
-        Mask |= uint32_t{1} << static_cast<uint32_t>(Row.Module);
-    return Mask;
-}
 
 TQmfRef<CQmfProcBuf> Encoded(CQmfCfgFile& File)
 {
@@ -53,7 +46,7 @@ TQmfRef<CQmfProcBuf> SimComputersFileImage(const std::string& Address)
     for (const uint32_t Esn : {PrimaryEsn, RedundantEsn}) {
         CQmfCfgNode* NodeP = FileP->Root()->AddChild("Computer", Esn);
         *NodeP->AddValue("Url") = Address.c_str();
-        *NodeP->AddValue("ModuleMask") = ServedModules();
+        *NodeP->AddValue("ModuleMask") = SimServedModules();
     }
     return Encoded(*FileP);
 }
