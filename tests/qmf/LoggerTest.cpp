@@ -5,14 +5,14 @@
 #include "Qmf/CQmfLogger.h"
 #include "Qmf/CQmfManualTime.h"
 #include "Qmf/CQmfParseException.h"
-#include "Qmf/QmfResultCodes.h"
 #include "Qmf/QmfLogSize.h"
+#include "Qmf/QmfResultCodes.h"
 #include "support/CCollectingReader.h"
 #include "support/CMemFilesystem.h"
-#include "support/TempDir.h"
-#include "support/LogFileKit.h"
-
 #include "support/CScopedEnv.h"
+#include "support/LogFileKit.h"
+#include "support/TempDir.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +27,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-template <typename Cond> bool WaitFor(Cond Condition, std::chrono::seconds Limit)
-{
-    const auto Deadline = Clock::now() + Limit;
-    while (!Condition()) {
-        if (Clock::now() > Deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // Holds the task's thread until opened, so that posted lines stay queued.
 class CGateCmd : public CQmfCommand
