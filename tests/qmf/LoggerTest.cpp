@@ -26,8 +26,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Holds the task's thread until opened, so that posted lines stay queued.
 class CGateCmd : public CQmfCommand
 {
@@ -410,13 +408,7 @@ TEST(CQmfLogTask, ReaderFollowsALoggerOverOrdinaryFiles)
                 std::this_thread::yield(); // the pool is full until the task catches up
         }
     });
-    const auto Deadline = Clock::now() + std::chrono::seconds(30);
-    bool Positioned = false;
-    while (Reader.Records.size() < size_t(Total) && Clock::now() < Deadline) {
-        if (!Positioned) Positioned = Reader.SetPosition(0);
-        if (!Positioned || Reader.GetForward(64) == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    Reader.Follow(size_t(Total), 64, std::chrono::seconds(30));
     Writer.join();
     ASSERT_EQ(Reader.Records.size(), size_t(Total));
     for (int n = 0; n < Total; ++n) {
