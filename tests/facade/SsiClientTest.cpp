@@ -26,7 +26,7 @@ constexpr uint32_t AccessDenied = 0x41200013;
 // A system file with one value, as the server would hold it.
 TQmfRef<CQmfCfgFile> SmallFile()
 {
-    return FileFromText("file system;\nversion 3;\nminreadgroup 0;\nminwritegroup 0;\n"
+    return CfgFromText("file system;\nversion 3;\nminreadgroup 0;\nminwritegroup 0;\n"
                         "dataversion 7;\nlicense 0;\n{\n    string motd=\"hello\";\n}\n");
 }
 

@@ -5,7 +5,7 @@
 #include "Qmf/QmfCfgFileHead.h"
 #include "Qmf/QmfResultCodes.h"
 #include "qmf/CQmfCfgImageFormat.h"
-#include "qmf/CfgTestSupport.h"
+#include "support/CfgTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

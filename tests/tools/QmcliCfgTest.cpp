@@ -1,6 +1,7 @@
 // qmcli cfg run as a user would: validate, convert both ways, head, and malformed files, which
 // are reported with their line and never crash the program.
 #include "Qmf/CQmfCfgFile.h"
+#include "support/CfgTestSupport.h"
 #include "support/TempDir.h"
 #include "tools/QmcliRun.h"
 
@@ -14,12 +15,10 @@
 namespace {
 
 // Header on lines 1 to 7 (as editors count them), then two nodes and three values.
-const std::string Demo = "file demo;\nversion 1;\nminreadgroup 2;\nminwritegroup 3;\n"
-                         "dataversion 4;\nlicense 5;\n{\n"
-                         "    u32 count = 7;\n"
-                         "    node radio[2] { string label = \"north\"; node inner { "
-                         "bool on = true; } }\n"
-                         "}\n";
+const std::string Demo = CfgHead() + "    u32 count = 7;\n"
+                                     "    node radio[2] { string label = \"north\"; node inner { "
+                                     "bool on = true; } }\n"
+                                     "}\n";
 
 std::string ReadFile(const std::string& Path)
 {
@@ -37,11 +36,7 @@ void WriteFile(const std::string& Path, const std::string& Bytes)
 // What the library itself writes as the text form of Text.
 std::string LibraryText(const std::string& Text)
 {
-    TQmfRef<CQmfCfgFile> FileP = new CQmfCfgFile(nullptr, 0, 0, 0);
-    FileP->ImportText(Text.data(), Text.size());
-    std::string Out;
-    FileP->ExportText(&Out);
-    return Out;
+    return CfgToText(*CfgFromText(Text));
 }
 
 class QmcliCfg : public testing::Test

@@ -325,7 +325,7 @@ TEST_F(SsiServiceSystem, ABackupRestoresTheSystemFilesAsTheyWere)
     auto ClientP = Connect();
     auto WatcherP = Connect();
     ASSERT_TRUE(ClientP && WatcherP);
-    ASSERT_EQ(ClientP->SysFile_Put(FileFromText("file note; version 1; license 0; dataversion 0;"
+    ASSERT_EQ(ClientP->SysFile_Put(CfgFromText("file note; version 1; license 0; dataversion 0;"
                                                 " minreadgroup 0; minwritegroup 0; "
                                                 "{ string text=\"kept\"; }"),
                                    false),
@@ -342,7 +342,7 @@ TEST_F(SsiServiceSystem, ABackupRestoresTheSystemFilesAsTheyWere)
     *FileP->Root()->AddValue("text") = "edited";
     ASSERT_EQ(ClientP->SysFile_Put(FileP, false), 0u);
     ASSERT_EQ(ClientP->SysFile_Del("computers"), 0u);
-    ASSERT_EQ(ClientP->SysFile_Put(FileFromText("file later; version 1; license 0; "
+    ASSERT_EQ(ClientP->SysFile_Put(CfgFromText("file later; version 1; license 0; "
                                                 "dataversion 0; minreadgroup 0; "
                                                 "minwritegroup 0; { }"),
                                    false),
