@@ -83,13 +83,9 @@ TEST_P(ModuleDirBroken, RaisesItsMessageAndKeepsTheLists)
     ASSERT_EQ(Dir.BsmHosts(), std::vector<std::string>{"beta"});
 
     Answer(C.Body.empty() ? AnswerGeneral(FileNotFound) : AnswerFile(CfgFromText(C.Body)));
-    try {
-        Dir.GetModules(m_ClientP.get());
-        ADD_FAILURE() << "no exception";
-    } catch (const GeneralException& E) {
-        EXPECT_EQ(E.Message(), C.Message);
-        EXPECT_EQ(E.FailCode(), C.FailCode);
-    }
+    const auto E = QmTest::Raised<GeneralException>([&] { Dir.GetModules(m_ClientP.get()); });
+    EXPECT_EQ(E.Message(), C.Message);
+    EXPECT_EQ(E.FailCode(), C.FailCode);
     EXPECT_EQ(AllLists(Dir), (Lists{{}, {"beta"}, {}, {}, {}, {}, {}, {}, {}, {}}));
 }
 
