@@ -7,6 +7,7 @@
 #include "Qmf/CQmfParseException.h"
 #include "Qmf/QmfLogSize.h"
 #include "Qmf/QmfResultCodes.h"
+#include "support/ActorTestSupport.h"
 #include "support/CCollectingReader.h"
 #include "support/CMemFilesystem.h"
 #include "support/CScopedEnv.h"
@@ -61,6 +62,7 @@ protected:
         return TQmfRef<CQmfLogger>(m_TaskP->CreateLogger(NameP, KeysP, Kb, true));
     }
 
+    AceScope m_Ace;
     CMemFilesystem m_Fs;
     CQmfManualTime m_Clock{ACE_Time_Value(5000)};
     TQmfRef<CQmfLogTask> m_TaskP{new CQmfLogTask(nullptr, &m_Fs, 1 << 20, &m_Clock)};
@@ -218,6 +220,7 @@ TEST_F(LogTaskTest, LoggersAreFoundByTheirFirstFifteenCharacters)
 
 TEST(CQmfLogTask, LoggersUseTheVolatileStorageUnlessAskedOrItIsMissing)
 {
+    AceScope Ace;
     CMemFilesystem Volatile;
     CMemFilesystem Lasting;
     CQmfManualTime Time(ACE_Time_Value(1));
@@ -329,6 +332,7 @@ TEST_F(LogTaskTest, KeysFillTheSubjectAndFiltersSeeMatchingEntriesInNumberOrder)
 
 TEST(CQmfLogTask, RefusedEntriesReturnFalseAndQueuedLinesAreWrittenLater)
 {
+    AceScope Ace;
     CMemFilesystem Fs;
     CQmfManualTime Time(ACE_Time_Value(1));
     TQmfRef<CQmfLogTask> TaskP(new CQmfLogTask(nullptr, &Fs, 100, &Time)); // raised to 4096
@@ -362,6 +366,7 @@ TEST(CQmfLogTask, RefusedEntriesReturnFalseAndQueuedLinesAreWrittenLater)
 
 TEST(CQmfLogTask, LinesForAStoppedTaskAreDropped)
 {
+    AceScope Ace;
     CMemFilesystem Fs;
     CQmfManualTime Time(ACE_Time_Value(1));
     TQmfRef<CQmfLogTask> TaskP(new CQmfLogTask(nullptr, &Fs, 0, &Time));
@@ -374,6 +379,7 @@ TEST(CQmfLogTask, LinesForAStoppedTaskAreDropped)
 
 TEST(CQmfLogTask, EndsCleanlyWhenItsLastReferenceGoesOnItsOwnThread)
 {
+    AceScope Ace;
     CMemFilesystem Fs;
     CQmfManualTime Time(ACE_Time_Value(1));
     const uint32_t ActorsBefore = CQmfActor::InstanceCount();
@@ -393,6 +399,7 @@ TEST(CQmfLogTask, EndsCleanlyWhenItsLastReferenceGoesOnItsOwnThread)
 
 TEST(CQmfLogTask, ReaderFollowsALoggerOverOrdinaryFiles)
 {
+    AceScope Ace;
     constexpr int Total = 500;
     TempDir Dir;
     CQmfDiskFilesystem Fs(Dir.Path().c_str());
