@@ -10,15 +10,14 @@
 #include "Tavrin/GpsTime.h"
 #include "Tavrin/QmStringList.h"
 #include "support/FacadeRaised.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -26,21 +25,13 @@ using namespace Tavrin::QuillmorDotNet;
 
 using QmTest::Raised;
 
-std::string ReadAll(const std::string& Path)
-{
-    std::ifstream In(Path);
-    std::stringstream Text;
-    Text << In.rdbuf();
-    return Text.str();
-}
-
 TEST(CfgFacade, NewFileExportsItsValue)
 {
     TempDir Dir;
     CfgFile File("demo");
     File.Root()->AddValue("a", 0)->SetInt(5);
     File.Export(Dir.File("demo.cfg"), false);
-    const std::string Text = ReadAll(Dir.File("demo.cfg"));
+    const std::string Text = FileText(Dir.File("demo.cfg"));
     EXPECT_NE(Text.find("File demo;\n"), std::string::npos);
     EXPECT_NE(Text.find("{\n    u32 a=5;\n}\n"), std::string::npos);
     const auto E = Raised<ParsingException>([&] { File.Export(Dir.File("demo.cfg"), false); });

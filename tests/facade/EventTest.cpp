@@ -1,6 +1,7 @@
 // Event<Sender, Args>: subscription order, changes during a raise, handlers that throw, and the
 // owner's lock, which Add and Remove take and a raise does not hold while handlers run.
 #include "Tavrin/Event.h"
+#include "support/FacadeRaised.h"
 
 #include <gtest/gtest.h>
 
@@ -114,12 +115,8 @@ TEST_F(EventTest, AThrowingHandlerPropagatesAndStopsTheRaise)
         m_Owner.Plain.Add([](Owner&, const auto&) { throw std::runtime_error("handler failed"); });
     Record(m_Owner.Plain, "after");
     m_Calls.clear();
-    try {
-        m_Owner.FirePlain();
-        ADD_FAILURE() << "the handler's exception was swallowed";
-    } catch (const std::runtime_error& E) {
-        EXPECT_STREQ(E.what(), "handler failed");
-    }
+    EXPECT_STREQ(QmTest::Raised<std::runtime_error>([&] { m_Owner.FirePlain(); }).what(),
+                 "handler failed");
     EXPECT_EQ(m_Calls, (Names{"before"}));
     ASSERT_TRUE(m_Owner.Plain.Remove(Thrower));
     EXPECT_EQ(Raised(), (Names{"before", "after"}));

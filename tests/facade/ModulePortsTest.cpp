@@ -1,6 +1,7 @@
 // The module port table both ways, modules without ports, module names and the mask operators.
 #include "Tavrin/ModulePorts.h"
 #include "Tavrin/PlatformExceptions.h"
+#include "support/FacadeRaised.h"
 
 #include <gtest/gtest.h>
 
@@ -50,14 +51,12 @@ TEST(ModulePort, ModulesWithoutPortAndValuesOutOfRangeAreRefused)
 {
     for (uint32_t Value : {10u, 11u, 12u, 13u, 14u, 18u, 19u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
         for (TransportType T : {TransportType::Tcp, TransportType::Ssl}) {
-            try {
-                ModulePort(static_cast<ModuleType>(Value), T);
-                ADD_FAILURE() << "module " << Value << " has a port";
-            } catch (const ArgumentOutOfRangeException& E) {
-                EXPECT_EQ(E.ParamName(), "Module");
-                EXPECT_EQ(E.Message(), "Module is not a valid ModuleType.");
-                EXPECT_STREQ(E.what(), "Module is not a valid ModuleType.");
-            }
+            SCOPED_TRACE("module " + std::to_string(Value));
+            const auto E = QmTest::Raised<ArgumentOutOfRangeException>(
+                [&] { ModulePort(static_cast<ModuleType>(Value), T); });
+            EXPECT_EQ(E.ParamName(), "Module");
+            EXPECT_EQ(E.Message(), "Module is not a valid ModuleType.");
+            EXPECT_STREQ(E.what(), "Module is not a valid ModuleType.");
         }
     }
 }

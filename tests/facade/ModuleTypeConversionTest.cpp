@@ -1,6 +1,7 @@
 // ModuleTypeConversion: the 18 names both ways, the monitor's own name, case, and unknown names.
 #include "Tavrin/GeneralException.h"
 #include "Tavrin/ModuleTypeConversion.h"
+#include "support/FacadeRaised.h"
 
 #include <gtest/gtest.h>
 
@@ -28,12 +29,9 @@ TEST(ModuleTypeConversion, NamesEveryModuleAndFindsItBackIgnoringCase)
 TEST(ModuleTypeConversion, UnknownNamesRaiseWithAllBitsSet)
 {
     for (const char* NameP : {"Monitor", "Shadow", "", "Core ", static_cast<const char*>(nullptr)}) {
-        try {
-            ModuleTypeConversion::getModuleId(NameP);
-            ADD_FAILURE() << (NameP ? NameP : "(null)") << " found";
-        } catch (const GeneralException& E) {
-            EXPECT_EQ(E.FailCode(), int64_t{0xFFFFFFFF});
-        }
+        EXPECT_EQ(QmTest::FailCodeOf([&] { ModuleTypeConversion::getModuleId(NameP); }),
+                  int64_t{0xFFFFFFFF})
+            << (NameP ? NameP : "(null)");
     }
 }
 

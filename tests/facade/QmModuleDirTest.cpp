@@ -39,7 +39,7 @@ Lists AllLists(const QmModuleDir& Dir)
 
 TEST_F(SsiFacade, ModuleDirListsTheHostOfEachModuleByItsType)
 {
-    Answer(AnswerFile(FileFromText(SystemText(
+    Answer(AnswerFile(CfgFromText(SystemText(
         Computers + "node modules {\n"
                     "  node m[0] { string type=\"Core\"; u32 computer=1; }\n"
                     "  node m[1] { string type=\"netSC\"; u32 computer=2; }\n"
@@ -77,19 +77,15 @@ TEST_P(ModuleDirBroken, RaisesItsMessageAndKeepsTheLists)
 {
     const BrokenCase& C = GetParam();
     QmModuleDir Dir;
-    Answer(AnswerFile(FileFromText(SystemText(
+    Answer(AnswerFile(CfgFromText(SystemText(
         Computers + "node modules { node m { string type=\"Bsm\"; u32 computer=2; } }\n"))));
     Dir.GetModules(m_ClientP.get());
     ASSERT_EQ(Dir.BsmHosts(), std::vector<std::string>{"beta"});
 
-    Answer(C.Body.empty() ? AnswerGeneral(FileNotFound) : AnswerFile(FileFromText(C.Body)));
-    try {
-        Dir.GetModules(m_ClientP.get());
-        ADD_FAILURE() << "no exception";
-    } catch (const GeneralException& E) {
-        EXPECT_EQ(E.Message(), C.Message);
-        EXPECT_EQ(E.FailCode(), C.FailCode);
-    }
+    Answer(C.Body.empty() ? AnswerGeneral(FileNotFound) : AnswerFile(CfgFromText(C.Body)));
+    const auto E = QmTest::Raised<GeneralException>([&] { Dir.GetModules(m_ClientP.get()); });
+    EXPECT_EQ(E.Message(), C.Message);
+    EXPECT_EQ(E.FailCode(), C.FailCode);
     EXPECT_EQ(AllLists(Dir), (Lists{{}, {"beta"}, {}, {}, {}, {}, {}, {}, {}, {}}));
 }
 

@@ -349,12 +349,8 @@ TEST_F(FacadeClient, DisposeIsIdempotentAndLaterUseRaisesObjectDisposed)
     for (auto Use : {std::function<void()>([&] { ClientP->Connect(); }),
                      std::function<void()>([&] { ClientP->Disconnect(); }),
                      std::function<void()>([&] { ClientP->ConnectAddress(); })}) {
-        try {
-            Use();
-            ADD_FAILURE() << "used after disposal";
-        } catch (const ObjectDisposedException& E) {
-            EXPECT_EQ(E.ObjectName(), "Tavrin.QuillmorDotNet.BareClient");
-        }
+        EXPECT_EQ(Raised<ObjectDisposedException>(Use).ObjectName(),
+                  "Tavrin.QuillmorDotNet.BareClient");
     }
     // The released proxy disconnected: the server's session ended, the proxy is gone, and the
     // disconnection was not reported to the disposed client.
@@ -520,13 +516,11 @@ TEST_F(FacadeClient, FailedCreationRaisesOutOfMemoryAndReleasesWhatWasMade)
 {
     for (const bool SinkFails : {true, false}) {
         bool SinkDestroyed = false;
-        try {
-            CFailingClient Client(SinkFails, &SinkDestroyed);
-            ADD_FAILURE() << "constructed";
-        } catch (const OutOfMemoryException& E) {
-            EXPECT_EQ(E.Message(), SinkFails ? "Internal client event object could not be created."
-                                             : "Internal proxy could not be created.");
-        }
+        EXPECT_EQ(Raised<OutOfMemoryException>([&] {
+                      CFailingClient Client(SinkFails, &SinkDestroyed);
+                  }).Message(),
+                  SinkFails ? "Internal client event object could not be created."
+                            : "Internal proxy could not be created.");
         EXPECT_EQ(SinkDestroyed, !SinkFails);
         EXPECT_EQ(Tri_ClientCount(), 0u);
     }

@@ -8,6 +8,7 @@
 #include "ZerER/TriTls.h"
 #include "support/ActorTestSupport.h"
 #include "support/CScopedEnv.h"
+#include "support/FacadeRaised.h"
 #include "support/TestCertificates.h"
 
 #include <gtest/gtest.h>
@@ -71,12 +72,8 @@ TEST(QuillmorFramework, TlsTrustSettingsReachTheTransport)
     EXPECT_EQ(QuillmorFramework::TlsCaDirectory(), Pki.CaDir());
     // A file that cannot be read is refused with its code and stays the setting, trusting
     // nothing, until it is changed.
-    try {
-        QuillmorFramework::SetTlsCaFile("/nonexistent/ca.pem");
-        ADD_FAILURE() << "accepted";
-    } catch (const GeneralException& E) {
-        EXPECT_EQ(E.FailCode(), int64_t{TriRc::OpenFail});
-    }
+    EXPECT_EQ(QmTest::FailCodeOf([] { QuillmorFramework::SetTlsCaFile("/nonexistent/ca.pem"); }),
+              int64_t{TriRc::OpenFail});
     EXPECT_EQ(QuillmorFramework::TlsCaFile(), "/nonexistent/ca.pem");
     QuillmorFramework::SetTlsCaFile(nullptr);
     QuillmorFramework::SetTlsCaDirectory("");

@@ -26,7 +26,7 @@ constexpr uint32_t AccessDenied = 0x41200013;
 // A system file with one value, as the server would hold it.
 TQmfRef<CQmfCfgFile> SmallFile()
 {
-    return FileFromText("file system;\nversion 3;\nminreadgroup 0;\nminwritegroup 0;\n"
+    return CfgFromText("file system;\nversion 3;\nminreadgroup 0;\nminwritegroup 0;\n"
                         "dataversion 7;\nlicense 0;\n{\n    string motd=\"hello\";\n}\n");
 }
 
@@ -94,12 +94,7 @@ TEST_P(SsiOperations, RaiseTheServersRefusal)
         EXPECT_EQ(C.Call(*m_ClientP), "Unable to retrieve error text.");
         return;
     }
-    try {
-        C.Call(*m_ClientP);
-        ADD_FAILURE() << "no GeneralException";
-    } catch (const GeneralException& E) {
-        EXPECT_EQ(E.FailCode(), int64_t{AccessDenied});
-    }
+    EXPECT_EQ(QmTest::FailCodeOf([&] { C.Call(*m_ClientP); }), int64_t{AccessDenied});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -256,12 +251,8 @@ TEST_F(SsiFacade, GetFileOfAnImageThatDoesNotDecodeRaisesItsCode)
         TQmfRef<CSsiRspTx_GetFile> R = new CSsiRspTx_GetFile(TQmfRef<CQmfPool>(PoolP), RspP);
         R->Respond(0, JunkP);
     });
-    try {
-        m_ClientP->GetFile("system", false);
-        ADD_FAILURE() << "no exception";
-    } catch (const GeneralException& E) {
-        EXPECT_EQ(E.FailCode(), int64_t{QmfRc::InvalidImage});
-    }
+    EXPECT_EQ(QmTest::FailCodeOf([&] { m_ClientP->GetFile("system", false); }),
+              int64_t{QmfRc::InvalidImage});
 }
 
 struct ArgumentCase
@@ -332,22 +323,17 @@ TEST_F(SsiFacade, BackupTwiceBeforeItsOutcomeIsRefusedAndAcceptedAfterIt)
     Answer(nullptr);
     m_ClientP->BackupSystem("/backups/one", ModuleMask::System | ModuleMask::Core);
     ASSERT_TRUE(WaitRequests(1));
-    try {
-        m_ClientP->BackupSystem("/backups/two", ModuleMask::All);
-        ADD_FAILURE() << "second backup accepted";
-    } catch (const GeneralException& E) {
-        EXPECT_EQ(E.Message(), "Response is already in progress.");
-        EXPECT_EQ(E.FailCode(), 0);
-    }
+    const auto Backup = QmTest::Raised<GeneralException>(
+        [&] { m_ClientP->BackupSystem("/backups/two", ModuleMask::All); });
+    EXPECT_EQ(Backup.Message(), "Response is already in progress.");
+    EXPECT_EQ(Backup.FailCode(), 0);
     // A restore is a request of its own kind.
     m_ClientP->RestoreSystem("/backups/zero", ModuleMask::WCTP);
     ASSERT_TRUE(WaitRequests(2));
-    try {
-        m_ClientP->RestoreSystem("/backups/zero", ModuleMask::WCTP);
-        ADD_FAILURE() << "second restore accepted";
-    } catch (const GeneralException& E) {
-        EXPECT_EQ(E.Message(), "Restore is already in progress.");
-    }
+    EXPECT_EQ(QmTest::Raised<GeneralException>([&] {
+                  m_ClientP->RestoreSystem("/backups/zero", ModuleMask::WCTP);
+              }).Message(),
+              "Restore is already in progress.");
     ASSERT_EQ(Requests().size(), 2u);
     EXPECT_EQ(Requests()[0].Fields, "11 /backups/one f0 v3");
     EXPECT_EQ(Requests()[1].Fields, "12 /backups/zero f0 v20000");

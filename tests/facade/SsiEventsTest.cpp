@@ -137,12 +137,10 @@ TEST_F(SsiFacade, AfterDisposeEveryOperationRaisesObjectDisposedAndNoEventArrive
     m_ClientP->Dispose();
     m_ClientP->Dispose();
     for (const auto& [NameP, Call] : AllOperations) {
-        try {
-            Call(*m_ClientP);
-            ADD_FAILURE() << NameP << " accepted";
-        } catch (const ObjectDisposedException& E) {
-            EXPECT_EQ(E.ObjectName(), "Tavrin.QuillmorDotNet.SsiClient") << NameP;
-        }
+        SCOPED_TRACE(NameP);
+        const auto& Op = Call;
+        EXPECT_EQ(QmTest::Raised<ObjectDisposedException>([&] { Op(*m_ClientP); }).ObjectName(),
+                  "Tavrin.QuillmorDotNet.SsiClient");
     }
     // Null passwords are checked before the disposal.
     EXPECT_THROW(m_ClientP->ChangePassword(nullptr, "n"), ArgumentNullException);

@@ -127,13 +127,6 @@ AnswerFn AnswerAlarms(const std::vector<SsiAlarm>& Alarms)
     };
 }
 
-TQmfRef<CQmfCfgFile> FileFromText(const std::string& Text)
-{
-    TQmfRef<CQmfCfgFile> FileP = new CQmfCfgFile(nullptr, 0, 0, 0);
-    FileP->ImportText(Text.data(), Text.size());
-    return FileP;
-}
-
 void SsiFacade::SetUp()
 {
     ASSERT_EQ(QuillmorFramework::StartFramework(), 0);

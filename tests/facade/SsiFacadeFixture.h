@@ -13,6 +13,7 @@
 #include "Tavrin/SsiClient.h"
 #include "ZerER/TriConfig.h"
 #include "serverkit/CKitServer.h"
+#include "support/CfgTestSupport.h"
 #include "support/SsiRaised.h"
 
 #include <gtest/gtest.h>
@@ -54,9 +55,6 @@ AnswerFn AnswerMessage(const std::string& Text);
 AnswerFn AnswerFile(TQmfRef<CQmfCfgFile> FileP);
 // A general answer carrying the summary of these alarms.
 AnswerFn AnswerAlarms(const std::vector<SsiAlarm>& Alarms);
-
-// A file read from its text form.
-TQmfRef<CQmfCfgFile> FileFromText(const std::string& Text);
 
 class SsiFacade : public testing::Test
 {

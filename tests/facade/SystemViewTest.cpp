@@ -288,12 +288,7 @@ TEST(SystemView, TheSectionIsTheOwnersOnlyAndOutlivesItsPublisherForItsReaders)
     auto NodeP = Sub.Host(2);
     PubP.reset();
     // The name is gone with its publisher; the open view and its entry still read.
-    try {
-        SystemView_Sub Late(Name);
-        ADD_FAILURE() << "opened";
-    } catch (const GeneralException& E) {
-        EXPECT_EQ(E.FailCode(), int64_t{QmfRc::FileNotFound});
-    }
+    EXPECT_EQ(QmTest::FailCodeOf([&] { SystemView_Sub Late(Name); }), int64_t{QmfRc::FileNotFound});
     EXPECT_EQ(Sub.HostCount(), 3);
     EXPECT_EQ(NodeP->Url(), "http://c.example");
 }
@@ -302,32 +297,19 @@ TEST(SystemView, APublishedNameCannotBePublishedTwice)
 {
     const std::string Name = ViewName("twice");
     auto FirstP = Publish(Name, ThreeEntries);
-    try {
-        Publish(Name, {});
-        ADD_FAILURE() << "published twice";
-    } catch (const GeneralException& E) {
-        EXPECT_EQ(E.FailCode(), int64_t{QmfRc::BufNameInUse});
-    }
+    EXPECT_EQ(QmTest::FailCodeOf([&] { Publish(Name, {}); }), int64_t{QmfRc::BufNameInUse});
     EXPECT_EQ(SystemView_Sub(Name).HostCount(), 3);
 }
 
 TEST(SystemView, MissingOrTooSmallSectionsAreRefused)
 {
-    try {
-        SystemView_Sub View(ViewName("missing"));
-        ADD_FAILURE() << "opened";
-    } catch (const GeneralException& E) {
-        EXPECT_EQ(E.FailCode(), int64_t{QmfRc::FileNotFound});
-    }
+    EXPECT_EQ(QmTest::FailCodeOf([] { SystemView_Sub View(ViewName("missing")); }),
+              int64_t{QmfRc::FileNotFound});
     const std::string Name = ViewName("small");
     TQmfRef<CQmfProcBuf> SmallP = CQmfProcBuf::Create(SystemView::SectionName(Name).c_str(), 16);
     ASSERT_TRUE(SmallP);
-    try {
-        SystemView_Sub View(Name);
-        ADD_FAILURE() << "opened";
-    } catch (const GeneralException& E) {
-        EXPECT_EQ(E.FailCode(), int64_t{QmfRc::InvalidFormat});
-    }
+    EXPECT_EQ(QmTest::FailCodeOf([&] { SystemView_Sub View(Name); }),
+              int64_t{QmfRc::InvalidFormat});
 }
 
 TEST(SystemView, CountsAndTextsOfAHostileImageAreBoundedByTheSection)
@@ -366,22 +348,15 @@ TEST(SystemView, DisposedViewsAndEntriesRaiseObjectDisposed)
         [&] { ViewP->SetUserID("x"); },    [&] { ViewP->SetUserLevel({}); },
     };
     for (size_t i = 0; i < Calls.size(); ++i) {
-        try {
-            Calls[i]();
-            ADD_FAILURE() << "call " << i << " accepted";
-        } catch (const ObjectDisposedException& E) {
-            EXPECT_EQ(E.ObjectName(), "Tavrin.QuillmorDotNet.SystemView_Pub") << i;
-        }
+        SCOPED_TRACE("call " + std::to_string(i));
+        EXPECT_EQ(QmTest::Raised<ObjectDisposedException>(Calls[i]).ObjectName(),
+                  "Tavrin.QuillmorDotNet.SystemView_Pub");
     }
     // The entry holds the section of its own.
     EXPECT_EQ(NodeP->Esn(), 10);
     NodeP->Dispose();
-    try {
-        NodeP->Url();
-        ADD_FAILURE() << "disposed entry read";
-    } catch (const ObjectDisposedException& E) {
-        EXPECT_EQ(E.ObjectName(), "Tavrin.QuillmorDotNet.SystemView.ComputerNode");
-    }
+    EXPECT_EQ(QmTest::Raised<ObjectDisposedException>([&] { NodeP->Url(); }).ObjectName(),
+              "Tavrin.QuillmorDotNet.SystemView.ComputerNode");
 }
 
 TEST(SystemView, PublisherRefusesNullArguments)

@@ -3,6 +3,7 @@
 #include "Qmf/CQmfActorMonitor.h"
 #include "Qmf/CQmfLogSink.h"
 #include "support/ActorTestSupport.h"
+#include "support/CRecordingLog.h"
 #include "support/QmfAssertDeath.h"
 #include "support/WaitFor.h"
 
@@ -13,17 +14,6 @@
 #include <vector>
 
 namespace {
-
-class CLines : public CQmfLogSink
-{
-public:
-    bool LogText(char Level, const char* TextP) override
-    {
-        m_Lines.push_back(std::string(1, Level) + " " + TextP);
-        return true;
-    }
-    std::vector<std::string> m_Lines;
-};
 
 TEST(CQmfActorMonitor, ReportsTheThreadThatDidNotAnswerAndTheStoppedActor)
 {
@@ -50,9 +40,9 @@ TEST(CQmfActorMonitor, ReportsTheThreadThatDidNotAnswerAndTheStoppedActor)
     ASSERT_TRUE(WaitFor([&] { return Monitor.PongsLeft() == 1; }));
     EXPECT_EQ(A.CheckPong(), 1u);
     EXPECT_EQ(B.CheckPong(), 1u);
-    CLines Log;
+    QmTest::CRecordingLog Log;
     Monitor.Report(&Log);
-    EXPECT_EQ(Log.m_Lines, (std::vector<std::string>{"e Thread Worker has stopped"}));
+    EXPECT_EQ(Log.Lines(), (std::vector<std::string>{"e Thread Worker has stopped"}));
 
     // Next round: the thread answers (twice, counted once) and Beta no longer runs.
     ASSERT_EQ(B.Shutdown(true), 0u);
@@ -61,9 +51,9 @@ TEST(CQmfActorMonitor, ReportsTheThreadThatDidNotAnswerAndTheStoppedActor)
     ASSERT_TRUE(WaitFor([&] { return !Answer.load(); }));
     Answer = true;
     ASSERT_TRUE(WaitFor([&] { return Monitor.PongsLeft() == 1 && !Answer.load(); }));
-    Log.m_Lines.clear();
+    Log.Clear();
     Monitor.Report(&Log);
-    EXPECT_EQ(Log.m_Lines, (std::vector<std::string>{"e Actor Beta has stopped"}));
+    EXPECT_EQ(Log.Lines(), (std::vector<std::string>{"e Actor Beta has stopped"}));
     Leave = true;
     Worker.join();
 }

@@ -1,7 +1,7 @@
 // Lexical rules of the configuration text form: each reader on good and malformed text.
 #include "Qmf/CParser.h"
-#include "Qmf/CQmfParseException.h"
 #include "Qmf/QmfResultCodes.h"
+#include "support/CfgTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -129,13 +129,9 @@ TEST(CParser, WordLimit)
         EXPECT_EQ(R.Read(Good), R.Limit);
         const std::string Long = R.Text(R.Limit + 1);
         CParser Bad(Long.data(), Long.size());
-        try {
-            R.Read(Bad);
-            ADD_FAILURE() << "a word of " << R.Limit + 1 << " bytes was accepted";
-        } catch (const CQmfParseException& E) {
-            EXPECT_EQ(E.Result(), QmfRc::WordTooLong);
-            EXPECT_STREQ(E.what(), "Word too long");
-        }
+        const CfgError E = CfgErrorOf([&] { R.Read(Bad); });
+        EXPECT_EQ(E.Code, QmfRc::WordTooLong) << "a word of " << R.Limit + 1 << " bytes";
+        EXPECT_EQ(E.Message, "Word too long");
     }
 }
 
@@ -179,14 +175,10 @@ TEST(CParser, MalformedTextFailsWithCodeMessageAndLine)
     };
     for (const ErrorCase& C : Cases) {
         CParser P(C.Text, std::strlen(C.Text));
-        try {
-            C.Read(P);
-            ADD_FAILURE() << "accepted: " << C.Text;
-        } catch (const CQmfParseException& E) {
-            EXPECT_EQ(E.Result(), C.Code) << C.Text;
-            EXPECT_STREQ(E.what(), C.Message) << C.Text;
-            EXPECT_EQ(E.LineNum(), C.Line) << C.Text;
-        }
+        const CfgError E = CfgErrorOf([&] { C.Read(P); });
+        EXPECT_EQ(E.Code, C.Code) << C.Text;
+        EXPECT_EQ(E.Message, C.Message) << C.Text;
+        EXPECT_EQ(E.Line, C.Line) << C.Text;
     }
 }
 

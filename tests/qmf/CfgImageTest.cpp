@@ -5,7 +5,7 @@
 #include "Qmf/QmfCfgFileHead.h"
 #include "Qmf/QmfResultCodes.h"
 #include "qmf/CQmfCfgImageFormat.h"
-#include "qmf/CfgTestSupport.h"
+#include "support/CfgTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -342,12 +342,7 @@ TEST(CfgImage, EveryTruncationIsRefused)
 {
     for (size_t Len = 0; Len < kSmallImage.size(); ++Len) {
         const Bytes Image(kSmallImage.begin(), kSmallImage.begin() + Len);
-        try {
-            Decoded(BufOf(Image));
-            ADD_FAILURE() << "accepted " << Len << " bytes";
-        } catch (const CQmfParseException& E) {
-            EXPECT_NE(E.Result(), 0u);
-        }
+        EXPECT_NE(CfgErrorOf([&] { Decoded(BufOf(Image)); }).Code, 0u) << Len << " bytes";
     }
 }
 

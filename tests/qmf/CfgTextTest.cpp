@@ -2,7 +2,7 @@
 #include "Qmf/CParser.h"
 #include "Qmf/CQmfCfgValue.h"
 #include "Qmf/QmfResultCodes.h"
-#include "qmf/CfgTestSupport.h"
+#include "support/CfgTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "Qmf/CQmfCfgValue.h"
 #include "Qmf/QmfCfgFileHead.h"
 #include "Qmf/QmfResultCodes.h"
-#include "qmf/CfgTestSupport.h"
+#include "support/CfgTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -180,12 +180,7 @@ TEST(CQmfLogFileReader, FollowsALiveWriter)
         for (uint32_t n = 0; n < Total; ++n)
             WriteText(File, Numbered(n));
     });
-    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    bool Positioned = false;
-    while (Reader.Records.size() < Total && std::chrono::steady_clock::now() < Deadline) {
-        if (!Positioned) Positioned = Reader.SetPosition(0);
-        if (!Positioned || Reader.GetForward(50) == 0) std::this_thread::yield();
-    }
+    Reader.Follow(Total, 50, std::chrono::seconds(20));
     Writer.join();
     ASSERT_EQ(Reader.Records.size(), Total);
     for (uint32_t n = 0; n < Total; ++n) {

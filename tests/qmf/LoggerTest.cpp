@@ -5,14 +5,15 @@
 #include "Qmf/CQmfLogger.h"
 #include "Qmf/CQmfManualTime.h"
 #include "Qmf/CQmfParseException.h"
-#include "Qmf/QmfResultCodes.h"
 #include "Qmf/QmfLogSize.h"
+#include "Qmf/QmfResultCodes.h"
+#include "support/ActorTestSupport.h"
 #include "support/CCollectingReader.h"
 #include "support/CMemFilesystem.h"
-#include "support/TempDir.h"
-#include "support/LogFileKit.h"
-
 #include "support/CScopedEnv.h"
+#include "support/LogFileKit.h"
+#include "support/TempDir.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -25,18 +26,6 @@
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-template <typename Cond> bool WaitFor(Cond Condition, std::chrono::seconds Limit)
-{
-    const auto Deadline = Clock::now() + Limit;
-    while (!Condition()) {
-        if (Clock::now() > Deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // Holds the task's thread until opened, so that posted lines stay queued.
 class CGateCmd : public CQmfCommand
@@ -73,6 +62,7 @@ protected:
         return TQmfRef<CQmfLogger>(m_TaskP->CreateLogger(NameP, KeysP, Kb, true));
     }
 
+    AceScope m_Ace;
     CMemFilesystem m_Fs;
     CQmfManualTime m_Clock{ACE_Time_Value(5000)};
     TQmfRef<CQmfLogTask> m_TaskP{new CQmfLogTask(nullptr, &m_Fs, 1 << 20, &m_Clock)};
@@ -230,6 +220,7 @@ TEST_F(LogTaskTest, LoggersAreFoundByTheirFirstFifteenCharacters)
 
 TEST(CQmfLogTask, LoggersUseTheVolatileStorageUnlessAskedOrItIsMissing)
 {
+    AceScope Ace;
     CMemFilesystem Volatile;
     CMemFilesystem Lasting;
     CQmfManualTime Time(ACE_Time_Value(1));
@@ -341,6 +332,7 @@ TEST_F(LogTaskTest, KeysFillTheSubjectAndFiltersSeeMatchingEntriesInNumberOrder)
 
 TEST(CQmfLogTask, RefusedEntriesReturnFalseAndQueuedLinesAreWrittenLater)
 {
+    AceScope Ace;
     CMemFilesystem Fs;
     CQmfManualTime Time(ACE_Time_Value(1));
     TQmfRef<CQmfLogTask> TaskP(new CQmfLogTask(nullptr, &Fs, 100, &Time)); // raised to 4096
@@ -374,6 +366,7 @@ TEST(CQmfLogTask, RefusedEntriesReturnFalseAndQueuedLinesAreWrittenLater)
 
 TEST(CQmfLogTask, LinesForAStoppedTaskAreDropped)
 {
+    AceScope Ace;
     CMemFilesystem Fs;
     CQmfManualTime Time(ACE_Time_Value(1));
     TQmfRef<CQmfLogTask> TaskP(new CQmfLogTask(nullptr, &Fs, 0, &Time));
@@ -386,6 +379,7 @@ TEST(CQmfLogTask, LinesForAStoppedTaskAreDropped)
 
 TEST(CQmfLogTask, EndsCleanlyWhenItsLastReferenceGoesOnItsOwnThread)
 {
+    AceScope Ace;
     CMemFilesystem Fs;
     CQmfManualTime Time(ACE_Time_Value(1));
     const uint32_t ActorsBefore = CQmfActor::InstanceCount();
@@ -405,6 +399,7 @@ TEST(CQmfLogTask, EndsCleanlyWhenItsLastReferenceGoesOnItsOwnThread)
 
 TEST(CQmfLogTask, ReaderFollowsALoggerOverOrdinaryFiles)
 {
+    AceScope Ace;
     constexpr int Total = 500;
     TempDir Dir;
     CQmfDiskFilesystem Fs(Dir.Path().c_str());
@@ -420,13 +415,7 @@ TEST(CQmfLogTask, ReaderFollowsALoggerOverOrdinaryFiles)
                 std::this_thread::yield(); // the pool is full until the task catches up
         }
     });
-    const auto Deadline = Clock::now() + std::chrono::seconds(30);
-    bool Positioned = false;
-    while (Reader.Records.size() < size_t(Total) && Clock::now() < Deadline) {
-        if (!Positioned) Positioned = Reader.SetPosition(0);
-        if (!Positioned || Reader.GetForward(64) == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    Reader.Follow(size_t(Total), 64, std::chrono::seconds(30));
     Writer.join();
     ASSERT_EQ(Reader.Records.size(), size_t(Total));
     for (int n = 0; n < Total; ++n) {

@@ -3,8 +3,10 @@
 
 #include "Qmf/CQmfLogFileReader.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 class CCollectingReader : public CQmfLogFileReader
@@ -25,6 +27,18 @@ public:
         for (const auto& R : Records)
             Out.push_back(R.SeqN);
         return Out;
+    }
+
+    // Reads from the first record on, Batch at a time, while a writer adds them, until Total
+    // records have come or Deadline has passed.
+    void Follow(size_t Total, uint32_t Batch, std::chrono::milliseconds Deadline)
+    {
+        const auto End = std::chrono::steady_clock::now() + Deadline;
+        bool Positioned = false;
+        while (Records.size() < Total && std::chrono::steady_clock::now() < End) {
+            if (!Positioned) Positioned = SetPosition(0);
+            if (!Positioned || GetForward(Batch) == 0) std::this_thread::yield();
+        }
     }
 
     std::vector<Record> Records;

@@ -31,6 +31,18 @@ int ListenLoopback(uint16_t* PortP)
     return Fd;
 }
 
+int StartConnectLoopback(uint16_t Port)
+{
+    const int Fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (Fd < 0) return -1;
+    sockaddr_in Addr{};
+    Addr.sin_family = AF_INET;
+    Addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    Addr.sin_port = htons(Port);
+    ::connect(Fd, reinterpret_cast<sockaddr*>(&Addr), sizeof Addr);
+    return Fd;
+}
+
 CTcpPair::CTcpPair()
 {
     uint16_t Port = 0;

@@ -10,6 +10,8 @@ namespace QmTest {
 
 // A listening socket on 127.0.0.1 and an ephemeral port; -1 on failure.
 int ListenLoopback(uint16_t* PortP);
+// A non-blocking socket whose connection to 127.0.0.1:Port has been started; -1 on failure.
+int StartConnectLoopback(uint16_t Port);
 
 // Two connected, blocking TCP sockets; each end still owned here until taken. Empty (both -1)
 // when the pair could not be made.

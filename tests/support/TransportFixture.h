@@ -11,6 +11,7 @@
 #include "ZerER/CTriRspRx.h"
 #include "ZerER/CTriRspTx.h"
 #include "support/ActorTestSupport.h"
+#include "support/CRecordingLog.h"
 
 #include <gtest/gtest.h>
 
@@ -30,25 +31,6 @@ using namespace std::chrono_literals;
 
 // Ticks of this many milliseconds stand for the transport's seconds in tests.
 constexpr uint32_t FastTickMs = 10;
-
-// Lines as "<level> <text>".
-class CRecordingLog : public CQmfLogSink
-{
-public:
-    bool LogText(char Level, const char* TextP) override;
-    std::vector<std::string> Lines() const;
-    // The number of lines containing Text.
-    size_t Count(const std::string& Text) const;
-    bool Has(const std::string& Text) const { return Count(Text) != 0; }
-    // Waits until a line contains Text.
-    bool WaitFor(const std::string& Text, std::chrono::milliseconds Deadline = 10s) const;
-    void Clear();
-
-private:
-    mutable std::mutex m_Mutex;
-    mutable std::condition_variable m_Cv;
-    std::vector<std::string> m_Lines;
-};
 
 // Starts the transport task on a ticker of FastTickMs for the test and stops it after. With
 // m_ManualClock set before SetUp the ticker follows a clock that only AdvanceTicks moves.

@@ -1,6 +1,8 @@
 // qmcli cfg run as a user would: validate, convert both ways, head, and malformed files, which
 // are reported with their line and never crash the program.
 #include "Qmf/CQmfCfgFile.h"
+#include "support/CfgTestSupport.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 #include "tools/QmcliRun.h"
 
@@ -9,25 +11,14 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
-#include <sstream>
 
 namespace {
 
 // Header on lines 1 to 7 (as editors count them), then two nodes and three values.
-const std::string Demo = "file demo;\nversion 1;\nminreadgroup 2;\nminwritegroup 3;\n"
-                         "dataversion 4;\nlicense 5;\n{\n"
-                         "    u32 count = 7;\n"
-                         "    node radio[2] { string label = \"north\"; node inner { "
-                         "bool on = true; } }\n"
-                         "}\n";
-
-std::string ReadFile(const std::string& Path)
-{
-    std::ifstream In(Path, std::ios::binary);
-    std::ostringstream S;
-    S << In.rdbuf();
-    return S.str();
-}
+const std::string Demo = CfgHead() + "    u32 count = 7;\n"
+                                     "    node radio[2] { string label = \"north\"; node inner { "
+                                     "bool on = true; } }\n"
+                                     "}\n";
 
 void WriteFile(const std::string& Path, const std::string& Bytes)
 {
@@ -37,11 +28,7 @@ void WriteFile(const std::string& Path, const std::string& Bytes)
 // What the library itself writes as the text form of Text.
 std::string LibraryText(const std::string& Text)
 {
-    TQmfRef<CQmfCfgFile> FileP = new CQmfCfgFile(nullptr, 0, 0, 0);
-    FileP->ImportText(Text.data(), Text.size());
-    std::string Out;
-    FileP->ExportText(&Out);
-    return Out;
+    return CfgToText(*CfgFromText(Text));
 }
 
 class QmcliCfg : public testing::Test
@@ -97,19 +84,19 @@ TEST_F(QmcliCfg, ConvertsBothWaysAsTheLibraryWritesThem)
     const QmcliResult Back = Run({"cfg", "convert", "demo.img", "back.cfg"});
     ASSERT_EQ(Back.ExitCode, 0) << Back.Err;
     EXPECT_EQ(Back.Out, "wrote back.cfg (text) from demo.img (image): 2 nodes, 3 values\n");
-    EXPECT_EQ(ReadFile(Path("back.cfg")), LibraryText(Demo));
+    EXPECT_EQ(FileText(Path("back.cfg")), LibraryText(Demo));
 
     // Once in the library's form, the text survives the way through an image unchanged.
     ASSERT_EQ(Run({"cfg", "convert", "back.cfg", "again.img"}).ExitCode, 0);
     ASSERT_EQ(Run({"cfg", "convert", "again.img", "again.cfg"}).ExitCode, 0);
-    EXPECT_EQ(ReadFile(Path("again.cfg")), ReadFile(Path("back.cfg")));
-    EXPECT_EQ(ReadFile(Path("demo.img")).substr(0, 4), "\xDA\xBB\x56\x02");
+    EXPECT_EQ(FileText(Path("again.cfg")), FileText(Path("back.cfg")));
+    EXPECT_EQ(FileText(Path("demo.img")).substr(0, 4), "\xDA\xBB\x56\x02");
 
     // --to chooses the form: text to text writes the library's normal form.
     const QmcliResult Json =
         Run({"--json", "cfg", "convert", "--to", "TEXT", "demo.cfg", "normal.cfg"});
     ASSERT_EQ(Json.ExitCode, 0) << Json.Err;
-    EXPECT_EQ(ReadFile(Path("normal.cfg")), LibraryText(Demo));
+    EXPECT_EQ(FileText(Path("normal.cfg")), LibraryText(Demo));
     const nlohmann::json Doc = Json.Json();
     EXPECT_EQ(Doc["from"], "text");
     EXPECT_EQ(Doc["to"], "text");
@@ -124,11 +111,11 @@ TEST_F(QmcliCfg, ConvertReplacesAFileOnlyWithForce)
     EXPECT_EQ(Refused.ExitCode, 1);
     EXPECT_EQ(Refused.Err,
               "qmcli: taken.img: File exists (FileExists, 0x41000001); --force replaces it\n");
-    EXPECT_EQ(ReadFile(Path("taken.img")), "keep me");
+    EXPECT_EQ(FileText(Path("taken.img")), "keep me");
 
     const QmcliResult Forced = Run({"cfg", "convert", "-f", "demo.cfg", "taken.img"});
     EXPECT_EQ(Forced.ExitCode, 0) << Forced.Err;
-    EXPECT_EQ(ReadFile(Path("taken.img")).substr(0, 4), "\xDA\xBB\x56\x02");
+    EXPECT_EQ(FileText(Path("taken.img")).substr(0, 4), "\xDA\xBB\x56\x02");
 }
 
 TEST_F(QmcliCfg, ConvertToTextWarnsAboutValuesTheTextFormCuts)
@@ -145,7 +132,7 @@ TEST_F(QmcliCfg, ConvertToTextWarnsAboutValuesTheTextFormCuts)
     EXPECT_NE(R.Err.find("warning: value big[3] is longer than the text form keeps"),
               std::string::npos)
         << R.Err;
-    EXPECT_NE(ReadFile(Path("long.txt")).find(std::string(QmfCfgMaxStringText, 'x') + "\""),
+    EXPECT_NE(FileText(Path("long.txt")).find(std::string(QmfCfgMaxStringText, 'x') + "\""),
               std::string::npos);
 }
 
@@ -243,7 +230,7 @@ TEST_F(QmcliCfg, MissingAndOddFilesAreReported)
 TEST_F(QmcliCfg, DamagedImagesFailCleanly)
 {
     MakeImage();
-    const std::string Image = ReadFile(Path("demo.img"));
+    const std::string Image = FileText(Path("demo.img"));
     // Cut at every length: each is refused with a framework code and no line.
     for (size_t Len = 4; Len < Image.size(); Len += 3) {
         WriteFile(Path("cut.img"), Image.substr(0, Len));

@@ -3,6 +3,7 @@
 #include "Qmf/CQmfDiskFilesystem.h"
 #include "Qmf/CQmfLogFile.h"
 #include "Qmf/CQmfManualTime.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 #include "tools/QmcliRun.h"
 
@@ -11,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -26,14 +26,6 @@ void WriteRecord(CQmfLogFile& File, const std::string& Text, char Level, uint32_
     Row.Subject[1] = B;
     std::memcpy(Row.Text, Text.data(), std::min(Text.size(), sizeof Row.Text));
     File.LogEvent(static_cast<uint32_t>(Text.size()), Row);
-}
-
-std::string ReadFile(const std::string& Path)
-{
-    std::ifstream In(Path, std::ios::binary);
-    std::ostringstream S;
-    S << In.rdbuf();
-    return S.str();
 }
 
 std::vector<uint32_t> SeqNs(const nlohmann::json& Doc)
@@ -166,7 +158,7 @@ TEST_F(QmcliLog, UnreadableFilesAndRecordsNotKeptFail)
 {
     std::ofstream(m_Dir.File("text.log")) << "not a log file at all, just some text\n";
     // A header that claims more slots than the file holds.
-    const std::string Whole = ReadFile(m_Dir.File("events.log"));
+    const std::string Whole = FileText(m_Dir.File("events.log"));
     std::ofstream(m_Dir.File("short.log"), std::ios::binary) << Whole.substr(0, QmfLogFileBytes(5));
     std::filesystem::create_directory(m_Dir.File("sub.log"));
     std::filesystem::create_symlink(m_Dir.File("events.log"), m_Dir.File("link.log"));
@@ -238,7 +230,7 @@ TEST_F(QmcliLog, TheToolsOwnLogNeverReplacesAnotherFile)
     EXPECT_EQ(R.ExitCode, 1);
     EXPECT_EQ(R.Out, "");
     EXPECT_EQ(R.Err, "qmcli: notes.txt: exists and is not a log file; it is left as it is\n");
-    EXPECT_EQ(ReadFile(m_Dir.File("notes.txt")), "precious");
+    EXPECT_EQ(FileText(m_Dir.File("notes.txt")), "precious");
 
     const QmcliResult NoDir = Run({"--json", "--log-file", "gone/qmcli.log", "version"});
     EXPECT_EQ(NoDir.ExitCode, 1);

@@ -3,6 +3,7 @@
 // fetched, edited and put back, locks, identifiers and deletion, test alarms raised, listed and
 // cleared, watching until interrupted or a count, the password change, backup and restore, and
 // command lines that are refused.
+#include "support/FileText.h"
 #include "support/TempDir.h"
 #include "tools/ChildProcess.h"
 #include "tools/QmcliRun.h"
@@ -174,8 +175,7 @@ TEST_F(QmcliSsi, ASystemFileIsFetchedEditedAndPutBack)
     const QmcliResult Get = Ssi({"files", "get", "system", "-o", "system.txt"});
     ASSERT_EQ(Get.ExitCode, 0) << Get.Err;
     EXPECT_EQ(Get.Out, "wrote system.txt (text) from system file system\n");
-    std::ifstream In(m_Dir.File("system.txt"));
-    std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    std::string Text = FileText(m_Dir.File("system.txt"));
     ASSERT_TRUE(Has(Text, "DataVersion 1;")) << Text;
     // The edit: a value at the start of the root node.
     Text.insert(Text.find("{\n") + 2, "    string motd=\"edited with qmcli\";\n");

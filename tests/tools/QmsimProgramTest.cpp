@@ -1,6 +1,7 @@
 // qmsim and qmcli connect run as a user would: the simulator as a background program on a
 // loopback address of the test's own, the client against it over TCP and TLS, with good and bad
 // passwords and trust settings, and the simulator's start-up, files, lines and shut-down.
+#include "support/FileText.h"
 #include "support/Loopback.h"
 #include "support/TempDir.h"
 #include "tools/ChildProcess.h"
@@ -45,9 +46,7 @@ protected:
     // The password qmsim wrote into the account file it made on first start.
     std::string FirstPassword() const
     {
-        std::ifstream File(DataDir() + "/accounts.cfg");
-        const std::string Text((std::istreambuf_iterator<char>(File)),
-                               std::istreambuf_iterator<char>());
+        const std::string Text = FileText(DataDir() + "/accounts.cfg");
         std::smatch M;
         EXPECT_TRUE(std::regex_search(Text, M, std::regex("password=\"([^\"]+)\"")));
         return M.size() > 1 ? M[1].str() : std::string();
@@ -151,11 +150,7 @@ TEST_F(QmsimProgram, KeepsItsCertificateAuthorityAcrossStarts)
     ASSERT_TRUE(StartSimulator());
     const std::string FirstAddress = m_Address;
     ASSERT_EQ(m_SimP->Stop(SIGTERM), 0);
-    auto Read = [&](const char* Name) {
-        std::ifstream File(DataDir() + "/" + Name);
-        return std::string((std::istreambuf_iterator<char>(File)),
-                           std::istreambuf_iterator<char>());
-    };
+    auto Read = [&](const char* Name) { return FileText(DataDir() + "/" + Name); };
     const std::string Ca = Read("ca.pem"), Server = Read("server.pem");
     const std::string Password = FirstPassword();
     // A start on another address keeps the authority and the accounts and issues a server

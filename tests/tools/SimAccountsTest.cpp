@@ -1,6 +1,7 @@
 // The simulator's account file: accounts read, passwords checked, and faults reported with
 // their line but never with a password.
 #include "qmsim/CSimAccounts.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -107,8 +108,7 @@ TEST(SimAccounts, GroupsAndChangedPasswordsAreKept)
     EXPECT_TRUE(Again.Check("view", "changed-pw"));
     EXPECT_FALSE(Again.Check("view", "view-pw"));
     EXPECT_TRUE(Again.Check("ops", "ops-pw"));
-    std::ifstream In(Changed);
-    const std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    const std::string Text = FileText(Changed);
     EXPECT_EQ(Text.find("changed-pw"), std::string::npos);
     EXPECT_NE(Text.find("\"view\""), std::string::npos);
 

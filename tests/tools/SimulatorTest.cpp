@@ -10,6 +10,7 @@
 #include "qmsim/CSimHost.h"
 #include "qmsim/CSimService.h"
 #include "support/CScopedEnv.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 #include "support/TestProtocol.h"
 #include "support/TransportFixture.h"
@@ -17,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
 
 using namespace QmTest;
@@ -211,9 +211,7 @@ TEST_F(Simulator, RefusesWrongPasswordsAndUnknownUsersWithoutShowingPasswords)
 
     const std::string LogPath = m_HostP->LogPath();
     m_HostP.reset();
-    std::ifstream LogFile(LogPath, std::ios::binary);
-    const std::string Log((std::istreambuf_iterator<char>(LogFile)),
-                          std::istreambuf_iterator<char>());
+    const std::string Log = FileText(LogPath);
     EXPECT_NE(Log.find("Begin port service"), std::string::npos);
     for (const char* Secret : {Password, "wrong-Password"}) {
         EXPECT_EQ(Log.find(Secret), std::string::npos) << Secret;

@@ -53,7 +53,7 @@ TEST_F(SsiServiceFiles, FilesAreKeptWithRisingDataVersionsAndStableIdentifiers)
     EXPECT_EQ(SystemP->Root()->GetChild("modules")->ChildCount(), 13u);
 
     // A new file gets the version it carries plus one; each put of the current file one more.
-    TQmfRef<CQmfCfgFile> NoteP = FileFromText(Note);
+    TQmfRef<CQmfCfgFile> NoteP = CfgFromText(Note);
     ASSERT_EQ(ClientP->SysFile_Put(NoteP, false), 0u);
     EXPECT_EQ(DataVersionOf(*ClientP, "note"), 1u);
     TQmfRef<CQmfCfgFile> CopyP;
@@ -86,7 +86,7 @@ TEST_F(SsiServiceFiles, FilesAreKeptWithRisingDataVersionsAndStableIdentifiers)
     EXPECT_EQ(ClientP->SysFile_Get(Path, false, &ReadP), SsiRc::FileNotFound);
     EXPECT_EQ(ClientP->SysFile_Uid("note", &Again), SsiRc::FileNotFound);
     EXPECT_EQ(ClientP->SysFile_Del("note"), SsiRc::FileNotFound);
-    ASSERT_EQ(ClientP->SysFile_Put(FileFromText(Note), false), 0u);
+    ASSERT_EQ(ClientP->SysFile_Put(CfgFromText(Note), false), 0u);
     ASSERT_EQ(ClientP->SysFile_Uid("note", &Again), 0u);
     EXPECT_GT(Again, Uid);
 
@@ -153,7 +153,7 @@ TEST_F(SsiServiceFiles, EveryWatchingSessionGetsTheEventsOfEveryChange)
     FirstP->ClearEvents();
     SecondP->ClearEvents();
 
-    ASSERT_EQ(WriterP->SysFile_Put(FileFromText(Note), false), 0u);
+    ASSERT_EQ(WriterP->SysFile_Put(CfgFromText(Note), false), 0u);
     ASSERT_EQ(WriterP->SysFile_Lok("note"), 0u);
     TQmfRef<CQmfCfgFile> FileP;
     ASSERT_EQ(WriterP->SysFile_Get("note", false, &FileP), 0u);
@@ -171,7 +171,7 @@ TEST_F(SsiServiceFiles, EveryWatchingSessionGetsTheEventsOfEveryChange)
     ASSERT_EQ(SecondP->SysFile_Monitor(false), 0u);
     SecondP->ClearEvents();
     FirstP->ClearEvents();
-    ASSERT_EQ(WriterP->SysFile_Put(FileFromText(Note), false), 0u);
+    ASSERT_EQ(WriterP->SysFile_Put(CfgFromText(Note), false), 0u);
     ASSERT_TRUE(FirstP->WaitEvents(Event::File, 1));
     // Whatever was sent to the second session came before the answer to this request.
     ASSERT_EQ(SecondP->SysFile_Lok("note"), 0u);
@@ -184,11 +184,11 @@ TEST_F(SsiServiceFiles, UserGroupsBelowAFilesGroupsMayNotReadOrWriteIt)
     auto OpsP = Connect();
     auto AgentP = Connect("agent", AgentPw);
     ASSERT_TRUE(OpsP && AgentP);
-    ASSERT_EQ(OpsP->SysFile_Put(FileFromText("file guarded; version 1; license 0; dataversion 0; "
+    ASSERT_EQ(OpsP->SysFile_Put(CfgFromText("file guarded; version 1; license 0; dataversion 0; "
                                              "minreadgroup 2; minwritegroup 9; { }"),
                                 false),
               0u);
-    ASSERT_EQ(OpsP->SysFile_Put(FileFromText("file secret; version 1; license 0; dataversion 0; "
+    ASSERT_EQ(OpsP->SysFile_Put(CfgFromText("file secret; version 1; license 0; dataversion 0; "
                                              "minreadgroup 9; minwritegroup 9; { }"),
                                 false),
               0u);
@@ -238,7 +238,7 @@ TEST_F(SsiServiceFiles, NamesAndImagesThatAreNoSystemFileAreRefused)
     TQmfRef<CQmfCfgFile> LongP(new CQmfCfgFile(std::string(63, 'x').c_str(), 0, 1, 0));
     EXPECT_EQ(ClientP->SysFile_Put(LongP, false), SsiRc::InvalidName);
     TQmfRef<CQmfProcBuf> ImageP;
-    FileFromText(Note)->Encode(&ImageP);
+    CfgFromText(Note)->Encode(&ImageP);
     std::vector<uint8_t> Cut(ImageP->DataP(), ImageP->DataP() + ImageP->Used() - 3);
     EXPECT_EQ(PutImage(*ClientP, Cut, false), SsiRc::SysFileInvalid);
 

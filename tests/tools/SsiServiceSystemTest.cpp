@@ -8,6 +8,7 @@
 #include "SsiSimFixture.h"
 #include "Tavrin/QuillmorFramework.h"
 #include "qmsim/SimFiles.h"
+#include "support/FileText.h"
 
 #include <gtest/gtest.h>
 
@@ -53,12 +54,6 @@ std::vector<std::string> EveryModule(uint32_t State)
     for (const uint32_t Key : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17})
         Out.push_back(std::to_string(Key) + ":" + std::to_string(State));
     return Out;
-}
-
-std::string FileText(const std::string& Path)
-{
-    std::ifstream In(Path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
 }
 
 using SsiServiceSystem = SsiSimTest;
@@ -325,7 +320,7 @@ TEST_F(SsiServiceSystem, ABackupRestoresTheSystemFilesAsTheyWere)
     auto ClientP = Connect();
     auto WatcherP = Connect();
     ASSERT_TRUE(ClientP && WatcherP);
-    ASSERT_EQ(ClientP->SysFile_Put(FileFromText("file note; version 1; license 0; dataversion 0;"
+    ASSERT_EQ(ClientP->SysFile_Put(CfgFromText("file note; version 1; license 0; dataversion 0;"
                                                 " minreadgroup 0; minwritegroup 0; "
                                                 "{ string text=\"kept\"; }"),
                                    false),
@@ -342,7 +337,7 @@ TEST_F(SsiServiceSystem, ABackupRestoresTheSystemFilesAsTheyWere)
     *FileP->Root()->AddValue("text") = "edited";
     ASSERT_EQ(ClientP->SysFile_Put(FileP, false), 0u);
     ASSERT_EQ(ClientP->SysFile_Del("computers"), 0u);
-    ASSERT_EQ(ClientP->SysFile_Put(FileFromText("file later; version 1; license 0; "
+    ASSERT_EQ(ClientP->SysFile_Put(CfgFromText("file later; version 1; license 0; "
                                                 "dataversion 0; minreadgroup 0; "
                                                 "minwritegroup 0; { }"),
                                    false),

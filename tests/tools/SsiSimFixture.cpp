@@ -196,13 +196,6 @@ uint32_t Crypt(CSsiClient& Client, char Kind, uint8_t KeyNum, const std::vector<
     return Outcome.first;
 }
 
-TQmfRef<CQmfCfgFile> FileFromText(const std::string& Text)
-{
-    TQmfRef<CQmfCfgFile> FileP(new CQmfCfgFile(nullptr, 0, 0, 0));
-    FileP->ImportText(Text.data(), Text.size());
-    return FileP;
-}
-
 std::string RootString(CQmfCfgFile& File, const char* NameP)
 {
     const CQmfCfgValue* ValueP = File.Root()->GetValue(NameP);

@@ -5,6 +5,7 @@
 #include "Interface/CSsiClient.h"
 #include "Qmf/QmfAce.h"
 #include "qmsim/CSimHost.h"
+#include "support/CfgTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -77,8 +78,6 @@ uint32_t Crypt(CSsiClient& Client, char Kind, uint8_t KeyNum, const std::vector<
 // SysFile_Put of raw image bytes.
 uint32_t PutImage(CSsiClient& Client, const std::vector<uint8_t>& Image, bool Unlock);
 
-// A configuration file made from its text form.
-TQmfRef<CQmfCfgFile> FileFromText(const std::string& Text);
 // The string value Name of the file's root, or "(none)".
 std::string RootString(CQmfCfgFile& File, const char* NameP);
 

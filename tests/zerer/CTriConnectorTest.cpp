@@ -130,15 +130,8 @@ TEST_F(TriConnect, ConnectStillUnderWayIsPolledWithoutLosingIt)
     ASSERT_GE(Listener, 0);
     ASSERT_EQ(::listen(Listener, 0), 0);
     std::vector<int> Queued;
-    for (int i = 0; i < 4; ++i) {
-        const int Fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        sockaddr_in Addr{};
-        Addr.sin_family = AF_INET;
-        Addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        Addr.sin_port = htons(Port);
-        ::connect(Fd, reinterpret_cast<sockaddr*>(&Addr), sizeof Addr);
-        Queued.push_back(Fd);
-    }
+    for (int i = 0; i < 4; ++i)
+        Queued.push_back(QmTest::StartConnectLoopback(Port));
     Made M = Create("127.0.0.1", Port, TriTransport_Tcp);
     ASSERT_TRUE(M.Connector->Connect());
     const int Handle = M.Stream->GetHandle();

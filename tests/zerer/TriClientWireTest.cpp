@@ -195,15 +195,8 @@ TEST_F(ClientWire, AConnectNeverCompletedEndsWithConnectionTimeout)
     ASSERT_GE(ListenFd, 0);
     ::listen(ListenFd, 0);
     std::vector<CRawPeer> Fillers;
-    for (int i = 0; i < 4; ++i) {
-        const int Fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_in Addr{};
-        Addr.sin_family = AF_INET;
-        Addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        Addr.sin_port = htons(Port);
-        ::connect(Fd, reinterpret_cast<sockaddr*>(&Addr), sizeof Addr);
-        Fillers.emplace_back(Fd);
-    }
+    for (int i = 0; i < 4; ++i)
+        Fillers.emplace_back(StartConnectLoopback(Port));
     auto ClientP = NewClient(TestConfig(500, 300));
     const auto Start = std::chrono::steady_clock::now();
     ASSERT_EQ(ClientP->ConnectTo(Port), 0u);

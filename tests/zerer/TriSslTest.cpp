@@ -5,6 +5,7 @@
 #include "ZerER/CTriTask.h"
 #include "ZerER/TriStart.h"
 #include "support/ActorTestSupport.h"
+#include "support/CRecordingLog.h"
 #include "support/TestCertificates.h"
 
 #include <ace/SSL/SSL_Context.h>
@@ -14,31 +15,10 @@
 
 #include <fstream>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace {
-
-class CLines : public CQmfLogSink
-{
-public:
-    bool LogText(char Level, const char* TextP) override
-    {
-        std::lock_guard<std::mutex> Lock(m_Mutex);
-        m_Lines.push_back(std::string(1, Level) + " " + TextP);
-        return true;
-    }
-    std::vector<std::string> Lines()
-    {
-        std::lock_guard<std::mutex> Lock(m_Mutex);
-        return m_Lines;
-    }
-
-private:
-    std::mutex m_Mutex;
-    std::vector<std::string> m_Lines;
-};
 
 const char* const Secret = "TOPSECRETKEYMATERIAL";
 
@@ -60,7 +40,7 @@ class TriSsl : public ::testing::TestWithParam<SslCase>
 protected:
     void SetUp() override
     {
-        m_LogP = new CLines;
+        m_LogP = new QmTest::CRecordingLog;
         ASSERT_EQ(Tri_Start(5, 5, nullptr, nullptr, TQmfRef<CQmfLogSink>(m_LogP), nullptr, nullptr,
                             false),
                   0u);
@@ -82,7 +62,7 @@ protected:
     }
 
     CTestCertificates m_Certs, m_Other;
-    CLines* m_LogP = nullptr;
+    QmTest::CRecordingLog* m_LogP = nullptr;
 };
 
 TEST_P(TriSsl, ConfiguresTls12OrLaterAndLogsEachLoadFailure)
