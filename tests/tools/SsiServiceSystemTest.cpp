@@ -9,6 +9,7 @@
 #include "Tavrin/QuillmorFramework.h"
 #include "qmsim/SimFiles.h"
 #include "support/FileText.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -353,6 +354,12 @@ TEST_F(SsiServiceSystem, ABackupRestoresTheSystemFilesAsTheyWere)
     ASSERT_EQ(WatcherP->SysFile_Lok("system"), 0u);
     EXPECT_EQ(Restore(*ClientP, "nightly/first", 0xFFFFFFFF), SsiRc::FileLocked);
     ASSERT_EQ(WatcherP->SysFile_Rel("system"), 0u);
+    // The released event follows the answer: it must be in before the events are cleared.
+    ASSERT_TRUE(WaitFor([&] {
+        for (const Event& E : WatcherP->Of(Event::File))
+            if (E.Name == "system" && E.Action == SsiSysFileAction_Released) return true;
+        return false;
+    }));
     WatcherP->ClearEvents();
 
     ASSERT_EQ(Restore(*ClientP, "nightly/first", 0x1), 0u);
