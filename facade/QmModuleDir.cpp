@@ -26,9 +26,10 @@ struct HostLists
     std::vector<std::string>* Of(const std::string& Type)
     {
         const std::pair<const char*, std::vector<std::string>*> Types[] = {
-            {"RZone", &RZone},       {"Bsm", &Bsm},     {"Core", &Core},       {"netSC", &netSC},
-            {"WebI", &WebI},         {"Enterprise", &Enterprise}, {"BillX", &BillX},
-            {"Encoder", &Encoder},   {"Gateway", &Gateway},       {"Monitor", &Monitor},
+            {"RZone", &RZone},     {"Bsm", &Bsm},         {"Core", &Core},
+            {"netSC", &netSC},     {"WebI", &WebI},       {"Enterprise", &Enterprise},
+            {"BillX", &BillX},     {"Encoder", &Encoder}, {"Gateway", &Gateway},
+            {"Monitor", &Monitor},
         };
         for (const auto& [NameP, ListP] : Types)
             if (Type == NameP) return ListP;
@@ -65,7 +66,8 @@ std::string HostOf(CfgNode& Module, CfgNode& Computers, std::string* TypeP)
         Index = ComputerP->Int();
     } catch (const GeneralException& E) {
         throw GeneralException(
-            E.FailCode(), "Error getting computer value contents. (Error calling ValueNode::get_Int())");
+            E.FailCode(),
+            "Error getting computer value contents. (Error calling ValueNode::get_Int())");
     }
     const std::unique_ptr<CfgNode> NodeP = Computers.GetChild("computer", Index & 0xFFFFFFFF);
     if (!NodeP) throw GeneralException("Cannot acquire 'computer' node.");

@@ -76,8 +76,8 @@ const SystemViewMessage* SystemViewFind(const SystemViewMessage* EntriesP, uint3
 {
     const auto Wanted = static_cast<int32_t>(Code);
     const SystemViewMessage* EndP = EntriesP + Count;
-    const SystemViewMessage* AtP = std::lower_bound(
-        EntriesP, EndP, Wanted, [](const SystemViewMessage& Entry, int32_t Value) {
+    const SystemViewMessage* AtP =
+        std::lower_bound(EntriesP, EndP, Wanted, [](const SystemViewMessage& Entry, int32_t Value) {
             return static_cast<int32_t>(Entry.Code) > Value;
         });
     return AtP != EndP && static_cast<int32_t>(AtP->Code) == Wanted ? AtP : nullptr;

@@ -72,8 +72,8 @@ uint32_t FillMessages(CQmfCfgNode* GroupP, SystemViewMessage* AtP)
 
 // One entry for a computer's primary or redundant node, its address and modules from the
 // computers file's entry of the node's ESN.
-void AddHost(SystemViewHead& Head, CQmfCfgNode& Node, uint32_t CompIndex, bool Master,
-             bool Primary, CQmfCfgFile& ComputersFile)
+void AddHost(SystemViewHead& Head, CQmfCfgNode& Node, uint32_t CompIndex, bool Master, bool Primary,
+             CQmfCfgFile& ComputersFile)
 {
     SystemViewHost& Entry = Head.Hosts[Head.HostCount++];
     Entry.CompIndex = CompIndex;
@@ -126,12 +126,11 @@ TQmfRef<CQmfProcBuf> Publish(StringArg Name, CfgFile* SystemFile, CfgFile* Compu
         BufP = CQmfProcBuf::Create(Section.c_str(), static_cast<uint32_t>(Size));
     if (!BufP) {
         if (CQmfProcBuf::Open(Section.c_str()))
-            throw GeneralException(int64_t{QmfRc::BufNameInUse},
-                                   std::string("System view '") + Name.c_str() +
-                                       "' is published already.");
+            throw GeneralException(int64_t{QmfRc::BufNameInUse}, std::string("System view '") +
+                                                                     Name.c_str() +
+                                                                     "' is published already.");
         throw GeneralException(int64_t{QmfRc::MemAllocFail},
-                               std::string("System view '") + Name.c_str() +
-                                   "' cannot be made.");
+                               std::string("System view '") + Name.c_str() + "' cannot be made.");
     }
 
     // A new section reads as zeros.

@@ -35,8 +35,7 @@ int SearchMainProgram(dl_phdr_info* InfoP, size_t, void* OutP)
 
 } // namespace
 
-std::optional<QuillmorVersionWords> FindVersionNote(const uint8_t* DataP, size_t Len,
-                                                    size_t Align)
+std::optional<QuillmorVersionWords> FindVersionNote(const uint8_t* DataP, size_t Len, size_t Align)
 {
     // Each note starts Align-aligned; its description starts at the next Align boundary behind
     // its head and name.

@@ -16,7 +16,6 @@ struct QuillmorVersionWords
 // The version note in Len bytes of notes laid out with Align-byte padding (4 or 8, the note
 // segment's alignment); empty when there is none. Reads nothing beyond Len, however the notes'
 // sizes are made.
-std::optional<QuillmorVersionWords> FindVersionNote(const uint8_t* DataP, size_t Len,
-                                                    size_t Align);
+std::optional<QuillmorVersionWords> FindVersionNote(const uint8_t* DataP, size_t Len, size_t Align);
 
 } // namespace Tavrin::QuillmorDotNet

@@ -148,6 +148,6 @@
     X(LocalCongestion, 0x41100700, "too many requests pending locally")                            \
     X(RemoteCongestion, 0x41100701, "server congested")
 
-#define FSP_ERROR_CODE_TABLE(X)                                                                  \
-    X(UnrecognizedPdu, 0x41B00000, "unrecognised PDU")                                          \
+#define FSP_ERROR_CODE_TABLE(X)                                                                    \
+    X(UnrecognizedPdu, 0x41B00000, "unrecognised PDU")                                             \
     X(FileWrongSize, 0x41B00002, "file of the wrong size")

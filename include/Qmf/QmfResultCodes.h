@@ -1,5 +1,6 @@
 // Native result codes of the framework (QmfRc), transport (TriRc) and payload-codec (FspRc)
-// families, generated from the code tables. Native operations return these as 32-bit values; 0 is success.
+// families, generated from the code tables. Native operations return these as 32-bit values; 0 is
+// success.
 #pragma once
 
 #include "Qmf/QmfCodeFamily.h"

@@ -4,8 +4,8 @@
 #include "Interface/BmiResultCodes.h"
 #include "Interface/CmiResultCodes.h"
 #include "Interface/DpiResultCodes.h"
-#include "Interface/SqiResultCodes.h"
 #include "Interface/SdiResultCodes.h"
+#include "Interface/SqiResultCodes.h"
 #include "Interface/SsiResultCodes.h"
 #include "Qmf/QmfResultCodes.h"
 

@@ -109,7 +109,6 @@ private:
     std::vector<Entry> m_Entries;
 };
 
-
 class FacadeClient : public TransportTest
 {
 protected:

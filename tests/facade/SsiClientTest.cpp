@@ -1,13 +1,13 @@
 // The system status client against the server kit: every operation with the request it sends
 // and the result it reads, every operation refused by the server, the argument checks, backup
 // and restore with their outcome events, and use after disposal.
-#include "Qmf/QmfResultCodes.h"
-#include "SsiFacadeFixture.h"
-#include "Tavrin/GeneralException.h"
-#include "Tavrin/CfgNode.h"
-#include "Tavrin/CfgValue.h"
 #include "Qmf/CQmfCfgNode.h"
 #include "Qmf/CQmfCfgValue.h"
+#include "Qmf/QmfResultCodes.h"
+#include "SsiFacadeFixture.h"
+#include "Tavrin/CfgNode.h"
+#include "Tavrin/CfgValue.h"
+#include "Tavrin/GeneralException.h"
 #include "Tavrin/PlatformExceptions.h"
 #include "support/FacadeRaised.h"
 
@@ -27,7 +27,7 @@ constexpr uint32_t AccessDenied = 0x41200013;
 TQmfRef<CQmfCfgFile> SmallFile()
 {
     return CfgFromText("file system;\nversion 3;\nminreadgroup 0;\nminwritegroup 0;\n"
-                        "dataversion 7;\nlicense 0;\n{\n    string motd=\"hello\";\n}\n");
+                       "dataversion 7;\nlicense 0;\n{\n    string motd=\"hello\";\n}\n");
 }
 
 std::string Motd(CfgFile& File)
@@ -37,10 +37,10 @@ std::string Motd(CfgFile& File)
 
 std::string AlarmText(const SsiAlarmData& A)
 {
-    return std::to_string(A.Key().Code()) + "/" + std::to_string(uint32_t(A.Key().Module())) +
-           "/" + std::to_string(A.Key().Location()) + " L" +
-           std::to_string(uint32_t(A.Level())) + " " + std::to_string(A.CreateTimestamp()) + " " +
-           std::to_string(A.ChangeTimestamp()) + " x" + std::to_string(A.Count());
+    return std::to_string(A.Key().Code()) + "/" + std::to_string(uint32_t(A.Key().Module())) + "/" +
+           std::to_string(A.Key().Location()) + " L" + std::to_string(uint32_t(A.Level())) + " " +
+           std::to_string(A.CreateTimestamp()) + " " + std::to_string(A.ChangeTimestamp()) + " x" +
+           std::to_string(A.Count());
 }
 
 SsiAlarm TopBitAlarm()
@@ -106,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         OperationCase{"GetFile",
                       [](SsiClient& C) {
                           auto FileP = C.GetFile("system", true);
-                          return FileP->Name() + " " + std::to_string(FileP->DataVersion()) +
-                                 " " + Motd(*FileP);
+                          return FileP->Name() + " " + std::to_string(FileP->DataVersion()) + " " +
+                                 Motd(*FileP);
                       },
                       "00 system f1", AnswerFile(SmallFile()), "system 7 hello"},
         OperationCase{"GetFileWithoutLock",
@@ -161,29 +161,27 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       "14 v3", AnswerGeneral(0), "ok"},
         OperationCase{"GetComputerIndex",
-                      [](SsiClient& C) { return std::to_string(C.GetComputerIndex()); },
-                      "13 v0", AnswerCompIndex(0xFFFFFFFE), "4294967294"},
+                      [](SsiClient& C) { return std::to_string(C.GetComputerIndex()); }, "13 v0",
+                      AnswerCompIndex(0xFFFFFFFE), "4294967294"},
         OperationCase{"GetCompatibilityNumber",
                       [](SsiClient& C) { return std::to_string(C.GetCompatibilityNumber()); },
                       "16 v0", AnswerCompatibility(2), "2"},
-        OperationCase{"VerifyUserAccessGroup",
-                      [](SsiClient& C) {
-                          return std::to_string(uint32_t(C.VerifyUserAccessGroup()));
-                      },
-                      "20 v0", AnswerUserGroup(12), "12"},
+        OperationCase{
+            "VerifyUserAccessGroup",
+            [](SsiClient& C) { return std::to_string(uint32_t(C.VerifyUserAccessGroup())); },
+            "20 v0", AnswerUserGroup(12), "12"},
         OperationCase{"ChangePasswordOf32Characters",
                       [](SsiClient& C) {
                           C.ChangePassword("old-pass", std::string(32, 'n'));
                           return std::string("ok");
                       },
                       "15 old-pass/" + std::string(32, 'n') + " f0", AnswerGeneral(0), "ok"},
-        OperationCase{"GetErrorText",
-                      [](SsiClient& C) { return C.GetErrorText(0x41200001); },
+        OperationCase{"GetErrorText", [](SsiClient& C) { return C.GetErrorText(0x41200001); },
                       "0E v41200001 v409", AnswerMessage("System file not found"),
                       "System file not found", false},
-        OperationCase{"GetErrorTextCutTo127",
-                      [](SsiClient& C) { return C.GetErrorText(5); }, "0E v5 v409",
-                      AnswerMessage(std::string(200, 't')), std::string(127, 't'), false},
+        OperationCase{"GetErrorTextCutTo127", [](SsiClient& C) { return C.GetErrorText(5); },
+                      "0E v5 v409", AnswerMessage(std::string(200, 't')), std::string(127, 't'),
+                      false},
         OperationCase{"SystemPause",
                       [](SsiClient& C) {
                           C.SystemPause();
@@ -273,8 +271,7 @@ class SsiArguments : public SsiFacade, public testing::WithParamInterface<Argume
 TEST_P(SsiArguments, AreRefusedBeforeAnythingIsSent)
 {
     const ArgumentCase& C = GetParam();
-    QmTest::ExpectArgumentError([&] { C.Call(*m_ClientP); }, C.OutOfRange, C.ParamName,
-                                C.Message);
+    QmTest::ExpectArgumentError([&] { C.Call(*m_ClientP); }, C.OutOfRange, C.ParamName, C.Message);
     // The server sees the next request first.
     Answer(AnswerCompIndex(1));
     EXPECT_EQ(m_ClientP->GetComputerIndex(), 1);
@@ -308,11 +305,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "oldPassword", "oldPassword must be 32 characters or less.", true},
         ArgumentCase{"ChangePasswordNewLong", [](SsiClient& C) { C.ChangePassword("o", Long33); },
                      "newPassword", "newPassword must be 32 characters or less.", true},
-        ArgumentCase{"GetErrorTextNegative", [](SsiClient& C) { C.GetErrorText(-1); },
-                     "errorCode", "errorCode must be non-negative.", true},
-        ArgumentCase{"BackupSystem",
-                     [](SsiClient& C) { C.BackupSystem(nullptr, ModuleMask::All); }, "uRL",
-                     "uRL cannot be null.", false},
+        ArgumentCase{"GetErrorTextNegative", [](SsiClient& C) { C.GetErrorText(-1); }, "errorCode",
+                     "errorCode must be non-negative.", true},
+        ArgumentCase{"BackupSystem", [](SsiClient& C) { C.BackupSystem(nullptr, ModuleMask::All); },
+                     "uRL", "uRL cannot be null.", false},
         ArgumentCase{"RestoreSystem",
                      [](SsiClient& C) { C.RestoreSystem(nullptr, ModuleMask::Core); }, "uRL",
                      "uRL cannot be null.", false}),

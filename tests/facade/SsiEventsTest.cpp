@@ -30,10 +30,9 @@ TEST_F(SsiFacade, FileEventsMapTheirActionAndWidenTheDataVersionWithSign)
     SendEvent(FileEventPdu("devices", 9, 0xFFFFFFFF)); // no such action: FileDel
     SendEvent(FileEventPdu("zones", 5, 0x80000000));
     ASSERT_TRUE(m_RaisedP->WaitCount(4));
-    EXPECT_EQ(m_RaisedP->Lines(),
-              (std::vector<std::string>{"ConnectEvent", "FileEvent system 4 7",
-                                        "FileEvent devices 0 -1",
-                                        "FileEvent zones 5 -2147483648"}));
+    EXPECT_EQ(m_RaisedP->Lines(), (std::vector<std::string>{"ConnectEvent", "FileEvent system 4 7",
+                                                            "FileEvent devices 0 -1",
+                                                            "FileEvent zones 5 -2147483648"}));
 }
 
 TEST_F(SsiFacade, ModuleEventsOfTheRedundancyStatesAreNotRaised)
@@ -43,8 +42,8 @@ TEST_F(SsiFacade, ModuleEventsOfTheRedundancyStatesAreNotRaised)
     SendEvent(ModuleEventPdu(5, 9));
     SendEvent(ModuleEventPdu(0xFFFFFFF0, 8));
     ASSERT_TRUE(m_RaisedP->WaitFor("ModuleEvent -16 8"));
-    EXPECT_EQ(m_RaisedP->Lines(), (std::vector<std::string>{"ConnectEvent", "ModuleEvent 3 3",
-                                                            "ModuleEvent -16 8"}));
+    EXPECT_EQ(m_RaisedP->Lines(),
+              (std::vector<std::string>{"ConnectEvent", "ModuleEvent 3 3", "ModuleEvent -16 8"}));
 }
 
 TEST_F(SsiFacade, AlarmEventsWidenTheirNumbersWithSign)

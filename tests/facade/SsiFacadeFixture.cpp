@@ -41,15 +41,15 @@ std::string RequestFields(CTriPdu& Request)
     if (auto* P = dynamic_cast<CQmfPdu_String*>(&Request))
         Text += std::string(P->StringP()) + " f" + std::to_string(P->Flag());
     else if (auto* P2 = dynamic_cast<CQmfPdu_2String*>(&Request))
-        Text += std::string(P2->String1P()) + "/" + P2->String2P() + " f" +
-                std::to_string(P2->Flag());
+        Text +=
+            std::string(P2->String1P()) + "/" + P2->String2P() + " f" + std::to_string(P2->Flag());
     else if (auto* V = dynamic_cast<CQmfPdu_1Value*>(&Request))
         Text += "v" + Hex(V->Value());
     else if (auto* V2 = dynamic_cast<CQmfPdu_2Value*>(&Request))
         Text += "v" + Hex(V2->Value1()) + " v" + Hex(V2->Value2());
     else if (auto* L = dynamic_cast<CQmfPdu_LongStringAndValue*>(&Request))
-        Text += std::string(L->StringP()) + " f" + std::to_string(L->Flag()) + " v" +
-                Hex(L->Value());
+        Text +=
+            std::string(L->StringP()) + " f" + std::to_string(L->Flag()) + " v" + Hex(L->Value());
     else if (auto* K = dynamic_cast<CSsiPdu_Req_AlmClr*>(&Request)) {
         SsiAlarmKey Key{};
         K->Value(&Key);
@@ -137,26 +137,24 @@ void SsiFacade::SetUp()
                               return FactoryP->NewPdu(PduID, PduLen, OdaLen, nullptr);
                           }};
     m_Kit = std::make_unique<CKitServer>(Protocol);
-    m_Kit->OnRequest(
-        [this](CKitSession&, TQmfRef<CTriPdu> PduP, TQmfRef<CTriRspTx> RspP, bool) {
-            if (!RspP) return;
-            AnswerFn Fn;
-            {
-                std::lock_guard<std::mutex> Guard(m_Lock);
-                m_Requests.push_back({PduP->PduID(), RequestFields(*PduP), PduP->OdaP()});
-                Fn = m_Answer;
-                if (!Fn) m_Held.push_back(RspP);
-                m_Cv.notify_all();
-            }
-            if (Fn) Fn(m_PoolP, *PduP, RspP);
-        });
+    m_Kit->OnRequest([this](CKitSession&, TQmfRef<CTriPdu> PduP, TQmfRef<CTriRspTx> RspP, bool) {
+        if (!RspP) return;
+        AnswerFn Fn;
+        {
+            std::lock_guard<std::mutex> Guard(m_Lock);
+            m_Requests.push_back({PduP->PduID(), RequestFields(*PduP), PduP->OdaP()});
+            Fn = m_Answer;
+            if (!Fn) m_Held.push_back(RspP);
+            m_Cv.notify_all();
+        }
+        if (Fn) Fn(m_PoolP, *PduP, RspP);
+    });
     m_Address = QmTest::ServeOnOwnLoopback([&](const std::string& A) {
         return m_Kit->Serve(SystemTcpPort, TriServer_Tcp, nullptr, A.c_str()) == 0;
     });
     ASSERT_FALSE(m_Address.empty());
-    m_ClientP =
-        std::make_unique<SsiClient>(m_Address, "ops", "secret", ModuleType::System,
-                                    TransportType::Tcp);
+    m_ClientP = std::make_unique<SsiClient>(m_Address, "ops", "secret", ModuleType::System,
+                                            TransportType::Tcp);
     m_RaisedP = std::make_unique<QmTest::CRaised>(*m_ClientP);
     m_ClientP->Connect();
     ASSERT_TRUE(m_RaisedP->WaitFor("ConnectEvent"));

@@ -2,6 +2,7 @@
 // the 128-entry limit, the user fields, a subscriber in another process that sees the
 // publisher's changes, the owner-only section, views of missing or malformed sections, and
 // disposal.
+#include "Tavrin/SystemView.h"
 #include "Qmf/CQmfCfgFile.h"
 #include "Qmf/CQmfCfgNode.h"
 #include "Qmf/CQmfCfgValue.h"
@@ -10,7 +11,6 @@
 #include "Tavrin/CfgFile.h"
 #include "Tavrin/GeneralException.h"
 #include "Tavrin/PlatformExceptions.h"
-#include "Tavrin/SystemView.h"
 #include "facade/SystemViewImage.h"
 #include "support/FacadeRaised.h"
 
@@ -50,7 +50,8 @@ std::unique_ptr<CfgFile> SystemFile(const std::vector<ComputerSpec>& Computers)
     for (const ComputerSpec& C : Computers) {
         CQmfCfgNode* ComputerP = NodeP->AddChild(C.Index % 2 ? "Computer" : "computer", C.Index);
         if (C.Master) *ComputerP->AddValue("Master") = true;
-        if (C.PrimaryEsn >= 0) *ComputerP->AddChild("Primary")->AddValue("Esn") = uint32_t(C.PrimaryEsn);
+        if (C.PrimaryEsn >= 0)
+            *ComputerP->AddChild("Primary")->AddValue("Esn") = uint32_t(C.PrimaryEsn);
         if (C.RedundantEsn >= 0)
             *ComputerP->AddChild("Redundant")->AddValue("Esn") = uint32_t(C.RedundantEsn);
     }
@@ -87,11 +88,10 @@ std::unique_ptr<SystemView_Pub> Publish(const std::string& Name,
                                         const std::vector<ComputerSpec>& Computers)
 {
     auto SystemP = SystemFile(Computers);
-    auto ComputersP = ComputersFile({{10, "http://a.example"}, {11, "HTTP://B.example"},
-                                     {20, "http://c.example"}});
+    auto ComputersP = ComputersFile(
+        {{10, "http://a.example"}, {11, "HTTP://B.example"}, {20, "http://c.example"}});
     auto MessagesP = MessageFile();
-    return std::make_unique<SystemView_Pub>(Name, SystemP.get(), ComputersP.get(),
-                                            MessagesP.get());
+    return std::make_unique<SystemView_Pub>(Name, SystemP.get(), ComputersP.get(), MessagesP.get());
 }
 
 const std::vector<ComputerSpec> ThreeEntries = {{1, true, 10, 11}, {2, false, 20, -1}};
@@ -227,9 +227,9 @@ void WriteLine(int Fd, const std::string& Line)
     try {
         SystemView_Sub View(Name);
         auto Read = [&] {
-            return View.UserID() + "|" + View.UserPW() + "|" +
-                   std::to_string(View.HostCount()) + "|" + View.HostByEsn(20)->Url() + "|" +
-                   View.ErrorMessage(-1) + "|" + View.AlarmMessage(7);
+            return View.UserID() + "|" + View.UserPW() + "|" + std::to_string(View.HostCount()) +
+                   "|" + View.HostByEsn(20)->Url() + "|" + View.ErrorMessage(-1) + "|" +
+                   View.AlarmMessage(7);
         };
         const std::string First = Read();
         const std::string FirstOut = First + "\n";
@@ -264,8 +264,7 @@ TEST(SystemView, ASubscriberInAnotherProcessReadsThePublishersImageLive)
     }
     ::close(Up[1]);
     ::close(Down[0]);
-    EXPECT_EQ(ReadLine(Up[0]),
-              "first|secret-1|3|http://c.example|minus one|seven");
+    EXPECT_EQ(ReadLine(Up[0]), "first|secret-1|3|http://c.example|minus one|seven");
     ViewP->SetUserID("second");
     WriteLine(Down[1], "go");
     EXPECT_EQ(ReadLine(Up[0]), "second|secret-1|3|http://c.example|minus one|seven");
@@ -315,8 +314,8 @@ TEST(SystemView, MissingOrTooSmallSectionsAreRefused)
 TEST(SystemView, CountsAndTextsOfAHostileImageAreBoundedByTheSection)
 {
     const std::string Name = ViewName("hostile");
-    TQmfRef<CQmfProcBuf> BufP = CQmfProcBuf::Create(SystemView::SectionName(Name).c_str(),
-                                                    sizeof(SystemViewHead) + 128);
+    TQmfRef<CQmfProcBuf> BufP =
+        CQmfProcBuf::Create(SystemView::SectionName(Name).c_str(), sizeof(SystemViewHead) + 128);
     ASSERT_TRUE(BufP);
     auto& Head = *reinterpret_cast<SystemViewHead*>(BufP->DataP());
     std::memset(BufP->DataP(), 'A', BufP->Size());
@@ -342,10 +341,10 @@ TEST(SystemView, DisposedViewsAndEntriesRaiseObjectDisposed)
     ViewP->Dispose();
     ViewP->Dispose();
     const std::vector<std::function<void()>> Calls = {
-        [&] { ViewP->UserID(); },          [&] { ViewP->HostCount(); },
-        [&] { ViewP->Host(0); },           [&] { ViewP->HostByUrl("x"); },
-        [&] { ViewP->MasterHost(true); },  [&] { ViewP->ErrorMessage(5); },
-        [&] { ViewP->SetUserID("x"); },    [&] { ViewP->SetUserLevel({}); },
+        [&] { ViewP->UserID(); },         [&] { ViewP->HostCount(); },
+        [&] { ViewP->Host(0); },          [&] { ViewP->HostByUrl("x"); },
+        [&] { ViewP->MasterHost(true); }, [&] { ViewP->ErrorMessage(5); },
+        [&] { ViewP->SetUserID("x"); },   [&] { ViewP->SetUserLevel({}); },
     };
     for (size_t i = 0; i < Calls.size(); ++i) {
         SCOPED_TRACE("call " + std::to_string(i));
@@ -377,8 +376,8 @@ TEST(SystemView, PublisherRefusesNullArguments)
                           Case{"n", SystemP.get(), nullptr, MessagesP.get(), "ComputersFile"},
                           Case{"n", SystemP.get(), ComputersP.get(), nullptr, "MessageFile"}}) {
         QmTest::ExpectArgumentError(
-            [&] { SystemView_Pub View(C.Name, C.System, C.Computers, C.Messages); }, false,
-            C.Param, std::string(C.Param) + " cannot be null.");
+            [&] { SystemView_Pub View(C.Name, C.System, C.Computers, C.Messages); }, false, C.Param,
+            std::string(C.Param) + " cannot be null.");
     }
     EXPECT_THROW(SystemView_Sub View(nullptr), ArgumentNullException);
 }

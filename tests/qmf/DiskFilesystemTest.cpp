@@ -3,8 +3,8 @@
 #include "Qmf/CQmfDiskFilesystem.h"
 #include "Qmf/CQmfLogFile.h"
 #include "support/CCollectingReader.h"
-#include "support/TempDir.h"
 #include "support/LogFileKit.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 

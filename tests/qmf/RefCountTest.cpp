@@ -55,7 +55,9 @@ TEST(TQmfRef, NullAssignmentReleasesAndNullDestructionIsHarmless)
     A = static_cast<Counted*>(nullptr);
     EXPECT_EQ(Deleted, 1);
     EXPECT_TRUE(A == nullptr);
-    { TQmfRef<Counted> Empty; }
+    {
+        TQmfRef<Counted> Empty;
+    }
     TQmfRef<Counted> C(new Counted(&Deleted));
     A = C;
     EXPECT_EQ(C->RefCount(), 2u);
@@ -136,7 +138,8 @@ TEST(QmfAssert, PrintsBothLinesOnStdoutAndAborts)
     close(Pipe[1]);
     std::string Out;
     char Buf[256];
-    for (ssize_t n; (n = read(Pipe[0], Buf, sizeof Buf)) > 0;) Out.append(Buf, n);
+    for (ssize_t n; (n = read(Pipe[0], Buf, sizeof Buf)) > 0;)
+        Out.append(Buf, n);
     close(Pipe[0]);
     int Status = 0;
     waitpid(Child, &Status, 0);

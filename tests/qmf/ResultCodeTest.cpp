@@ -23,12 +23,11 @@ TEST(ResultCodes, EveryCodeFollowsTheLayoutOfItsFamily)
         const QmfCodeEntry* (*Entries)(size_t*);
         uint32_t Digit;
     };
-    for (const Family& F :
-         {Family{QmfErrorCodeEntries, 0}, Family{ZerERErrorCodeEntries, 1},
-          Family{SsiErrorCodeEntries, 2}, Family{BmiErrorCodeEntries, 3},
-          Family{CmiErrorCodeEntries, 7}, Family{DpiErrorCodeEntries, 8},
-          Family{SqiErrorCodeEntries, 9}, Family{SdiErrorCodeEntries, 0xA},
-          Family{FspErrorCodeEntries, 0xB}}) {
+    for (const Family& F : {Family{QmfErrorCodeEntries, 0}, Family{ZerERErrorCodeEntries, 1},
+                            Family{SsiErrorCodeEntries, 2}, Family{BmiErrorCodeEntries, 3},
+                            Family{CmiErrorCodeEntries, 7}, Family{DpiErrorCodeEntries, 8},
+                            Family{SqiErrorCodeEntries, 9}, Family{SdiErrorCodeEntries, 0xA},
+                            Family{FspErrorCodeEntries, 0xB}}) {
         size_t Count = 0;
         const QmfCodeEntry* TableP = F.Entries(&Count);
         ASSERT_GT(Count, 1u);

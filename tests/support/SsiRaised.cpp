@@ -16,11 +16,10 @@ CRaised::CRaised(SsiClient& Client)
         Add("FileEvent " + A->FileName() + " " + std::to_string(uint32_t(A->Action())) + " " +
             std::to_string(A->DataVersion()));
     });
-    Client.ModuleEvent.Add(
-        [this](SsiClient&, const std::shared_ptr<SsiClient::ModuleEventArgs>& A) {
-            Add("ModuleEvent " + std::to_string(A->Key()) + " " +
-                std::to_string(uint32_t(A->State())));
-        });
+    Client.ModuleEvent.Add([this](SsiClient&,
+                                  const std::shared_ptr<SsiClient::ModuleEventArgs>& A) {
+        Add("ModuleEvent " + std::to_string(A->Key()) + " " + std::to_string(uint32_t(A->State())));
+    });
     Client.AlarmEvent.Add([this](SsiClient&, const std::shared_ptr<SsiClient::AlarmEventArgs>& A) {
         {
             std::lock_guard<std::mutex> Guard(m_Lock);

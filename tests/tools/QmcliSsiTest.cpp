@@ -43,8 +43,8 @@ protected:
             << "\"; u32 group=2; }\n"
                "    node account[3] { string user=\"pw\"; string password=\""
             << PwPw << "\"; }\n}\n";
-        m_Address = StartQmsim(m_Dir.File("sim"), {"--accounts", m_Dir.File("accounts.cfg")},
-                               &m_SimP);
+        m_Address =
+            StartQmsim(m_Dir.File("sim"), {"--accounts", m_Dir.File("accounts.cfg")}, &m_SimP);
         ASSERT_FALSE(m_Address.empty());
     }
 
@@ -87,8 +87,8 @@ protected:
 struct CommandCase
 {
     std::vector<std::string> Args;
-    std::string Text;        // a part of the text output
-    std::string JsonKey;     // a member of the JSON result
+    std::string Text;    // a part of the text output
+    std::string JsonKey; // a member of the JSON result
     nlohmann::json JsonValue;
 
     friend void PrintTo(const CommandCase& C, std::ostream* OutP)
@@ -104,7 +104,9 @@ TEST_F(QmcliSsi, ValueAndControlCommandsInTextAndJson)
         {{"index"}, "computer index 1\n", "computerIndex", 1},
         {{"compat"}, "compatibility number 2\n", "compatibilityNumber", 2},
         {{"group"}, "user group 12 (UserGroup_Root)\n", "name", "UserGroup_Root"},
-        {{"errtext", "0x41200000"}, "0x41200000: File locked by another session.\n", "text",
+        {{"errtext", "0x41200000"},
+         "0x41200000: File locked by another session.\n",
+         "text",
          "File locked by another session."},
         {{"errtext", "32767"}, "0x00007FFF: Unknown Error\n", "code", 32767},
         {{"pause"}, "pause: done\n", "command", "pause"},
@@ -139,11 +141,11 @@ TEST_F(QmcliSsi, RefusalsExitWith1AndNameTheirCode)
     const RefusalCase Cases[] = {
         {{"failback"}, "failback: FallbackNotPossible (0x41200021)", 0x41200021},
         {{"files", "get", "nosuch"}, "files get: FileNotFound (0x41200001)", 0x41200001},
-        {{"files", "release", "system"}, "files release: FileNotLocked (0x41200002)",
-         0x41200002},
+        {{"files", "release", "system"}, "files release: FileNotLocked (0x41200002)", 0x41200002},
         {{"files", "delete", "status"}, "files delete: AccessDenied (0x41200013)", 0x41200013},
         {{"alarms", "clear", "0x80000001", "System", "0"},
-         "alarms clear: AlarmNotFound (0x41200006)", 0x41200006},
+         "alarms clear: AlarmNotFound (0x41200006)",
+         0x41200006},
         {{"alarms", "clear", "nonsense"}, "an alarm is given as its 12-digit key", 0},
         {{"alarms", "test", "severe"}, "level 'severe': one of Clear, Info", 0},
         {{"errtext", "-1"}, "errtext: errorCode must be non-negative.", 0},
@@ -194,7 +196,8 @@ TEST_F(QmcliSsi, ASystemFileIsFetchedEditedAndPutBack)
     const nlohmann::json Doc = Again.Json();
     EXPECT_EQ(Doc["header"]["dataVersion"], 2);
     EXPECT_TRUE(Has(Doc["text"].get<std::string>(), "string motd=\"edited with qmcli\";"));
-    EXPECT_TRUE(Has(Ssi({"files", "get", "system"}).Out, "    string motd=\"edited with qmcli\";\n"));
+    EXPECT_TRUE(
+        Has(Ssi({"files", "get", "system"}).Out, "    string motd=\"edited with qmcli\";\n"));
 
     // A new file from an image under another name, and its deletion.
     ASSERT_EQ(Ssi({"files", "get", "system", "--image", "-o", "copy.img"}).ExitCode, 0);
@@ -224,8 +227,7 @@ TEST_F(QmcliSsi, ALockBelongsToTheSessionThatTookIt)
 
 TEST_F(QmcliSsi, TestAlarmsAreRaisedListedAndCleared)
 {
-    EXPECT_EQ(Ssi({"alarms", "test", "critical"}).Out,
-              "raised a test alarm of level Critical\n");
+    EXPECT_EQ(Ssi({"alarms", "test", "critical"}).Out, "raised a test alarm of level Critical\n");
     ASSERT_EQ(Ssi({"alarms", "test", "2"}).ExitCode, 0);
     const QmcliResult List = Ssi({"alarms", "list"});
     ASSERT_EQ(List.ExitCode, 0) << List.Err;
@@ -239,8 +241,7 @@ TEST_F(QmcliSsi, TestAlarmsAreRaisedListedAndCleared)
 
     EXPECT_EQ(Ssi({"alarms", "clear", "0x80000004", "system", "0"}).Out,
               "cleared alarm 0x80000004 System/0\n");
-    EXPECT_EQ(Ssi({"alarms", "clear", "800000020000"}).Out,
-              "cleared alarm 0x80000002 System/0\n");
+    EXPECT_EQ(Ssi({"alarms", "clear", "800000020000"}).Out, "cleared alarm 0x80000002 System/0\n");
     EXPECT_EQ(Ssi({"alarms", "list"}).Out, "no alarms\n");
 }
 
@@ -257,8 +258,8 @@ TEST_F(QmcliSsi, WatchShowsEventsUntilInterrupted)
     EXPECT_TRUE(WatchP->WaitForLine("FileEvent: system FileLok v1\n")) << WatchP->Out();
     EXPECT_TRUE(WatchP->WaitForLine("FileEvent: system FileRel v1\n")) << WatchP->Out();
     EXPECT_EQ(WatchP->Stop(SIGINT), 0) << WatchP->Err();
-    EXPECT_TRUE(std::regex_search(WatchP->Out(),
-                                  std::regex("\nwatched files, alarms: [0-9]+ events\n$")))
+    EXPECT_TRUE(
+        std::regex_search(WatchP->Out(), std::regex("\nwatched files, alarms: [0-9]+ events\n$")))
         << WatchP->Out();
     EXPECT_EQ(WatchP->Err(), "");
 
@@ -279,8 +280,7 @@ TEST_F(QmcliSsi, WatchShowsEventsUntilInterrupted)
 
 TEST_F(QmcliSsi, PasswdTakesTheNewPasswordFromTheEnvironmentOnly)
 {
-    const QmcliResult R =
-        Ssi({"passwd"}, "pw", PwPw, {{"QUILLMOR_NEW_PASSWORD", "second-Pw-4"}});
+    const QmcliResult R = Ssi({"passwd"}, "pw", PwPw, {{"QUILLMOR_NEW_PASSWORD", "second-Pw-4"}});
     ASSERT_EQ(R.ExitCode, 0) << R.Err;
     EXPECT_EQ(R.Out, "password of pw changed\n");
     EXPECT_FALSE(Has(R.Out + R.Err, "second-Pw-4"));
@@ -301,7 +301,8 @@ TEST_F(QmcliSsi, BackupAndRestoreWaitForTheirOutcome)
 {
     const QmcliResult Backup = Ssi({"backup", "first", "--modules", "System"});
     ASSERT_EQ(Backup.ExitCode, 0) << Backup.Err;
-    EXPECT_EQ(Backup.Out, "backup of modules 0x00000001 to first started\nbackup of first: Success\n");
+    EXPECT_EQ(Backup.Out,
+              "backup of modules 0x00000001 to first started\nbackup of first: Success\n");
     ASSERT_EQ(Ssi({"files", "delete", "computers"}).ExitCode, 0);
     const nlohmann::json Doc = Ssi({"--json", "restore", "first"}).Json();
     EXPECT_EQ(Doc["event"], "SystemRestoreEvent");
@@ -312,10 +313,14 @@ TEST_F(QmcliSsi, BackupAndRestoreWaitForTheirOutcome)
 
 TEST_F(QmcliSsi, CommandLinesThatAreNotSsiCommandsExitWith2)
 {
-    for (const std::vector<std::string>& Args :
-         {std::vector<std::string>{}, {"files"}, {"watch"}, {"watch", "planets"},
-          {"alarms", "clear"}, {"alarms", "clear", "1", "2", "3", "4"}, {"errtext"},
-          {"watch", "files", "--count", "0"}}) {
+    for (const std::vector<std::string>& Args : {std::vector<std::string>{},
+                                                 {"files"},
+                                                 {"watch"},
+                                                 {"watch", "planets"},
+                                                 {"alarms", "clear"},
+                                                 {"alarms", "clear", "1", "2", "3", "4"},
+                                                 {"errtext"},
+                                                 {"watch", "files", "--count", "0"}}) {
         const QmcliResult R = Ssi(Args);
         EXPECT_EQ(R.ExitCode, 2) << R.Err;
         EXPECT_TRUE(Has(R.Err, "qmcli --help")) << R.Err;

@@ -207,20 +207,25 @@ TEST(QmcliDemo, WalksThroughTheSimulatorAndTheClient)
     const QmcliResult R = Run({"demo"});
     ASSERT_EQ(R.ExitCode, 0) << R.Err << R.Out;
     for (const char* Part :
-         {"1. Start the library's transport", "2. Start qmsim in this process",
+         {"1. Start the library's transport",
+          "2. Start qmsim in this process",
           "module ports over TCP and TLS, one account 'demo'",
           "4. Connect to System over TCP (port 50204) as 'demo'\n    ConnectEvent\n",
           "GeneralException: FailCode AlreadyConnected (0x4110020a)",
-          "    BreakEvent\n    ReconnectEvent\n", "DisconnectEvent: Success (0x00000000)",
-          "login refused, BadAccount", "ConnectFailEvent: BadAccount (0x41100203)",
+          "    BreakEvent\n    ReconnectEvent\n",
+          "DisconnectEvent: Success (0x00000000)",
+          "login refused, BadAccount",
+          "ConnectFailEvent: BadAccount (0x41100203)",
           "11. Fetch the system file 'system' and lock it",
           "12. Edit it and put it back, releasing the lock",
           "    FileEvent: system FileMod v2\n    FileEvent: system FileRel v2\n",
           "motd = \"Hello from the demo\", data version 2 (was 1)",
           "    AlarmEvent: 0x80000003 System/0 Major x1",
           "the code is -2147483645 in AlarmEvent and 2147483651 in GetCurrentAlarms()",
-          "    AlarmEvent: 0x80000003 System/0 Clear x1", "    0 alarm(s) current\n",
-          "WCTP: TCP 50220 and TLS 50120 connected and disconnected", "26 logins",
+          "    AlarmEvent: 0x80000003 System/0 Clear x1",
+          "    0 alarm(s) current\n",
+          "WCTP: TCP 50220 and TLS 50120 connected and disconnected",
+          "26 logins",
           "demo done: 18 steps\n"})
         EXPECT_TRUE(Has(R.Out, Part)) << Part << "\n" << R.Out;
     EXPECT_EQ(R.Err, "");
@@ -233,8 +238,10 @@ TEST(QmcliDemo, WalksThroughTheSimulatorAndTheClient)
     EXPECT_EQ(Doc["steps"][7]["events"][0]["code"], 0x41100203);
     const nlohmann::json& Put = Doc["steps"][11]["events"];
     ASSERT_EQ(Put.size(), 3u);
-    EXPECT_EQ(Put[1], (nlohmann::json{{"event", "FileEvent"}, {"file", "system"},
-                                      {"action", "FileMod"}, {"dataVersion", 2}}));
+    EXPECT_EQ(Put[1], (nlohmann::json{{"event", "FileEvent"},
+                                      {"file", "system"},
+                                      {"action", "FileMod"},
+                                      {"dataVersion", 2}}));
     EXPECT_EQ(Doc["steps"][13]["events"][0]["alarms"][0]["code"], -2147483645);
     EXPECT_EQ(Doc["steps"][14]["events"][0]["alarms"][0]["levelName"], "Clear");
     EXPECT_FALSE(Doc["simulator"].empty());

@@ -189,9 +189,9 @@ TEST_F(SsiFacadeSim, ModuleDirAndSystemViewReadTheSimulatorsSystemFiles)
     QmModuleDir Dir;
     Dir.GetModules(Ops.ClientP.get());
     for (const std::vector<std::string>* ListP :
-         {&Dir.RZoneHosts(), &Dir.BsmHosts(), &Dir.CoreHosts(), &Dir.netSCHosts(),
-          &Dir.WebIHosts(), &Dir.EnterpriseHosts(), &Dir.BillXHosts(), &Dir.EncoderHosts(),
-          &Dir.GatewayHosts(), &Dir.MonitorHosts()})
+         {&Dir.RZoneHosts(), &Dir.BsmHosts(), &Dir.CoreHosts(), &Dir.netSCHosts(), &Dir.WebIHosts(),
+          &Dir.EnterpriseHosts(), &Dir.BillXHosts(), &Dir.EncoderHosts(), &Dir.GatewayHosts(),
+          &Dir.MonitorHosts()})
         EXPECT_EQ(*ListP, std::vector<std::string>{Address});
 
     std::unique_ptr<CfgFile> SystemP = Ops->GetFile("system", false);

@@ -185,11 +185,11 @@ TEST_F(SsiServiceFiles, UserGroupsBelowAFilesGroupsMayNotReadOrWriteIt)
     auto AgentP = Connect("agent", AgentPw);
     ASSERT_TRUE(OpsP && AgentP);
     ASSERT_EQ(OpsP->SysFile_Put(CfgFromText("file guarded; version 1; license 0; dataversion 0; "
-                                             "minreadgroup 2; minwritegroup 9; { }"),
+                                            "minreadgroup 2; minwritegroup 9; { }"),
                                 false),
               0u);
     ASSERT_EQ(OpsP->SysFile_Put(CfgFromText("file secret; version 1; license 0; dataversion 0; "
-                                             "minreadgroup 9; minwritegroup 9; { }"),
+                                            "minreadgroup 9; minwritegroup 9; { }"),
                                 false),
               0u);
     TQmfRef<CQmfCfgFile> FileP;

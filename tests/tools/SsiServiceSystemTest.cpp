@@ -322,8 +322,8 @@ TEST_F(SsiServiceSystem, ABackupRestoresTheSystemFilesAsTheyWere)
     auto WatcherP = Connect();
     ASSERT_TRUE(ClientP && WatcherP);
     ASSERT_EQ(ClientP->SysFile_Put(CfgFromText("file note; version 1; license 0; dataversion 0;"
-                                                " minreadgroup 0; minwritegroup 0; "
-                                                "{ string text=\"kept\"; }"),
+                                               " minreadgroup 0; minwritegroup 0; "
+                                               "{ string text=\"kept\"; }"),
                                    false),
               0u);
     uint32_t NoteUid = 0;
@@ -339,8 +339,8 @@ TEST_F(SsiServiceSystem, ABackupRestoresTheSystemFilesAsTheyWere)
     ASSERT_EQ(ClientP->SysFile_Put(FileP, false), 0u);
     ASSERT_EQ(ClientP->SysFile_Del("computers"), 0u);
     ASSERT_EQ(ClientP->SysFile_Put(CfgFromText("file later; version 1; license 0; "
-                                                "dataversion 0; minreadgroup 0; "
-                                                "minwritegroup 0; { }"),
+                                               "dataversion 0; minreadgroup 0; "
+                                               "minwritegroup 0; { }"),
                                    false),
               0u);
     ASSERT_EQ(WatcherP->SysFile_Monitor(true), 0u);
