@@ -4,7 +4,7 @@
 #include "support/CfgTestSupport.h"
 #include "support/FileText.h"
 #include "support/TempDir.h"
-#include "tools/QmcliRun.h"
+#include "support/tools/QmcliRun.h"
 
 #include <gtest/gtest.h>
 

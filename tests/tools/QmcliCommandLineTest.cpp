@@ -2,7 +2,7 @@
 #include "Qmf/QmfLibVersion.h"
 #include "ZerER/TriStart.h"
 #include "support/TempDir.h"
-#include "tools/QmcliRun.h"
+#include "support/tools/QmcliRun.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "Qmf/CQmfManualTime.h"
 #include "support/FileText.h"
 #include "support/TempDir.h"
-#include "tools/QmcliRun.h"
+#include "support/tools/QmcliRun.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "support/FileText.h"
 #include "support/Loopback.h"
 #include "support/TempDir.h"
-#include "tools/ChildProcess.h"
-#include "tools/QmcliRun.h"
-#include "tools/QmsimChild.h"
+#include "support/tools/ChildProcess.h"
+#include "support/tools/QmcliRun.h"
+#include "support/tools/QmsimChild.h"
 
 #include <gtest/gtest.h>
 

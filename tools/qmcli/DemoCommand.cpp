@@ -12,7 +12,7 @@
 #include "qmcli/CliError.h"
 #include "qmcli/ClientSession.h"
 #include "qmcli/Commands.h"
-#include "qmcli/SsiSession.h"
+#include "qmcli/ssi/SsiSession.h"
 #include "qmsim/CSimHost.h"
 
 #include <CLI/CLI.hpp>

@@ -1,0 +1,175 @@
+// The simulated system status interface: its files in the data directory, the routing of each
+// request to its handler, the watching sessions and the events sent to them.
+#include "qmsim/services/ssi/CSimSsiService.h"
+
+#include "Interface/CSsiRspTx.h"
+#include "Interface/SsiResultCodes.h"
+#include "Qmf/CQmfTrashPdu.h"
+#include "ZerER/TriStart.h"
+#include "qmsim/CSimSession.h"
+#include "qmsim/CSimulator.h"
+#include "qmsim/SimFiles.h"
+#include "qmsim/services/ssi/SimSeedFiles.h"
+
+#include <ctime>
+#include <new>
+
+CSimSsiService::CSimSsiService(const SimServiceContext& Context)
+    : m_Sim(Context.Sim), m_PoolP(Context.Sim.PoolP()), m_Factory(m_PoolP),
+      m_Files(Context.DataDir + "/sysfiles"), m_BackupDir(Context.DataDir + "/backups"),
+      m_Messages(Context.DataDir + "/" + CSimMessages::FileNameP),
+      m_Cipher(Context.DataDir + "/" + CSimCipher::FileNameP)
+{
+    SimMakeDirectory(m_BackupDir);
+    for (const std::string* NoteP : {&m_Messages.Note(), &m_Cipher.Note()})
+        if (!NoteP->empty()) m_Sim.Print("qmsim: " + *NoteP);
+    const std::pair<const char*, TQmfRef<CQmfProcBuf>> Seeds[] = {
+        {"system", SimSystemFileImage(Context.Address)},
+        {"computers", SimComputersFileImage(Context.Address)},
+    };
+    for (const auto& [Name, ImageP] : Seeds) {
+        if (m_Files.Exists(Name)) continue;
+        if (m_Files.Write(Name, *ImageP) != 0)
+            throw std::runtime_error(m_Files.PathOf(Name) + ": cannot be written");
+        m_Sim.Print("qmsim: made the system file " + m_Files.PathOf(Name));
+    }
+    WriteStatus();
+}
+
+TQmfRef<CTriPdu> CSimSsiService::NewPdu(CSimSession& Session, uint32_t PduID, uint32_t PduLen,
+                                        uint32_t OdaLen)
+{
+    TQmfRef<CTriPdu> PduP = m_Factory.NewPdu(PduID, PduLen, OdaLen, &Session);
+    if (PduP) return PduP;
+    // A body or data the identifier's class does not take: received into a sink and answered,
+    // so that the connection stays.
+    try {
+        PduP = new (m_PoolP.Get()) CSsiPdu_Unrecognized(PduID);
+    } catch (const std::bad_alloc&) {
+        PduP = m_Factory.TrashPduP();
+    }
+    if (OdaLen) PduP->Attach(m_Factory.TrashOdaP(), true);
+    return PduP;
+}
+
+template <typename PduT, void (CSimSsiService::*Fn)(CSimSession&, PduT&, CTriRspTx&)>
+bool CSimSsiService::Call(CSimSsiService& Self, CSimSession& Session, CTriPdu& Pdu, CTriRspTx& Rsp)
+{
+    auto* RequestP = dynamic_cast<PduT*>(&Pdu);
+    if (!RequestP) return false;
+    (Self.*Fn)(Session, *RequestP, Rsp);
+    return true;
+}
+
+const CSimSsiService::Route CSimSsiService::Routes[] = {
+    {CSsiPdu_Req_FilGet::ID, &Call<CSsiPdu_Req_FilGet, &CSimSsiService::Get>},
+    {CSsiPdu_Req_FilPut::ID, &Call<CSsiPdu_Req_FilPut, &CSimSsiService::Put>},
+    {CSsiPdu_Req_FilLok::ID, &Call<CSsiPdu_Req_FilLok, &CSimSsiService::Lock>},
+    {CSsiPdu_Req_FilRel::ID, &Call<CSsiPdu_Req_FilRel, &CSimSsiService::Release>},
+    {CSsiPdu_Req_FilDel::ID, &Call<CSsiPdu_Req_FilDel, &CSimSsiService::Delete>},
+    {CSsiPdu_Req_FilUid::ID, &Call<CSsiPdu_Req_FilUid, &CSimSsiService::Uid>},
+    {CSsiPdu_Req_FilMon::ID, &Call<CSsiPdu_Req_FilMon, &CSimSsiService::WatchFiles>},
+    {CSsiPdu_Req_ModMon::ID, &Call<CSsiPdu_Req_ModMon, &CSimSsiService::WatchModules>},
+    {CSsiPdu_Req_AlmClr::ID, &Call<CSsiPdu_Req_AlmClr, &CSimSsiService::ClearAlarm>},
+    {CSsiPdu_Req_AlmMon::ID, &Call<CSsiPdu_Req_AlmMon, &CSimSsiService::WatchAlarms>},
+    {CSsiPdu_Req_AlmGet::ID, &Call<CSsiPdu_Req_AlmGet, &CSimSsiService::GetAlarms>},
+    {CSsiPdu_Req_Challenge::ID, &Call<CSsiPdu_Req_Challenge, &CSimSsiService::Challenge>},
+    {CSsiPdu_Req_Encrypt::ID, &Call<CSsiPdu_Req_Encrypt, &CSimSsiService::Encrypt>},
+    {CSsiPdu_Req_Decrypt::ID, &Call<CSsiPdu_Req_Decrypt, &CSimSsiService::Decrypt>},
+    {CSsiPdu_Req_ErrMsg::ID, &Call<CSsiPdu_Req_ErrMsg, &CSimSsiService::ErrorText>},
+    {CSsiPdu_Req_SystemBackup::ID, &Call<CSsiPdu_Req_SystemBackup, &CSimSsiService::Backup>},
+    {CSsiPdu_Req_SystemRestore::ID, &Call<CSsiPdu_Req_SystemRestore, &CSimSsiService::Restore>},
+    {CSsiPdu_Req_GetCompIndex::ID, &Call<CSsiPdu_Req_GetCompIndex, &CSimSsiService::CompIndex>},
+    {CSsiPdu_Req_AlmTest::ID, &Call<CSsiPdu_Req_AlmTest, &CSimSsiService::TestAlarm>},
+    {CSsiPdu_Req_ChangePW::ID, &Call<CSsiPdu_Req_ChangePW, &CSimSsiService::ChangePassword>},
+    {CSsiPdu_Req_GetCompatibilityNumber::ID,
+     &Call<CSsiPdu_Req_GetCompatibilityNumber, &CSimSsiService::Compatibility>},
+    {CSsiPdu_Req_VerifyUserGroup::ID,
+     &Call<CSsiPdu_Req_VerifyUserGroup, &CSimSsiService::UserGroup>},
+    {CSsiPdu_Req_Failback::ID, &Call<CSsiPdu_Req_Failback, &CSimSsiService::Failback>},
+    {CSsiPdu_Req_SystemPause::ID, &Call<CSsiPdu_Req_SystemPause, &CSimSsiService::Pause>},
+    {CSsiPdu_Req_SystemResume::ID, &Call<CSsiPdu_Req_SystemResume, &CSimSsiService::Resume>},
+    {CSsiPdu_Req_SystemShutdown::ID, &Call<CSsiPdu_Req_SystemShutdown, &CSimSsiService::Shutdown>},
+    {CSsiPdu_Req_GpsFactoryReset::ID,
+     &Call<CSsiPdu_Req_GpsFactoryReset, &CSimSsiService::GpsReset>},
+    {CSsiPdu_Req_ForceTransfer::ID, &Call<CSsiPdu_Req_ForceTransfer, &CSimSsiService::Transfer>},
+};
+
+bool CSimSsiService::Answer(CSimSession& Session, CTriPdu& Request, CTriRspTx& Responder)
+{
+    if (dynamic_cast<CSsiPdu_Unrecognized*>(&Request)) return false;
+    if (dynamic_cast<CQmfTrashPdu*>(&Request) || Request.OdaTrunc()) {
+        Respond(Responder, SsiRc::OutOfBuffers);
+        return true;
+    }
+    for (const Route& R : Routes)
+        if (R.PduID == Request.PduID() && R.Call(*this, Session, Request, Responder)) return true;
+    // An answer's or an event's identifier, sent as a request.
+    Respond(Responder, SsiRc::UnexpectedRequest);
+    return true;
+}
+
+void CSimSsiService::Ended(CSimSession& Session)
+{
+    m_Watch.erase(&Session);
+    std::vector<std::string> Held;
+    for (const auto& [Name, HolderP] : m_Locks)
+        if (HolderP == &Session) Held.push_back(Name);
+    for (const std::string& Name : Held) {
+        Session.LogEvent('i', "ssi: lock of '%s' released: the session ended", Name.c_str());
+        Unlock(Name, VersionOf(Name));
+    }
+}
+
+uint32_t CSimSsiService::Now()
+{
+    return uint32_t(std::time(nullptr));
+}
+
+void CSimSsiService::Respond(CTriRspTx& Rsp, uint32_t Result)
+{
+    Respond<CSsiRspTx_General>(Rsp, Result);
+}
+
+template <typename MakeFn>
+void CSimSsiService::ToWatchers(bool Watch::*Flag, CSimSession* OnlyP, MakeFn Make)
+{
+    for (const auto& [SessionP, W] : m_Watch) {
+        if (!(W.*Flag) || (OnlyP && SessionP != OnlyP)) continue;
+        try {
+            if (TQmfRef<CTriPdu> EventP = Make()) SessionP->PostReq(EventP, nullptr);
+        } catch (const std::bad_alloc&) {
+            // An event that cannot be made is not sent.
+        }
+    }
+}
+
+void CSimSsiService::FileEvent(const std::string& Name, SsiSysFileAction Action, uint32_t Version,
+                               CSimSession* OnlyP)
+{
+    ToWatchers(&Watch::Files, OnlyP, [&] {
+        return TQmfRef<CTriPdu>(new (m_PoolP.Get()) CSsiPdu_Evt_FilEvent(
+            Name.c_str(), uint8_t(Action), Version, DummyArg{}, Tri_CurrentTime()));
+    });
+}
+
+void CSimSsiService::ModuleEvents(const std::vector<CSimSystemState::ModuleChange>& Changes,
+                                  CSimSession* OnlyP)
+{
+    for (const CSimSystemState::ModuleChange& Change : Changes) {
+        ToWatchers(&Watch::Modules, OnlyP, [&] {
+            return TQmfRef<CTriPdu>(new (m_PoolP.Get()) CSsiPdu_Evt_ModEvent(
+                Change.first, Change.second, DummyArg{}, Tri_CurrentTime()));
+        });
+    }
+}
+
+void CSimSsiService::AlarmEvent(const SsiAlarm& Alarm)
+{
+    ToWatchers(&Watch::Alarms, nullptr, [&] {
+        TQmfRef<CSsiAlarmSummary> SummaryP = SimAlarmSummary({Alarm}, m_PoolP.Get());
+        if (!SummaryP || !SummaryP->Encode()) return TQmfRef<CTriPdu>();
+        return TQmfRef<CTriPdu>(new (m_PoolP.Get()) CSsiPdu_Evt_NewAlm(
+            0, TQmfRef<CTriOda>(SummaryP.Get()), DummyArg{}, Tri_CurrentTime()));
+    });
+}
