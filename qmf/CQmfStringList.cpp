@@ -9,7 +9,7 @@ namespace {
 
 CTriOda* NewSegment(uint32_t Size, CQmfPool* PoolP)
 {
-    return PoolP ? new (PoolP) CQmfSegOda(Size, PoolP) : new CQmfSegOda(Size, nullptr);
+    return QmfPoolNew<CQmfSegOda>(PoolP, Size, PoolP);
 }
 
 } // namespace

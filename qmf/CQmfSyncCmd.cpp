@@ -7,8 +7,20 @@
 uint32_t CQmfSyncCmd::PostAndWait(CQmfActor& Actor)
 {
     TQmfRef<CQmfCommand> HoldP(this);
-    if (Actor.InMyThread()) return Run();
-    Actor.Qi(this);
+    Start(Actor);
+    return Wait();
+}
+
+void CQmfSyncCmd::Start(CQmfActor& Actor)
+{
+    if (Actor.InMyThread())
+        Complete(Run());
+    else
+        Actor.Qi(this);
+}
+
+uint32_t CQmfSyncCmd::Wait()
+{
     std::unique_lock<std::mutex> Lock(m_Mutex);
     m_Done.wait(Lock, [this] { return m_Completed; });
     return m_Result;

@@ -128,8 +128,7 @@ void CQmfTicker::PostTicks(uint32_t TickNum)
         // carries the next number.
         CQmfTickerTick* TickP = nullptr;
         try {
-            TickP = m_PoolP ? new (m_PoolP.Get()) CQmfTickerTick(HandlerP, TickNum)
-                            : new CQmfTickerTick(HandlerP, TickNum);
+            TickP = QmfPoolNew<CQmfTickerTick>(m_PoolP.Get(), HandlerP, TickNum);
         } catch (const std::bad_alloc&) {
             continue;
         }

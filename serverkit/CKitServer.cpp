@@ -1,7 +1,6 @@
 // The test server kit: the factory, its sessions, scripted answers and faults.
 #include "serverkit/CKitServer.h"
 
-#include "Qmf/CQmfSyncCmd.h"
 #include "Qmf/QmfResultCodes.h"
 #include "ZerER/CTriHandler.h"
 #include "ZerER/CTriPortService.h"
@@ -17,22 +16,6 @@
 namespace {
 
 constexpr size_t MaxEndedSessions = 256;
-
-class CKitFnCmd : public CQmfSyncCmd
-{
-public:
-    explicit CKitFnCmd(const std::function<void()>& Fn) : m_Fn(Fn) {}
-
-protected:
-    uint32_t Run() override
-    {
-        m_Fn();
-        return 0;
-    }
-
-private:
-    std::function<void()> m_Fn;
-};
 
 // An answer held back for a while on a reactor timer of the task.
 class CKitLater : public ACE_Event_Handler
@@ -187,10 +170,7 @@ void CKitServer::RequirePassword(const char* PasswordP)
 
 void CKitServer::OnTask(const std::function<void()>& Fn)
 {
-    CTriTaskLock Lock;
-    if (!Lock.TaskP()) return;
-    TQmfRef<CKitFnCmd> CmdP(new CKitFnCmd(Fn));
-    CmdP->PostAndWait(*Lock.TaskP());
+    Tri_RunOnTask(Fn);
 }
 
 void CKitServer::AnswerLater(TQmfRef<CTriRspTx> RspP, TQmfRef<CTriPdu> PduP, uint32_t Ms)

@@ -30,17 +30,6 @@ std::map<uint16_t, TQmfRef<CTriPortService>>& PortMap()
     return Ports;
 }
 
-// Runs the command on the task and waits; Stopped without a running task.
-uint32_t RunOnTask(CQmfSyncCmd* CmdP)
-{
-    TQmfRef<CQmfCommand> HoldP(CmdP);
-    // The wait ends when the task runs or refuses the command, also when it stops meanwhile:
-    // its thread discards what is still queued before Tri_Stop waits for this lock.
-    CTriTaskLock Lock;
-    if (!Lock.TaskP()) return TriRc::Stopped;
-    return CmdP->PostAndWait(*Lock.TaskP());
-}
-
 } // namespace
 
 CTriPortService::CTriPortService(uint16_t Port, TriServerType Type, const char* McAddressP,
@@ -231,17 +220,17 @@ uint32_t CTriPortService::_CastEvt(const uint8_t* Tag, TQmfRef<CTriPdu> PduP)
 
 uint32_t CTriPortService::Revoke(bool Stop)
 {
-    return RunOnTask(new CRevokeProtocolCmd(this, true, 0, Stop));
+    return Tri_RunOnTask(new CRevokeProtocolCmd(this, true, 0, Stop));
 }
 
 uint32_t CTriPortService::Revoke(const uint8_t* Tag, bool Stop)
 {
-    return RunOnTask(new CRevokeProtocolCmd(this, false, TagKey(Tag), Stop));
+    return Tri_RunOnTask(new CRevokeProtocolCmd(this, false, TagKey(Tag), Stop));
 }
 
 uint32_t CTriPortService::ServeProtocol(CTriServerFactory* FactoryP, const TriConfig* ConfigP)
 {
-    return RunOnTask(new CServeProtocolCmd(this, FactoryP, ConfigP));
+    return Tri_RunOnTask(new CServeProtocolCmd(this, FactoryP, ConfigP));
 }
 
 uint32_t CTriPortService::CastEvt(const uint8_t* Tag, TQmfRef<CTriPdu> PduP)
@@ -261,7 +250,7 @@ uint32_t CTriPortService::SetCastAddr(const char* AddressP)
 
 uint32_t CTriPortService::SetCastAddr(const ACE_INET_Addr& Address)
 {
-    return RunOnTask(new CSetCastCmd(this, Address));
+    return Tri_RunOnTask(new CSetCastCmd(this, Address));
 }
 
 uint32_t CServePortCmd::Run()
@@ -283,7 +272,7 @@ uint32_t Tri_ServePort(uint16_t Port, TriServerType Type, TQmfRef<CTriService>* 
 {
     TQmfRef<CServePortCmd> CmdP(
         new CServePortCmd(Port, Type, McAddressP, TopicLoggerP, MainLoggerP, BindHostP));
-    const uint32_t Result = RunOnTask(CmdP);
+    const uint32_t Result = Tri_RunOnTask(CmdP);
     if (Result == 0 && ServicePP) *ServicePP = CmdP->m_ServiceP;
     return Result;
 }

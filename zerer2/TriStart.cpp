@@ -28,24 +28,40 @@ std::atomic<CTriTask*> g_TaskP{nullptr};
 class CSslCmd : public CQmfSyncCmd
 {
 public:
-    CSslCmd(CTriTask* TaskP, const char* CertFileP, const char* KeyFileP)
-        : m_TaskP(TaskP), m_HasCert(CertFileP), m_HasKey(KeyFileP),
-          m_Cert(CertFileP ? CertFileP : ""), m_Key(KeyFileP ? KeyFileP : "")
+    CSslCmd(const char* CertFileP, const char* KeyFileP)
+        : m_HasCert(CertFileP), m_HasKey(KeyFileP), m_Cert(CertFileP ? CertFileP : ""),
+          m_Key(KeyFileP ? KeyFileP : "")
     {
     }
 
 protected:
     uint32_t Run() override
     {
-        m_TaskP->ConfigureSsl(m_HasCert ? m_Cert.c_str() : nullptr,
-                              m_HasKey ? m_Key.c_str() : nullptr);
+        Tri_TaskP()->ConfigureSsl(m_HasCert ? m_Cert.c_str() : nullptr,
+                                  m_HasKey ? m_Key.c_str() : nullptr);
         return 0;
     }
 
 private:
-    CTriTask* m_TaskP;
     bool m_HasCert, m_HasKey;
     std::string m_Cert, m_Key;
+};
+
+// Runs a function on the task for Tri_RunOnTask.
+class CFnCmd : public CQmfSyncCmd
+{
+public:
+    explicit CFnCmd(const std::function<void()>& Fn) : m_Fn(Fn) {}
+
+protected:
+    uint32_t Run() override
+    {
+        m_Fn();
+        return 0;
+    }
+
+private:
+    const std::function<void()>& m_Fn;
 };
 
 } // namespace
@@ -96,11 +112,7 @@ uint32_t Tri_CurrentTime()
 
 uint32_t Tri_Ssl(const char* CertFileP, const char* KeyFileP)
 {
-    CTriTaskLock Lock;
-    CTriTask* TaskP = Lock.TaskP();
-    if (!TaskP) return TriRc::Stopped;
-    TQmfRef<CSslCmd> CmdP(new CSslCmd(TaskP, CertFileP, KeyFileP));
-    return CmdP->PostAndWait(*TaskP);
+    return Tri_RunOnTask(new CSslCmd(CertFileP, KeyFileP));
 }
 
 CTriTask* Tri_TaskP()
@@ -129,6 +141,24 @@ uint32_t Tri_Qi(CQmfCommand* CmdP)
     }
     CmdP->Discard(TriRc::Stopped);
     return TriRc::Stopped;
+}
+
+uint32_t Tri_RunOnTask(CQmfSyncCmd* CmdP)
+{
+    TQmfRef<CQmfCommand> HoldP(CmdP);
+    {
+        CTriTaskLock Lock;
+        if (!Lock.TaskP()) return TriRc::Stopped;
+        CmdP->Start(*Lock.TaskP());
+    }
+    // Outside the lock: the command holds no pointer to the task, and a task that stops first
+    // discards it, which ends the wait.
+    return CmdP->Wait();
+}
+
+uint32_t Tri_RunOnTask(const std::function<void()>& Fn)
+{
+    return Tri_RunOnTask(new CFnCmd(Fn));
 }
 
 uint32_t TriLibVersion()

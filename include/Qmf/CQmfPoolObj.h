@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <new>
+#include <utility>
 
 class CQmfPool;
 
@@ -29,3 +30,10 @@ public:
     static void operator delete(void* ObjP, const std::nothrow_t&) noexcept;
     static void operator delete[](void* ObjP, const std::nothrow_t&) noexcept;
 };
+
+// A new T from PoolP, or from the pool-less default allocation when PoolP is null (the pool form
+// of new takes real pools only); std::bad_alloc when refused.
+template <typename T, typename... Args> T* QmfPoolNew(CQmfPool* PoolP, Args&&... A)
+{
+    return PoolP ? new (PoolP) T(std::forward<Args>(A)...) : new T(std::forward<Args>(A)...);
+}

@@ -16,6 +16,11 @@ class CQmfSyncCmd : public CQmfCommand
 public:
     // Posts the command and waits for its result. On the actor's own thread it runs at once.
     uint32_t PostAndWait(CQmfActor& Actor);
+    // The two halves of PostAndWait: Start runs the command at once on the actor's own thread
+    // and posts it otherwise; Wait returns its result once it ran or was refused. The poster
+    // holds a reference from Start to the end of Wait.
+    void Start(CQmfActor& Actor);
+    uint32_t Wait();
 
 protected:
     virtual uint32_t Run() = 0;

@@ -5,11 +5,13 @@
 #include "Qmf/TQmfRef.h"
 
 #include <cstdint>
+#include <functional>
 
 class CQmfActorMonitor;
 class CQmfTicker;
 class CTriCbThreadFini;
 class CQmfCommand;
+class CQmfSyncCmd;
 class CTriCbThreadInit;
 class CTriTask;
 
@@ -53,7 +55,8 @@ CTriTask* Tri_TaskP();
 
 // Keeps Tri_Stop from taking the task away while held: code that may run on any thread reaches
 // the task through one. Hold it briefly (never across a wait), and never on the task thread
-// around anything that could delete transport objects.
+// around anything that could delete transport objects. To wait for work on the task, use
+// Tri_RunOnTask, which holds the lock only while posting.
 class CTriTaskLock
 {
 public:
@@ -71,6 +74,13 @@ private:
 // Posts a command to the task: 0, or TriRc::Stopped when no task runs (the command is then
 // discarded with that code and dropped). A null command is ignored.
 uint32_t Tri_Qi(CQmfCommand* CmdP);
+
+// Runs the command on the task thread and waits for its result (on the task thread itself, at
+// once). TriRc::Stopped when no task runs, or when the task stops before running it. Takes a
+// reference on the command for the duration.
+uint32_t Tri_RunOnTask(CQmfSyncCmd* CmdP);
+// Runs Fn on the task thread and waits for it: 0, or TriRc::Stopped as above (Fn did not run).
+uint32_t Tri_RunOnTask(const std::function<void()>& Fn);
 
 // The transport library's version number.
 uint32_t TriLibVersion();

@@ -10,7 +10,7 @@ namespace {
 
 TQmfRef<CTriOda> NewSegment(uint32_t Len, CQmfPool* PoolP)
 {
-    CQmfSegOda* SegP = PoolP ? new (PoolP) CQmfSegOda(Len, PoolP) : new CQmfSegOda(Len, nullptr);
+    CQmfSegOda* SegP = QmfPoolNew<CQmfSegOda>(PoolP, Len, PoolP);
     TQmfRef<CTriOda> OdaP(SegP);
     std::memset(SegP->DataP(), 0, Len);
     return OdaP;

@@ -22,7 +22,7 @@ TQmfRef<CQmfPool> ClientPool(uint32_t MemAlloc)
 template <typename T> TQmfRef<T> MakeResponder(CQmfPool* PoolP, CTriRspTx* RspP)
 {
     try {
-        return PoolP ? new (PoolP) T(PoolP, RspP) : new T(PoolP, RspP);
+        return QmfPoolNew<T>(PoolP, PoolP, RspP);
     } catch (const std::bad_alloc&) {
         return new (std::nothrow) T(PoolP, RspP);
     }

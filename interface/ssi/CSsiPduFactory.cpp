@@ -16,7 +16,7 @@ using MakeFn = uint32_t (*)(uint32_t PduLen, CQmfPool* PoolP, TQmfRef<CTriPdu>* 
 
 template <typename T> uint32_t Make(uint32_t PduLen, CQmfPool* PoolP, TQmfRef<CTriPdu>* PduP)
 {
-    T* NewP = PoolP ? new (PoolP) T(PduLen) : new T(PduLen);
+    T* NewP = QmfPoolNew<T>(PoolP, PduLen);
     TQmfRef<CTriPdu> HeldP(NewP);
     if (NewP->BadSize()) return TriRc::BadPduLength;
     *PduP = HeldP;
@@ -135,8 +135,7 @@ uint32_t CSsiPduFactory::AttachOda(CTriPdu* PduP, uint32_t OdaLen)
                    : 0;
     try {
         if (Rule == OdaRule::Segment || Rule == OdaRule::RequiredSegment) {
-            CQmfSegOda* SegP = m_PoolP ? new (m_PoolP.Get()) CQmfSegOda(OdaLen, m_PoolP)
-                                       : new CQmfSegOda(OdaLen, nullptr);
+            CQmfSegOda* SegP = QmfPoolNew<CQmfSegOda>(m_PoolP.Get(), OdaLen, m_PoolP);
             PduP->Attach(SegP, false);
             return 0;
         }
@@ -164,8 +163,7 @@ TQmfRef<CTriPdu> CSsiPduFactory::NewPdu(uint32_t PduID, uint32_t PduLen, uint32_
     if (Result == TriRc::BadPduId) {
         Refused(Result);
         try {
-            PduP = m_PoolP ? new (m_PoolP.Get()) CSsiPdu_Unrecognized(PduID)
-                           : new CSsiPdu_Unrecognized(PduID);
+            PduP = QmfPoolNew<CSsiPdu_Unrecognized>(m_PoolP.Get(), PduID);
             if (OdaLen) PduP->Attach(m_TrashOdaP.Get(), true);
             return PduP;
         } catch (const std::bad_alloc&) {

@@ -20,8 +20,7 @@ TQmfRef<CTriPdu> CSsiRspTx::NewAnswer(const Args&... Fields)
 {
     try {
         const uint32_t Now = Tri_CurrentTime();
-        if (m_PoolP) return new (m_PoolP.Get()) PduT(Fields..., DummyArg{}, Now);
-        return new PduT(Fields..., DummyArg{}, Now);
+        return QmfPoolNew<PduT>(m_PoolP.Get(), Fields..., DummyArg{}, Now);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -48,7 +47,7 @@ bool CSsiRspTx_GetFile::Respond(uint32_t Result, TQmfRef<CQmfProcBuf> ImageP)
     if (Result || !ImageP) return RespondGeneral(Result);
     TQmfRef<CTriOda> DataP;
     try {
-        DataP = PoolP() ? new (PoolP()) CQmfProcBufOda(ImageP) : new CQmfProcBufOda(ImageP);
+        DataP = QmfPoolNew<CQmfProcBufOda>(PoolP(), ImageP);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -68,7 +67,7 @@ bool CSsiRspTx_Message::Respond(uint32_t Result, const char* TextP)
     const uint32_t Len = uint32_t(std::strlen(TextP) + 1);
     TQmfRef<CTriOda> DataP;
     try {
-        DataP = PoolP() ? new (PoolP()) CQmfSegOda(Len, PoolP()) : new CQmfSegOda(Len, nullptr);
+        DataP = QmfPoolNew<CQmfSegOda>(PoolP(), Len, PoolP());
     } catch (const std::bad_alloc&) {
         return false;
     }

@@ -118,7 +118,7 @@ uint32_t SsiDecodeAlarms(TQmfRef<CTriOda> DataP, CQmfPool* PoolP,
     *SummaryP = nullptr;
     TQmfRef<CSsiAlarmSummary> SumP;
     try {
-        SumP = PoolP ? new (PoolP) CSsiAlarmSummary(DataP) : new CSsiAlarmSummary(DataP);
+        SumP = QmfPoolNew<CSsiAlarmSummary>(PoolP, DataP);
     } catch (const std::bad_alloc&) {
         return QmfRc::MemAllocFail;
     }

@@ -68,6 +68,22 @@ TEST(CQmfPoolObj, PlainNewUsesPoolLessAllocation)
     delete[] ArrayP;
 }
 
+TEST(CQmfPoolObj, PoolNewTakesFromThePoolOrWithoutOneFromTheDefaultAllocation)
+{
+    TQmfRef<CQmfPool> PoolP = QmfCreateBufferPool(sizeof(Item), 1, false, "one");
+    Item* PooledP = QmfPoolNew<Item>(PoolP.Get());
+    EXPECT_EQ(PoolCounters(PoolP).Mallocs, 1u);
+    Item* PlainP = QmfPoolNew<Item>(nullptr);
+    EXPECT_EQ((static_cast<CMallocPool::BufHead*>(static_cast<void*>(PlainP)) - 1)->PoolP, nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(QmfPoolNew<Item>(PoolP.Get()), std::bad_alloc);
+    testing::internal::GetCapturedStderr();
+    EXPECT_THROW(QmfPoolNew<Item>(nullptr, true), std::runtime_error);
+    delete PooledP;
+    delete PlainP;
+    EXPECT_EQ(PoolCounters(PoolP).Frees, 1u);
+}
+
 TEST(CQmfPoolObj, PlainNewBeyondFourGigabytesFails)
 {
     const size_t Huge = (size_t(1) << 32) / sizeof(Item) + 1;

@@ -76,6 +76,26 @@ TEST_F(TriTaskTest, StopRunsTheCommandsStillQueued)
     EXPECT_EQ(Tri_TaskP(), nullptr);
 }
 
+TEST_F(TriTaskTest, RunOnTaskRunsOnTheTaskThreadAndWaits)
+{
+    std::atomic<int> Ran{0};
+    EXPECT_EQ(Tri_RunOnTask([&] { ++Ran; }), TriRc::Stopped);
+    ASSERT_EQ(StartDefault(), 0u);
+    bool OnTaskThread = false;
+    EXPECT_EQ(Tri_RunOnTask([&] {
+                  OnTaskThread = Tri_TaskP()->InMyThread();
+                  // From the task thread itself it runs at once.
+                  EXPECT_EQ(Tri_RunOnTask([&] { ++Ran; }), 0u);
+                  ++Ran;
+              }),
+              0u);
+    EXPECT_TRUE(OnTaskThread);
+    EXPECT_EQ(Ran, 2);
+    ASSERT_EQ(Tri_Stop(), 0u);
+    EXPECT_EQ(Tri_RunOnTask([&] { ++Ran; }), TriRc::Stopped);
+    EXPECT_EQ(Ran, 2);
+}
+
 class TriWithoutTask : public TriTaskTest, public ::testing::WithParamInterface<NotRunningCase>
 {
 };

@@ -36,14 +36,6 @@ private:
     const std::vector<TQmfRef<CSimSession>>& m_Sessions;
 };
 
-uint32_t RunOnTask(CQmfSyncCmd* CmdP)
-{
-    TQmfRef<CQmfCommand> HoldP(CmdP);
-    CTriTaskLock Lock;
-    if (!Lock.TaskP()) return TriRc::Stopped;
-    return CmdP->PostAndWait(*Lock.TaskP());
-}
-
 } // namespace
 
 std::string SimCodeText(uint32_t Code)
@@ -109,7 +101,7 @@ void CSimulator::Stop()
 
 void CSimulator::CutConnections()
 {
-    RunOnTask(new CSimCutCmd(m_Sessions));
+    Tri_RunOnTask(new CSimCutCmd(m_Sessions));
 }
 
 CSimServiceState* CSimulator::StateOf(const CSimService& Service) const

@@ -42,8 +42,7 @@ TQmfRef<CSsiAlarmSummary> SimAlarmSummary(const std::vector<SsiAlarm>& Alarms, C
     const auto Count = uint32_t(std::min(Alarms.size(), CSimAlarmTable::MaxAlarms));
     TQmfRef<CSsiAlarmSummary> SummaryP;
     try {
-        SummaryP = PoolP ? new (PoolP) CSsiAlarmSummary(Count, PoolP)
-                         : new CSsiAlarmSummary(Count, nullptr);
+        SummaryP = QmfPoolNew<CSsiAlarmSummary>(PoolP, Count, PoolP);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
