@@ -4,6 +4,7 @@
 
 #include "Interface/CSsiRspTx.h"
 #include "Interface/SsiResultCodes.h"
+#include "Interface/TIfDispatch.h"
 #include "Qmf/CQmfTrashPdu.h"
 #include "ZerER/TriStart.h"
 #include "qmsim/CSimSession.h"
@@ -52,49 +53,6 @@ TQmfRef<CTriPdu> CSimSsiService::NewPdu(CSimSession& Session, uint32_t PduID, ui
     return PduP;
 }
 
-template <typename PduT, void (CSimSsiService::*Fn)(CSimSession&, PduT&, CTriRspTx&)>
-bool CSimSsiService::Call(CSimSsiService& Self, CSimSession& Session, CTriPdu& Pdu, CTriRspTx& Rsp)
-{
-    auto* RequestP = dynamic_cast<PduT*>(&Pdu);
-    if (!RequestP) return false;
-    (Self.*Fn)(Session, *RequestP, Rsp);
-    return true;
-}
-
-const CSimSsiService::Route CSimSsiService::Routes[] = {
-    {CSsiPdu_Req_FilGet::ID, &Call<CSsiPdu_Req_FilGet, &CSimSsiService::Get>},
-    {CSsiPdu_Req_FilPut::ID, &Call<CSsiPdu_Req_FilPut, &CSimSsiService::Put>},
-    {CSsiPdu_Req_FilLok::ID, &Call<CSsiPdu_Req_FilLok, &CSimSsiService::Lock>},
-    {CSsiPdu_Req_FilRel::ID, &Call<CSsiPdu_Req_FilRel, &CSimSsiService::Release>},
-    {CSsiPdu_Req_FilDel::ID, &Call<CSsiPdu_Req_FilDel, &CSimSsiService::Delete>},
-    {CSsiPdu_Req_FilUid::ID, &Call<CSsiPdu_Req_FilUid, &CSimSsiService::Uid>},
-    {CSsiPdu_Req_FilMon::ID, &Call<CSsiPdu_Req_FilMon, &CSimSsiService::WatchFiles>},
-    {CSsiPdu_Req_ModMon::ID, &Call<CSsiPdu_Req_ModMon, &CSimSsiService::WatchModules>},
-    {CSsiPdu_Req_AlmClr::ID, &Call<CSsiPdu_Req_AlmClr, &CSimSsiService::ClearAlarm>},
-    {CSsiPdu_Req_AlmMon::ID, &Call<CSsiPdu_Req_AlmMon, &CSimSsiService::WatchAlarms>},
-    {CSsiPdu_Req_AlmGet::ID, &Call<CSsiPdu_Req_AlmGet, &CSimSsiService::GetAlarms>},
-    {CSsiPdu_Req_Challenge::ID, &Call<CSsiPdu_Req_Challenge, &CSimSsiService::Challenge>},
-    {CSsiPdu_Req_Encrypt::ID, &Call<CSsiPdu_Req_Encrypt, &CSimSsiService::Encrypt>},
-    {CSsiPdu_Req_Decrypt::ID, &Call<CSsiPdu_Req_Decrypt, &CSimSsiService::Decrypt>},
-    {CSsiPdu_Req_ErrMsg::ID, &Call<CSsiPdu_Req_ErrMsg, &CSimSsiService::ErrorText>},
-    {CSsiPdu_Req_SystemBackup::ID, &Call<CSsiPdu_Req_SystemBackup, &CSimSsiService::Backup>},
-    {CSsiPdu_Req_SystemRestore::ID, &Call<CSsiPdu_Req_SystemRestore, &CSimSsiService::Restore>},
-    {CSsiPdu_Req_GetCompIndex::ID, &Call<CSsiPdu_Req_GetCompIndex, &CSimSsiService::CompIndex>},
-    {CSsiPdu_Req_AlmTest::ID, &Call<CSsiPdu_Req_AlmTest, &CSimSsiService::TestAlarm>},
-    {CSsiPdu_Req_ChangePW::ID, &Call<CSsiPdu_Req_ChangePW, &CSimSsiService::ChangePassword>},
-    {CSsiPdu_Req_GetCompatibilityNumber::ID,
-     &Call<CSsiPdu_Req_GetCompatibilityNumber, &CSimSsiService::Compatibility>},
-    {CSsiPdu_Req_VerifyUserGroup::ID,
-     &Call<CSsiPdu_Req_VerifyUserGroup, &CSimSsiService::UserGroup>},
-    {CSsiPdu_Req_Failback::ID, &Call<CSsiPdu_Req_Failback, &CSimSsiService::Failback>},
-    {CSsiPdu_Req_SystemPause::ID, &Call<CSsiPdu_Req_SystemPause, &CSimSsiService::Pause>},
-    {CSsiPdu_Req_SystemResume::ID, &Call<CSsiPdu_Req_SystemResume, &CSimSsiService::Resume>},
-    {CSsiPdu_Req_SystemShutdown::ID, &Call<CSsiPdu_Req_SystemShutdown, &CSimSsiService::Shutdown>},
-    {CSsiPdu_Req_GpsFactoryReset::ID,
-     &Call<CSsiPdu_Req_GpsFactoryReset, &CSimSsiService::GpsReset>},
-    {CSsiPdu_Req_ForceTransfer::ID, &Call<CSsiPdu_Req_ForceTransfer, &CSimSsiService::Transfer>},
-};
-
 bool CSimSsiService::Answer(CSimSession& Session, CTriPdu& Request, CTriRspTx& Responder)
 {
     if (dynamic_cast<CSsiPdu_Unrecognized*>(&Request)) return false;
@@ -102,8 +60,7 @@ bool CSimSsiService::Answer(CSimSession& Session, CTriPdu& Request, CTriRspTx& R
         Respond(Responder, SsiRc::OutOfBuffers);
         return true;
     }
-    for (const Route& R : Routes)
-        if (R.PduID == Request.PduID() && R.Call(*this, Session, Request, Responder)) return true;
+    if (TIfDispatch<SsiPduTypes>::Call(*this, Request, Session, Responder)) return true;
     // An answer's or an event's identifier, sent as a request.
     Respond(Responder, SsiRc::UnexpectedRequest);
     return true;

@@ -80,10 +80,10 @@
 #include "Interface/SsiSysFile.h"
 #include "Qmf/CQmfPool.h"
 #include "Qmf/TQmfRef.h"
+#include "qmsim/CSimService.h"
 #include "qmsim/services/ssi/CSimAlarmTable.h"
 #include "qmsim/services/ssi/CSimCipher.h"
 #include "qmsim/services/ssi/CSimMessages.h"
-#include "qmsim/CSimService.h"
 #include "qmsim/services/ssi/CSimSysFiles.h"
 #include "qmsim/services/ssi/CSimSystemState.h"
 
@@ -114,31 +114,24 @@ private:
         bool Modules = false;
         bool Alarms = false;
     };
-    using Handler = bool (*)(CSimSsiService&, CSimSession&, CTriPdu&, CTriRspTx&);
-    struct Route
-    {
-        uint32_t PduID;
-        Handler Call;
-    };
-    static const Route Routes[];
-
     // Seconds since 1970, the time of alarms, status and backups.
     static uint32_t Now();
 
     // The responder of kind RspT answers with Args; nothing is sent when it cannot be made.
     template <typename RspT, typename... Args> void Respond(CTriRspTx& Rsp, const Args&... A);
     void Respond(CTriRspTx& Rsp, uint32_t Result);
-    template <typename PduT, void (CSimSsiService::*Fn)(CSimSession&, PduT&, CTriRspTx&)>
-    static bool Call(CSimSsiService& Self, CSimSession& Session, CTriPdu& Pdu, CTriRspTx& Rsp);
 
-    // System files (CSimSsiServiceFiles.cpp).
-    void Get(CSimSession& Session, CSsiPdu_Req_FilGet& Req, CTriRspTx& Rsp);
-    void Put(CSimSession& Session, CSsiPdu_Req_FilPut& Req, CTriRspTx& Rsp);
-    void Lock(CSimSession& Session, CSsiPdu_Req_FilLok& Req, CTriRspTx& Rsp);
-    void Release(CSimSession& Session, CSsiPdu_Req_FilRel& Req, CTriRspTx& Rsp);
-    void Delete(CSimSession& Session, CSsiPdu_Req_FilDel& Req, CTriRspTx& Rsp);
-    void Uid(CSimSession& Session, CSsiPdu_Req_FilUid& Req, CTriRspTx& Rsp);
-    void WatchFiles(CSimSession& Session, CSsiPdu_Req_FilMon& Req, CTriRspTx& Rsp);
+    friend struct IfDispatchAccess;
+
+    // Each request of the table by its class (see TIfDispatch). System files
+    // (CSimSsiServiceFiles.cpp).
+    void Receive(CSsiPdu_Req_FilGet& Req, CSimSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_FilPut& Req, CSimSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_FilLok& Req, CSimSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_FilRel& Req, CSimSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_FilDel& Req, CSimSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_FilUid& Req, CSimSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_FilMon& Req, CSimSession& Session, CTriRspTx& Rsp);
     // The checks of a lock, put or delete of Name by Session: 0 or the refusal; *HeadP is the
     // stored file's header. With Broken, a file that cannot be read may be written (its header
     // is then empty).
@@ -155,34 +148,33 @@ private:
     void WriteStatus();
 
     // Alarms, values, accounts, control, cipher, backup (CSimSsiServiceSystem.cpp).
-    void WatchModules(CSimSession& Session, CSsiPdu_Req_ModMon& Req, CTriRspTx& Rsp);
-    void WatchAlarms(CSimSession& Session, CSsiPdu_Req_AlmMon& Req, CTriRspTx& Rsp);
-    void ClearAlarm(CSimSession& Session, CSsiPdu_Req_AlmClr& Req, CTriRspTx& Rsp);
-    void GetAlarms(CSimSession& Session, CSsiPdu_Req_AlmGet& Req, CTriRspTx& Rsp);
-    void TestAlarm(CSimSession& Session, CSsiPdu_Req_AlmTest& Req, CTriRspTx& Rsp);
-    void CompIndex(CSimSession& Session, CSsiPdu_Req_GetCompIndex& Req, CTriRspTx& Rsp);
-    void Compatibility(CSimSession& Session, CSsiPdu_Req_GetCompatibilityNumber& Req,
-                       CTriRspTx& Rsp);
-    void UserGroup(CSimSession& Session, CSsiPdu_Req_VerifyUserGroup& Req, CTriRspTx& Rsp);
-    void ChangePassword(CSimSession& Session, CSsiPdu_Req_ChangePW& Req, CTriRspTx& Rsp);
-    void ErrorText(CSimSession& Session, CSsiPdu_Req_ErrMsg& Req, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_ModMon& Req, CSimSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_AlmMon& Req, CSimSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_AlmClr& Req, CSimSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_AlmGet& Req, CSimSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_AlmTest& Req, CSimSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_GetCompIndex& Req, CSimSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_GetCompatibilityNumber& Req, CSimSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_VerifyUserGroup& Req, CSimSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_ChangePW& Req, CSimSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_ErrMsg& Req, CSimSession& Session, CTriRspTx& Rsp);
     template <uint32_t (CSimSystemState::*Op)(std::vector<CSimSystemState::ModuleChange>*, bool*)>
     void Control(CSimSession& Session, const char* WhatP, CTriRspTx& Rsp);
-    void Pause(CSimSession& Session, CSsiPdu_Req_SystemPause& Req, CTriRspTx& Rsp);
-    void Resume(CSimSession& Session, CSsiPdu_Req_SystemResume& Req, CTriRspTx& Rsp);
-    void Failback(CSimSession& Session, CSsiPdu_Req_Failback& Req, CTriRspTx& Rsp);
-    void Transfer(CSimSession& Session, CSsiPdu_Req_ForceTransfer& Req, CTriRspTx& Rsp);
-    void Shutdown(CSimSession& Session, CSsiPdu_Req_SystemShutdown& Req, CTriRspTx& Rsp);
-    void GpsReset(CSimSession& Session, CSsiPdu_Req_GpsFactoryReset& Req, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_SystemPause& Req, CSimSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_SystemResume& Req, CSimSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_Failback& Req, CSimSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_ForceTransfer& Req, CSimSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_SystemShutdown& Req, CSimSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_GpsFactoryReset& Req, CSimSession& Session, CTriRspTx& Rsp);
     // The control change is printed, the status rewritten, the module events sent.
     void Changed(CSimSession& Session, const char* WhatP,
                  const std::vector<CSimSystemState::ModuleChange>& Changes, bool StatusChanged);
-    void Challenge(CSimSession& Session, CSsiPdu_Req_Challenge& Req, CTriRspTx& Rsp);
-    void Encrypt(CSimSession& Session, CSsiPdu_Req_Encrypt& Req, CTriRspTx& Rsp);
-    void Decrypt(CSimSession& Session, CSsiPdu_Req_Decrypt& Req, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_Challenge& Req, CSimSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_Encrypt& Req, CSimSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_Decrypt& Req, CSimSession& Session, CTriRspTx& Rsp);
     void Crypt(CTriPdu& Req, uint32_t KeyNum, bool Encipher, CTriRspTx& Rsp);
-    void Backup(CSimSession& Session, CSsiPdu_Req_SystemBackup& Req, CTriRspTx& Rsp);
-    void Restore(CSimSession& Session, CSsiPdu_Req_SystemRestore& Req, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_SystemBackup& Req, CSimSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_SystemRestore& Req, CSimSession& Session, CTriRspTx& Rsp);
     // The restore from the backup at Path: 0 once answered, or the refusal (not answered).
     uint32_t DoRestore(CSimSession& Session, const std::string& Path, uint32_t Mask,
                        CTriRspTx& Rsp);

@@ -3,8 +3,8 @@
 #include "Interface/SsiResultCodes.h"
 #include "Qmf/CQmfProcBufOda.h"
 #include "qmsim/CSimSession.h"
-#include "qmsim/services/ssi/CSimSsiService.h"
 #include "qmsim/CSimulator.h"
+#include "qmsim/services/ssi/CSimSsiService.h"
 
 uint32_t CSimSsiService::GroupOf(const CSimSession& Session) const
 {
@@ -68,7 +68,7 @@ void CSimSsiService::Unlock(const std::string& Name, uint32_t Version)
     FileEvent(Name, SsiSysFileAction_Released, Version);
 }
 
-void CSimSsiService::Get(CSimSession& Session, CSsiPdu_Req_FilGet& Req, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_FilGet& Req, CSimSession& Session, CTriRspTx& Rsp)
 {
     std::string Name;
     TQmfRef<CQmfProcBuf> ImageP;
@@ -86,7 +86,7 @@ void CSimSsiService::Get(CSimSession& Session, CSsiPdu_Req_FilGet& Req, CTriRspT
     if (Result == 0 && Lock) TakeLock(Session, Name, Head.DataVersion);
 }
 
-void CSimSsiService::Put(CSimSession& Session, CSsiPdu_Req_FilPut& Req, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_FilPut& Req, CSimSession& Session, CTriRspTx& Rsp)
 {
     auto* DataP = dynamic_cast<CQmfProcBufOda*>(Req.OdaP());
     if (!DataP || DataP->Used() == 0) return Respond(Rsp, SsiRc::SysFileInvalid);
@@ -117,7 +117,7 @@ void CSimSsiService::Put(CSimSession& Session, CSsiPdu_Req_FilPut& Req, CTriRspT
     if (Req.Value() != 0 && It != m_Locks.end() && It->second == &Session) Unlock(Name, Version);
 }
 
-void CSimSsiService::Lock(CSimSession& Session, CSsiPdu_Req_FilLok& Req, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_FilLok& Req, CSimSession& Session, CTriRspTx& Rsp)
 {
     std::string Name;
     QmfCfgFileHead Head{};
@@ -127,7 +127,7 @@ void CSimSsiService::Lock(CSimSession& Session, CSsiPdu_Req_FilLok& Req, CTriRsp
     if (Result == 0) TakeLock(Session, Name, Head.DataVersion);
 }
 
-void CSimSsiService::Release(CSimSession& Session, CSsiPdu_Req_FilRel& Req, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_FilRel& Req, CSimSession& Session, CTriRspTx& Rsp)
 {
     std::string Name;
     uint32_t Result = m_Files.Resolve(Req.StringP(), &Name);
@@ -141,7 +141,7 @@ void CSimSsiService::Release(CSimSession& Session, CSsiPdu_Req_FilRel& Req, CTri
     Unlock(Name, VersionOf(Name));
 }
 
-void CSimSsiService::Delete(CSimSession& Session, CSsiPdu_Req_FilDel& Req, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_FilDel& Req, CSimSession& Session, CTriRspTx& Rsp)
 {
     std::string Name;
     QmfCfgFileHead Head{};
@@ -156,7 +156,7 @@ void CSimSsiService::Delete(CSimSession& Session, CSsiPdu_Req_FilDel& Req, CTriR
     FileEvent(Name, SsiSysFileAction_Deleted, Head.DataVersion);
 }
 
-void CSimSsiService::Uid(CSimSession&, CSsiPdu_Req_FilUid& Req, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_FilUid& Req, CSimSession&, CTriRspTx& Rsp)
 {
     std::string Name;
     uint32_t Result = m_Files.Resolve(Req.StringP(), &Name);
@@ -165,7 +165,7 @@ void CSimSsiService::Uid(CSimSession&, CSsiPdu_Req_FilUid& Req, CTriRspTx& Rsp)
     Respond<CSsiRspTx_Uid>(Rsp, Result, Uid);
 }
 
-void CSimSsiService::WatchFiles(CSimSession& Session, CSsiPdu_Req_FilMon& Req, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_FilMon& Req, CSimSession& Session, CTriRspTx& Rsp)
 {
     m_Watch[&Session].Files = Req.Value() != 0;
     Respond(Rsp, 0);

@@ -5,8 +5,8 @@
 #include "Qmf/CQmfSegOda.h"
 #include "Tavrin/QuillmorFramework.h"
 #include "qmsim/CSimSession.h"
-#include "qmsim/services/ssi/CSimSsiService.h"
 #include "qmsim/CSimulator.h"
+#include "qmsim/services/ssi/CSimSsiService.h"
 #include "qmsim/services/ssi/SimBackup.h"
 #include "qmsim/services/ssi/SimConfinedPath.h"
 
@@ -29,7 +29,7 @@ std::string Who(const CSimSession& Session)
 
 } // namespace
 
-void CSimSsiService::WatchModules(CSimSession& Session, CSsiPdu_Req_ModMon& Req, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_ModMon& Req, CSimSession& Session, CTriRspTx& Rsp)
 {
     m_Watch[&Session].Modules = Req.Value() != 0;
     Respond(Rsp, 0);
@@ -40,13 +40,13 @@ void CSimSsiService::WatchModules(CSimSession& Session, CSsiPdu_Req_ModMon& Req,
     ModuleEvents(Current, &Session);
 }
 
-void CSimSsiService::WatchAlarms(CSimSession& Session, CSsiPdu_Req_AlmMon& Req, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_AlmMon& Req, CSimSession& Session, CTriRspTx& Rsp)
 {
     m_Watch[&Session].Alarms = Req.Value() != 0;
     Respond(Rsp, 0);
 }
 
-void CSimSsiService::ClearAlarm(CSimSession& Session, CSsiPdu_Req_AlmClr& Req, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_AlmClr& Req, CSimSession& Session, CTriRspTx& Rsp)
 {
     SsiAlarmKey Key{};
     Req.Value(&Key);
@@ -58,13 +58,13 @@ void CSimSsiService::ClearAlarm(CSimSession& Session, CSsiPdu_Req_AlmClr& Req, C
     AlarmEvent(Cleared);
 }
 
-void CSimSsiService::GetAlarms(CSimSession&, CSsiPdu_Req_AlmGet&, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_AlmGet&, CSimSession&, CTriRspTx& Rsp)
 {
     TQmfRef<CSsiAlarmSummary> SummaryP = SimAlarmSummary(m_Alarms.Alarms(), m_PoolP.Get());
     Respond<CSsiRspTx_GetAlarm>(Rsp, SummaryP ? 0 : SsiRc::OutOfBuffers, SummaryP);
 }
 
-void CSimSsiService::TestAlarm(CSimSession& Session, CSsiPdu_Req_AlmTest& Req, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_AlmTest& Req, CSimSession& Session, CTriRspTx& Rsp)
 {
     const uint32_t Level = Req.Value();
     if (Level > SsiLevel_Fatal) return Respond(Rsp, SsiRc::UnsupportedRequest);
@@ -86,26 +86,25 @@ void CSimSsiService::TestAlarm(CSimSession& Session, CSsiPdu_Req_AlmTest& Req, C
         AlarmEvent(A);
 }
 
-void CSimSsiService::CompIndex(CSimSession&, CSsiPdu_Req_GetCompIndex&, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_GetCompIndex&, CSimSession&, CTriRspTx& Rsp)
 {
     Respond<CSsiRspTx_GetCompIndex>(Rsp, 0u, ComputerIndex);
 }
 
-void CSimSsiService::Compatibility(CSimSession&, CSsiPdu_Req_GetCompatibilityNumber&,
-                                   CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_GetCompatibilityNumber&, CSimSession&, CTriRspTx& Rsp)
 {
     const auto Number =
         uint32_t(Tavrin::QuillmorDotNet::QuillmorFramework::GetCompatibilityNumber());
     Respond<CSsiRspTx_GetCompatibilityNumber>(Rsp, 0u, Number);
 }
 
-void CSimSsiService::UserGroup(CSimSession& Session, CSsiPdu_Req_VerifyUserGroup&, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_VerifyUserGroup&, CSimSession& Session, CTriRspTx& Rsp)
 {
     const uint32_t Group = GroupOf(Session);
     Respond<CSsiRspTx_VerifyUserGroup>(Rsp, Group ? 0 : SsiRc::InvalidLogin, Group);
 }
 
-void CSimSsiService::ChangePassword(CSimSession& Session, CSsiPdu_Req_ChangePW& Req, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_ChangePW& Req, CSimSession& Session, CTriRspTx& Rsp)
 {
     const char* UserP = Session.AcctIDP() ? Session.AcctIDP() : "";
     const size_t NewLen = std::strlen(Req.String2P());
@@ -126,7 +125,7 @@ void CSimSsiService::ChangePassword(CSimSession& Session, CSsiPdu_Req_ChangePW& 
     Respond(Rsp, Result);
 }
 
-void CSimSsiService::ErrorText(CSimSession&, CSsiPdu_Req_ErrMsg& Req, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_ErrMsg& Req, CSimSession&, CTriRspTx& Rsp)
 {
     Respond<CSsiRspTx_Message>(Rsp, 0u, m_Messages.Text(Req.Value1(), Req.Value2()).c_str());
 }
@@ -153,27 +152,27 @@ void CSimSsiService::Control(CSimSession& Session, const char* WhatP, CTriRspTx&
     if (Result == 0) Changed(Session, WhatP, Changes, StatusChanged);
 }
 
-void CSimSsiService::Pause(CSimSession& Session, CSsiPdu_Req_SystemPause&, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_SystemPause&, CSimSession& Session, CTriRspTx& Rsp)
 {
     Control<&CSimSystemState::Pause>(Session, "SystemPause", Rsp);
 }
 
-void CSimSsiService::Resume(CSimSession& Session, CSsiPdu_Req_SystemResume&, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_SystemResume&, CSimSession& Session, CTriRspTx& Rsp)
 {
     Control<&CSimSystemState::Resume>(Session, "SystemResume", Rsp);
 }
 
-void CSimSsiService::Failback(CSimSession& Session, CSsiPdu_Req_Failback&, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_Failback&, CSimSession& Session, CTriRspTx& Rsp)
 {
     Control<&CSimSystemState::Failback>(Session, "Failback", Rsp);
 }
 
-void CSimSsiService::Transfer(CSimSession& Session, CSsiPdu_Req_ForceTransfer&, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_ForceTransfer&, CSimSession& Session, CTriRspTx& Rsp)
 {
     Control<&CSimSystemState::ForceTransfer>(Session, "ForceTransfer", Rsp);
 }
 
-void CSimSsiService::Shutdown(CSimSession& Session, CSsiPdu_Req_SystemShutdown& Req, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_SystemShutdown& Req, CSimSession& Session, CTriRspTx& Rsp)
 {
     std::vector<CSimSystemState::ModuleChange> Changes;
     bool StatusChanged = false;
@@ -182,7 +181,7 @@ void CSimSsiService::Shutdown(CSimSession& Session, CSsiPdu_Req_SystemShutdown& 
     Changed(Session, "SystemShutdown", Changes, StatusChanged);
 }
 
-void CSimSsiService::GpsReset(CSimSession& Session, CSsiPdu_Req_GpsFactoryReset&, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_GpsFactoryReset&, CSimSession& Session, CTriRspTx& Rsp)
 {
     bool StatusChanged = false;
     m_System.GpsReset(Now(), &StatusChanged);
@@ -190,7 +189,7 @@ void CSimSsiService::GpsReset(CSimSession& Session, CSsiPdu_Req_GpsFactoryReset&
     Changed(Session, "GpsFactoryReset", {}, StatusChanged);
 }
 
-void CSimSsiService::Challenge(CSimSession&, CSsiPdu_Req_Challenge& Req, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_Challenge& Req, CSimSession&, CTriRspTx& Rsp)
 {
     std::vector<uint8_t> Answer;
     const CTriOda* DataP = Req.OdaP();
@@ -225,17 +224,17 @@ void CSimSsiService::Crypt(CTriPdu& Req, uint32_t KeyNum, bool Encipher, CTriRsp
     }
 }
 
-void CSimSsiService::Encrypt(CSimSession&, CSsiPdu_Req_Encrypt& Req, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_Encrypt& Req, CSimSession&, CTriRspTx& Rsp)
 {
     Crypt(Req, Req.Value(), true, Rsp);
 }
 
-void CSimSsiService::Decrypt(CSimSession&, CSsiPdu_Req_Decrypt& Req, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_Decrypt& Req, CSimSession&, CTriRspTx& Rsp)
 {
     Crypt(Req, Req.Value(), false, Rsp);
 }
 
-void CSimSsiService::Backup(CSimSession& Session, CSsiPdu_Req_SystemBackup& Req, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_SystemBackup& Req, CSimSession& Session, CTriRspTx& Rsp)
 {
     std::string Path;
     uint32_t Result = SimConfinedPath(m_BackupDir, Req.StringP(), &Path);
@@ -263,7 +262,7 @@ void CSimSsiService::Backup(CSimSession& Session, CSsiPdu_Req_SystemBackup& Req,
     Respond(Rsp, Result);
 }
 
-void CSimSsiService::Restore(CSimSession& Session, CSsiPdu_Req_SystemRestore& Req, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_SystemRestore& Req, CSimSession& Session, CTriRspTx& Rsp)
 {
     std::string Path;
     uint32_t Result = SimConfinedPath(m_BackupDir, Req.StringP(), &Path);

@@ -1,0 +1,210 @@
+// How an interface declares its PDUs: one table (an X-macro list, see SsiPdu.h) from which come
+// the PDU classes, the set below with the receive-side rules and the names that logs and tools
+// use, and the type list that inbound dispatch walks (TIfDispatch.h).
+#pragma once
+
+#include "Interface/CIfSinkPdu.h"
+#include "Qmf/CQmfPdu.h"
+#include "Qmf/CQmfPool.h"
+#include "Qmf/QmfResultCodes.h"
+#include "Qmf/TQmfPdu.h"
+#include "Qmf/TQmfRef.h"
+#include "Qmf/TQmfTypedPdu.h"
+#include "ZerER/CTriPdu.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <string_view>
+#include <type_traits>
+
+// Expands a parenthesised list: QM_UNPAREN (a, b) is a, b.
+#define QM_UNPAREN(...) __VA_ARGS__
+
+// Out-of-line data a received PDU takes.
+enum class IfPduData : uint8_t
+{
+    None,        // refused with UnexpectedOda
+    Segment,     // optional, received into a segment
+    NeedSegment, // required (OdaMission without), into a segment
+    ProcBuf,     // optional, into a process buffer
+    NeedProcBuf, // required, into a process buffer
+};
+
+// Who sends a PDU.
+enum class IfPduFrom : uint8_t
+{
+    Client,
+    Server,
+    Both,
+};
+
+// Body kinds of a table row: each gives the PDU class for an identifier and a lifetime.
+namespace IfBody {
+struct OneValue
+{
+    template <uint32_t ID, uint32_t Life> using Of = TQmfPdu_1Value<ID, Life>;
+};
+struct TwoValue
+{
+    template <uint32_t ID, uint32_t Life> using Of = TQmfPdu_2Value<ID, Life>;
+};
+struct String
+{
+    template <uint32_t ID, uint32_t Life> using Of = TQmfPdu_String<ID, Life>;
+};
+struct TwoString
+{
+    template <uint32_t ID, uint32_t Life> using Of = TQmfPdu_2String<ID, Life>;
+};
+struct StringAndValue
+{
+    template <uint32_t ID, uint32_t Life> using Of = TQmfPdu_StringAndValue<ID, Life>;
+};
+struct LongStringAndValue
+{
+    template <uint32_t ID, uint32_t Life> using Of = TQmfPdu_LongStringAndValue<ID, Life>;
+};
+// One record in wire order.
+template <typename RecordT> struct Item
+{
+    template <uint32_t ID, uint32_t Life> using Of = TQmfPdu_OneItem<RecordT, ID, Life>;
+};
+// No class of its own: received into the interface's sink, keeping its identifier.
+struct Sink
+{
+    template <uint32_t ID, uint32_t> using Of = TIfSinkPdu<ID>;
+};
+} // namespace IfBody
+
+template <typename BodyT, uint32_t ID, uint32_t Life>
+using TIfPduClass = typename BodyT::template Of<ID, Life>;
+
+// The answers a request takes (at most four identifiers; responses are never 0).
+struct IfAnswers
+{
+    std::array<uint16_t, 4> IDs;
+
+    constexpr bool Takes(uint32_t PduID) const
+    {
+        for (uint16_t ID : IDs)
+            if (ID != 0 && ID == PduID) return true;
+        return false;
+    }
+};
+
+// One row of an interface's table.
+struct IfPduInfo
+{
+    // The receive form for a body of PduLen bytes, from PoolP (the pool-less allocation when
+    // null): 0, TriRc::BadPduLength or QmfRc::MemAllocFail, with *PduP set on success only.
+    using MakeFn = uint32_t (*)(uint32_t PduLen, CQmfPool* PoolP, TQmfRef<CTriPdu>* PduP);
+    // The sink for a PDU of this row received as PduID; std::bad_alloc when the pool refuses.
+    using MakeSinkFn = CIfSinkPdu* (*)(uint32_t PduID, CQmfPool* PoolP);
+
+    uint32_t ID;
+    // The name logs and tools use: the transaction of a request, the event, the answer.
+    const char* NameP;
+    const char* ClassP;
+    uint32_t Lifetime;
+    IfPduData Data;
+    IfPduFrom From;
+    // Null for a row whose PDUs are received into a sink (body IfBody::Sink).
+    MakeFn MakeP;
+    MakeSinkFn MakeSinkP;
+    IfAnswers Answers;
+
+    // CTriPdu::PduRequest, PduResponse or PduEvent, from the identifier's top bits.
+    constexpr uint8_t Type() const { return CQmfPdu::PduType(ID); }
+};
+
+template <typename PduT>
+uint32_t IfMakePdu(uint32_t PduLen, CQmfPool* PoolP, TQmfRef<CTriPdu>* PduP)
+{
+    try {
+        TQmfRef<CTriPdu> NewP(QmfPoolNew<PduT>(PoolP, PduLen));
+        if (NewP->BadSize()) return TriRc::BadPduLength;
+        *PduP = NewP;
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return QmfRc::MemAllocFail;
+    }
+}
+
+template <typename SinkT> CIfSinkPdu* IfMakeSink(uint32_t PduID, CQmfPool* PoolP)
+{
+    return QmfPoolNew<SinkT>(PoolP, PduID);
+}
+
+template <typename PduT>
+constexpr IfPduInfo IfPduRow(const char* NameP, const char* ClassP, uint32_t Lifetime,
+                             IfPduData Data, IfPduFrom From, IfAnswers Answers)
+{
+    if constexpr (std::is_base_of_v<CIfSinkPdu, PduT>)
+        return {PduT::ID, NameP, ClassP, Lifetime, Data, From, nullptr, &IfMakeSink<PduT>, Answers};
+    else
+        return {PduT::ID, NameP, ClassP,           Lifetime,
+                Data,     From,  &IfMakePdu<PduT>, &IfMakeSink<CIfSinkPdu>,
+                Answers};
+}
+
+// The PDU classes of a table, in its order, for TIfDispatch. The list ends with IfPduListEnd,
+// so that a table can expand into it row by row, each row followed by a comma.
+struct IfPduListEnd
+{
+};
+template <typename... Pdus> struct TIfPduList
+{
+};
+
+// Expansions of a table row X(ID, Name, Body, Lifetime, Data, From, "name", (answers)) for an
+// interface whose classes are named Prefix<Name>: the class, its entry in the type list, and
+// its row of the table.
+#define QM_IF_PDU_CLASS(Prefix, ID, Name, Body, Life, ...)                                         \
+    using Prefix##Name = TIfPduClass<IfBody::Body, ID, Life>;
+#define QM_IF_PDU_TYPE(Prefix, ID, Name, ...) Prefix##Name,
+#define QM_IF_PDU_ROW(Prefix, ID, Name, Body, Life, Data, From, NameP, Answers)                    \
+    IfPduRow<Prefix##Name>(NameP, #Prefix #Name, Life, IfPduData::Data, IfPduFrom::From,           \
+                           IfAnswers{{QM_UNPAREN Answers}}),
+
+// An interface's table and the general response that answers refusals.
+class CIfPduSet
+{
+public:
+    template <size_t N>
+    CIfPduSet(const char* InterfaceP, const IfPduInfo (&Rows)[N], uint32_t GeneralRspID)
+        : CIfPduSet(InterfaceP, Rows, N, GeneralRspID)
+    {
+    }
+
+    // The row for the low 8 bits of PduID, or null: classes are chosen by the low byte.
+    const IfPduInfo* ByLowByte(uint32_t PduID) const;
+    // The row of exactly this identifier, or null.
+    const IfPduInfo* ByID(uint32_t PduID) const;
+    // The row of this name, compared without regard to case, or null.
+    const IfPduInfo* ByName(std::string_view Name) const;
+    // "SysFile_Get", or "0x0030" for an identifier without a row (in a buffer of the caller's
+    // of at least 8 bytes).
+    const char* NameOf(uint32_t PduID, char* BufP, size_t Len) const;
+
+    // The receive form of the row for PduID's low byte, into *PduP: 0, TriRc::BadPduId (no row,
+    // or a row received into the sink), TriRc::BadPduLength or QmfRc::MemAllocFail. *PduP is
+    // emptied first.
+    uint32_t NewPdu(uint32_t PduID, uint32_t PduLen, CQmfPool* PoolP, TQmfRef<CTriPdu>* PduP) const;
+
+    const char* InterfaceP() const { return m_InterfaceP; }
+    uint32_t GeneralRspID() const { return m_GeneralRspID; }
+    const IfPduInfo* begin() const { return m_RowsP; }
+    const IfPduInfo* end() const { return m_RowsP + m_Count; }
+
+private:
+    CIfPduSet(const char* InterfaceP, const IfPduInfo* RowsP, size_t Count, uint32_t GeneralRspID);
+
+    const char* m_InterfaceP;
+    const IfPduInfo* m_RowsP;
+    size_t m_Count;
+    uint32_t m_GeneralRspID;
+    // Row index + 1 per low byte; 0 for none.
+    std::array<uint8_t, 256> m_ByLowByte{};
+};
