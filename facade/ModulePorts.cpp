@@ -3,40 +3,18 @@
 
 #include "Tavrin/PlatformExceptions.h"
 
-#include <strings.h>
-
 #include <string>
 
 namespace Tavrin::QuillmorDotNet {
 
-namespace {
-
-struct ModuleName
-{
-    ModuleType Module;
-    const char* NameP;
-};
-
-#define QUILLMOR_MODULE_NAME(Name, Value) {ModuleType::Name, #Name},
-constexpr ModuleName ModuleNames[] = {QUILLMOR_MODULE_TYPES(QUILLMOR_MODULE_NAME)};
-#undef QUILLMOR_MODULE_NAME
-
-} // namespace
-
 const char* ModuleTypeName(ModuleType Module)
 {
-    for (const ModuleName& Entry : ModuleNames)
-        if (Entry.Module == Module) return Entry.NameP;
-    return nullptr;
+    return QmfEnumName(ModuleTypeNames, Module);
 }
 
 std::optional<ModuleType> ModuleTypeFromName(std::string_view Name)
 {
-    for (const ModuleName& Entry : ModuleNames)
-        if (std::char_traits<char>::length(Entry.NameP) == Name.size() &&
-            ::strncasecmp(Entry.NameP, Name.data(), Name.size()) == 0)
-            return Entry.Module;
-    return std::nullopt;
+    return QmfEnumFromName(ModuleTypeNames, Name);
 }
 
 int64_t ModulePort(ModuleType Module, TransportType Transport)

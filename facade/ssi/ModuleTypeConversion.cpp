@@ -9,8 +9,6 @@ namespace Tavrin::QuillmorDotNet {
 
 namespace {
 
-constexpr uint32_t ModuleCount = 18;
-
 const char* ConversionName(ModuleType Module)
 {
     return Module == ModuleType::Monitor ? "CoverageMonitor" : ModuleTypeName(Module);
@@ -21,10 +19,8 @@ const char* ConversionName(ModuleType Module)
 ModuleType ModuleTypeConversion::getModuleId(StringArg modName)
 {
     if (!modName.IsNull()) {
-        for (uint32_t v = 0; v < ModuleCount; ++v) {
-            const auto Module = static_cast<ModuleType>(v);
-            if (::strcasecmp(ConversionName(Module), modName.c_str()) == 0) return Module;
-        }
+        for (const auto& Entry : ModuleTypeNames)
+            if (::strcasecmp(ConversionName(Entry.Value), modName.c_str()) == 0) return Entry.Value;
     }
     throw GeneralException(int64_t{0xFFFFFFFF});
 }

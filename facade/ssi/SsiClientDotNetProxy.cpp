@@ -2,6 +2,8 @@
 // of the native client's notifications to the facade's sink.
 #include "facade/ssi/SsiClientDotNetProxy.h"
 
+#include "Tavrin/SsiEnumerations.h"
+
 #include <algorithm>
 #include <new>
 #include <vector>
@@ -9,9 +11,6 @@
 namespace Tavrin::QuillmorDotNet {
 
 namespace {
-
-constexpr uint32_t LastFileAction = 5;
-constexpr uint32_t LastPlainModuleState = 8;
 
 // Starts the request if none of its kind is outstanding.
 template <typename ResponseT, typename StartFn>
@@ -98,13 +97,14 @@ void SsiClientDotNetProxy::Notify_SystemRestore(uint32_t Result)
 void SsiClientDotNetProxy::Notify_FileEvent(const char* FileNameP, SsiSysFileAction Action,
                                             uint32_t DataVersion)
 {
-    const uint32_t Known = Action <= LastFileAction ? uint32_t(Action) : 0;
+    const uint32_t Known =
+        QmfEnumName(SsiFileActionNames, SsiFileAction(Action)) ? uint32_t(Action) : 0;
     Forward([&] { m_SsiEventP->Notify_FileEvent(FileNameP ? FileNameP : "", Known, DataVersion); });
 }
 
 void SsiClientDotNetProxy::Notify_ModuleEvent(uint32_t Key, SsiModuleState State)
 {
-    if (uint32_t(State) > LastPlainModuleState) return;
+    if (!QmfEnumName(SsiModStateNames, SsiModState(State))) return;
     Forward([&] { m_SsiEventP->Notify_ModuleEvent(Key, State); });
 }
 

@@ -3,19 +3,17 @@
 #pragma once
 
 #include "Interface/SsiAlarmKey.h"
+#include "Interface/SsiEnumTables.h"
 
 #include <cstddef>
 #include <cstdint>
 
+#define SSI_LEVEL_MEMBER(Name, Value) SsiLevel_##Name = Value,
 enum SsiLevel : uint32_t
 {
-    SsiLevel_Clear = 0,
-    SsiLevel_Info = 1,
-    SsiLevel_Minor = 2,
-    SsiLevel_Major = 3,
-    SsiLevel_Critical = 4,
-    SsiLevel_Fatal = 5,
+    SSI_ALARM_LEVELS(SSI_LEVEL_MEMBER)
 };
+#undef SSI_LEVEL_MEMBER
 
 // "Clear", "Info", "Minor", "Major", "Critical", "Fatal"; null for any other level.
 const char* SsiLevelName(uint32_t Level);

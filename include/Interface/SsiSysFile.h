@@ -1,18 +1,17 @@
 // System files: what an event says happened to one, and the path named by its unique identifier.
 #pragma once
 
+#include "Interface/SsiEnumTables.h"
+
 #include <cstddef>
 #include <cstdint>
 
+#define SSI_FILE_ACTION_MEMBER(Native, Public, Value) SsiSysFileAction_##Native = Value,
 enum SsiSysFileAction : uint32_t
 {
-    SsiSysFileAction_Deleted = 0,
-    SsiSysFileAction_Added = 1,
-    SsiSysFileAction_Locked = 2,
-    SsiSysFileAction_Released = 3,
-    SsiSysFileAction_Modified = 4,
-    SsiSysFileAction_Monitoring = 5,
+    SSI_FILE_ACTIONS(SSI_FILE_ACTION_MEMBER)
 };
+#undef SSI_FILE_ACTION_MEMBER
 
 // Bytes Ssi_UidName needs, terminator included.
 constexpr size_t SsiUidNameSize = 32;

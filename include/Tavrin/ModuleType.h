@@ -2,32 +2,14 @@
 // bit per module type.
 #pragma once
 
+#include "Interface/SsiEnumTables.h"
+#include "Qmf/QmfEnumTable.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 namespace Tavrin::QuillmorDotNet {
-
-// The one list of modules: name and value. The mask bit of a module is 1 << value.
-#define QUILLMOR_MODULE_TYPES(X)                                                                   \
-    X(System, 0)                                                                                   \
-    X(Core, 1)                                                                                     \
-    X(Enterprise, 2)                                                                               \
-    X(RZone, 3)                                                                                    \
-    X(Bsm, 4)                                                                                      \
-    X(BillX, 5)                                                                                    \
-    X(Encoder, 6)                                                                                  \
-    X(netSC, 7)                                                                                    \
-    X(WebI, 8)                                                                                     \
-    X(Gateway, 9)                                                                                  \
-    X(SMTP, 10)                                                                                    \
-    X(TNPP, 11)                                                                                    \
-    X(SDP, 12)                                                                                     \
-    X(MDT, 13)                                                                                     \
-    X(TAP, 14)                                                                                     \
-    X(Monitor, 15)                                                                                 \
-    X(AlarmRelay, 16)                                                                              \
-    X(WCTP, 17)
 
 #define QUILLMOR_MODULE_TYPE_VALUE(Name, Value) Name = Value,
 #define QUILLMOR_MODULE_MASK_BIT(Name, Value) Name = uint32_t{1} << Value,
@@ -43,8 +25,14 @@ enum class ModuleMask : uint32_t
     QUILLMOR_MODULE_TYPES(QUILLMOR_MODULE_MASK_BIT) All = 0xFFFFFFFF,
 };
 
+#define QUILLMOR_MODULE_TYPE_NAME(Name, Value) {ModuleType::Name, #Name},
+// Every module, in the order of their values, with its name.
+inline constexpr TQmfEnumName<ModuleType> ModuleTypeNames[] = {
+    QUILLMOR_MODULE_TYPES(QUILLMOR_MODULE_TYPE_NAME)};
+
 #undef QUILLMOR_MODULE_TYPE_VALUE
 #undef QUILLMOR_MODULE_MASK_BIT
+#undef QUILLMOR_MODULE_TYPE_NAME
 
 constexpr ModuleMask operator|(ModuleMask A, ModuleMask B)
 {

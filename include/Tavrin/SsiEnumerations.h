@@ -1,62 +1,62 @@
 // The enumerations of the system status client: file actions, module states, alarm levels and
-// user group levels.
+// user group levels, with the name table of each (see Qmf/QmfEnumTable.h for the lookups).
 #pragma once
+
+#include "Interface/SsiEnumTables.h"
+#include "Qmf/QmfEnumTable.h"
 
 #include <cstdint>
 
 namespace Tavrin::QuillmorDotNet {
 
+#define QM_SSI_FILE_ACTION(Native, Public, Value) Public = Value,
 enum class SsiFileAction : uint32_t
 {
-    FileDel = 0,
-    FileAdd = 1,
-    FileLok = 2,
-    FileRel = 3,
-    FileMod = 4,
-    FileMon = 5,
+    SSI_FILE_ACTIONS(QM_SSI_FILE_ACTION)
 };
+#undef QM_SSI_FILE_ACTION
 
+#define QM_SSI_MOD_STATE(Name, Value, Text) Mod##Name = Value,
 enum class SsiModState : uint32_t
 {
-    ModFailed = 0,
-    ModRestarting = 1,
-    ModStarting = 2,
-    ModRunning = 3,
-    ModTardy = 4,
-    ModTimeout = 5,
-    ModStopping = 6,
-    ModStopped = 7,
-    ModUnknown = 8,
+    SSI_PLAIN_MODULE_STATES(QM_SSI_MOD_STATE)
 };
+#undef QM_SSI_MOD_STATE
 
+#define QM_SSI_ALARM_LEVEL(Name, Value) Name = Value,
 enum class SsiAlarmLevel : uint32_t
 {
-    Clear = 0,
-    Info = 1,
-    Minor = 2,
-    Major = 3,
-    Critical = 4,
-    Fatal = 5,
+    SSI_ALARM_LEVELS(QM_SSI_ALARM_LEVEL)
 };
+#undef QM_SSI_ALARM_LEVEL
 
+#define QM_SSI_USER_GROUP(Name, Value) UserGroup_##Name = Value,
 enum class SsiUserGroupLevel : uint32_t
 {
-    UserGroup_Invalid = 0,
-    UserGroup_Anonymous = 1,
-    UserGroup_Agent = 2,
-    UserGroup_CustServRep1 = 3,
-    UserGroup_CustServRep2 = 4,
-    UserGroup_CustServRep3 = 5,
-    UserGroup_Technician1 = 6,
-    UserGroup_Technician2 = 7,
-    UserGroup_Technician3 = 8,
-    UserGroup_Engineer1 = 9,
-    UserGroup_Engineer2 = 10,
-    UserGroup_Engineer3 = 11,
-    UserGroup_Root = 12,
-    UserGroup_Application = 13,
-    UserGroup_Service = 14,
-    UserGroup_System = 15,
+    SSI_USER_GROUPS(QM_SSI_USER_GROUP)
 };
+#undef QM_SSI_USER_GROUP
+
+// The member names: "FileMod", "ModRunning", "Major", "UserGroup_Root".
+#define QM_SSI_FILE_ACTION_NAME(Native, Public, Value) {SsiFileAction::Public, #Public},
+inline constexpr TQmfEnumName<SsiFileAction> SsiFileActionNames[] = {
+    SSI_FILE_ACTIONS(QM_SSI_FILE_ACTION_NAME)};
+#undef QM_SSI_FILE_ACTION_NAME
+
+#define QM_SSI_MOD_STATE_NAME(Name, Value, Text) {SsiModState::Mod##Name, "Mod" #Name},
+inline constexpr TQmfEnumName<SsiModState> SsiModStateNames[] = {
+    SSI_PLAIN_MODULE_STATES(QM_SSI_MOD_STATE_NAME)};
+#undef QM_SSI_MOD_STATE_NAME
+
+#define QM_SSI_ALARM_LEVEL_NAME(Name, Value) {SsiAlarmLevel::Name, #Name},
+inline constexpr TQmfEnumName<SsiAlarmLevel> SsiAlarmLevelNames[] = {
+    SSI_ALARM_LEVELS(QM_SSI_ALARM_LEVEL_NAME)};
+#undef QM_SSI_ALARM_LEVEL_NAME
+
+#define QM_SSI_USER_GROUP_NAME(Name, Value)                                                        \
+    {SsiUserGroupLevel::UserGroup_##Name, "UserGroup_" #Name},
+inline constexpr TQmfEnumName<SsiUserGroupLevel> SsiUserGroupNames[] = {
+    SSI_USER_GROUPS(QM_SSI_USER_GROUP_NAME)};
+#undef QM_SSI_USER_GROUP_NAME
 
 } // namespace Tavrin::QuillmorDotNet

@@ -1,13 +1,15 @@
 // Names of the alarm levels.
 #include "Interface/SsiAlarm.h"
 
-#include <iterator>
+#include "Qmf/QmfEnumTable.h"
 
 namespace {
-constexpr const char* kLevelNames[] = {"Clear", "Info", "Minor", "Major", "Critical", "Fatal"};
-}
+#define SSI_LEVEL_NAME(Name, Value) {SsiLevel_##Name, #Name},
+constexpr TQmfEnumName<SsiLevel> kLevelNames[] = {SSI_ALARM_LEVELS(SSI_LEVEL_NAME)};
+#undef SSI_LEVEL_NAME
+} // namespace
 
 const char* SsiLevelName(uint32_t Level)
 {
-    return Level < std::size(kLevelNames) ? kLevelNames[Level] : nullptr;
+    return QmfEnumName(kLevelNames, SsiLevel(Level));
 }

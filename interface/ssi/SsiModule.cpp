@@ -3,16 +3,20 @@
 
 #include "Qmf/QmfString.h"
 
+#include <array>
 #include <iterator>
 
 namespace {
 
-// Indexed by identifier; the gap 18-30 has no names.
-constexpr const char* kModuleNames[32] = {
-    "System",     "Core",    "Enterprise", "RZone", "Bsm",   "BillX", "Encoder", "netSC",
-    "WebI",       "Gateway", "SMTP",       "TNPP",  "SDP",   "MDT",   "TAP",     "Monitor",
-    "AlarmRelay", "WCTP",    nullptr,      nullptr, nullptr, nullptr, nullptr,   nullptr,
-    nullptr,      nullptr,   nullptr,      nullptr, nullptr, nullptr, nullptr,   "Shadow"};
+// Indexed by identifier.
+constexpr std::array<const char*, 32> kModuleNames = [] {
+    std::array<const char*, 32> Names{};
+#define SSI_MODULE_NAME(Name, ID) Names[ID] = #Name;
+    QUILLMOR_MODULE_TYPES(SSI_MODULE_NAME)
+    SSI_EXTRA_MODULES(SSI_MODULE_NAME)
+#undef SSI_MODULE_NAME
+    return Names;
+}();
 
 struct ValueText
 {
@@ -20,35 +24,14 @@ struct ValueText
     const char* Text;
 };
 
-constexpr ValueText kStateTexts[] = {
-    {SsiModuleState_Failed, "Failed"},
-    {SsiModuleState_Restarting, "Restarting"},
-    {SsiModuleState_Starting, "Starting"},
-    {SsiModuleState_Running, "Running"},
-    {SsiModuleState_Tardy, "Tardy"},
-    {SsiModuleState_Timeout, "Timeout"},
-    {SsiModuleState_Stopping, "Stopping"},
-    {SsiModuleState_Stopped, "Stopped"},
-    {SsiModuleState_Unknown, "Unknown"},
-    {SsiModuleState_Booting, "Booting"},
-    {SsiModuleState_StartActive, "StartActive"},
-    {SsiModuleState_Active, "Active"},
-    {SsiModuleState_StopActive, "StopActive"},
-    {SsiModuleState_StartStandby, "StartStandby"},
-    {SsiModuleState_Standby, "Standby"},
-    {SsiModuleState_StopStandby, "StopStandby"},
-    {SsiModuleState_StartInhibited, "StartInhibited"},
-    {SsiModuleState_Inhibited, "Inhibited"},
-    {SsiModuleState_StopInhibited, "StopInhibited"},
-    {SsiModuleState_OffLine, "Off-Line"},
-    {SsiModuleState_Shutdown, "Shutdown"},
-};
+#define SSI_STATE_TEXT(Name, Value, Text) {Value, Text},
+constexpr ValueText kStateTexts[] = {SSI_PLAIN_MODULE_STATES(SSI_STATE_TEXT)
+                                         SSI_REDUNDANCY_MODULE_STATES(SSI_STATE_TEXT)};
+#undef SSI_STATE_TEXT
 
-constexpr ValueText kModeTexts[] = {
-    {SsiModuleMode_Off, "Off"},           {SsiModuleMode_On, "On"},
-    {SsiModuleMode_Watch, "Watch"},       {SsiModuleMode_Enabled, "Enabled"},
-    {SsiModuleMode_Disabled, "Disabled"},
-};
+#define SSI_MODE_TEXT(Name, Value) {Value, #Name},
+constexpr ValueText kModeTexts[] = {SSI_MODULE_MODES(SSI_MODE_TEXT)};
+#undef SSI_MODE_TEXT
 
 template <size_t N> const char* TextOf(const ValueText (&Table)[N], uint32_t Value)
 {
@@ -66,7 +49,7 @@ const char* SsiModuleName(uint32_t ModuleID)
 
 bool SsiValidModuleID(uint32_t ModuleID)
 {
-    return ModuleID < 32 && ((0x8003FFFFu >> ModuleID) & 1) != 0;
+    return SsiModuleName(ModuleID) != nullptr;
 }
 
 uint32_t SsiModuleID(const char* NameP)

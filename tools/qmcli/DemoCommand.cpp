@@ -165,7 +165,7 @@ void CDemo::SystemStatusSteps()
              C.MonitorFileEvents(true);
              C.MonitorNewAlarmEvents(true);
              Say("computer index " + std::to_string(C.GetComputerIndex()) + ", user group " +
-                 SsiUserGroupName(C.VerifyUserAccessGroup()));
+                 QmfEnumName(SsiUserGroupNames, C.VerifyUserAccessGroup()));
          });
     SsiClient& Client = SessionP->Client();
     std::unique_ptr<CfgFile> FileP;

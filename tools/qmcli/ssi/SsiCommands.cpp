@@ -296,16 +296,16 @@ void AddAlarms(CLI::App& Ssi, CCliContext& Ctx)
         [LevelP](CSsiSession& S, const CSecret&) {
             const std::optional<SsiAlarmLevel> Level = SsiParseLevel(*LevelP);
             if (!Level)
-                throw CCliError("level '" + *LevelP +
-                                "': one of Clear, Info, Minor, Major, Critical, Fatal or 0 to 5");
+                throw CCliError("level '" + *LevelP + "': one of " +
+                                QmfEnumNames(SsiAlarmLevelNames) + " or 0 to 5");
             S.Client().SetTestAlarm(*Level);
             return nlohmann::json{{"level", uint32_t(*Level)},
-                                  {"levelName", SsiAlarmLevelName(*Level)}};
+                                  {"levelName", QmfEnumName(SsiAlarmLevelNames, *Level)}};
         },
         [](std::ostream& Out, const nlohmann::json& Doc) {
             Out << "raised a test alarm of level " << Doc["levelName"].get<std::string>() << '\n';
         });
-    Test->add_option("LEVEL", *LevelP, "Clear, Info, Minor, Major, Critical, Fatal, or 0 to 5")
+    Test->add_option("LEVEL", *LevelP, QmfEnumNames(SsiAlarmLevelNames) + ", or 0 to 5")
         ->required();
 }
 
@@ -450,7 +450,7 @@ void AddValues(CLI::App& Ssi, CCliContext& Ctx)
         Ssi, Ctx, "group", "Show the user group of the logged-in user",
         [](CSsiSession& S, const CSecret&) {
             const SsiUserGroupLevel Level = S.Client().VerifyUserAccessGroup();
-            const char* NameP = SsiUserGroupName(Level);
+            const char* NameP = QmfEnumName(SsiUserGroupNames, Level);
             return nlohmann::json{
                 {"userGroup", uint32_t(Level)},
                 {"name", NameP ? nlohmann::json(NameP) : nlohmann::json(nullptr)}};

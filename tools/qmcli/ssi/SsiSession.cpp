@@ -17,11 +17,6 @@ using namespace Tavrin::QuillmorDotNet;
 
 namespace {
 
-template <size_t N> const char* NameAt(const char* const (&Names)[N], uint32_t Value)
-{
-    return Value < N ? Names[Value] : nullptr;
-}
-
 std::optional<uint64_t> ParseNumber(const std::string& Text)
 {
     if (Text.empty() || Text[0] == '-' || Text[0] == '+') return std::nullopt;
@@ -40,39 +35,6 @@ std::string ModuleText(ModuleType Module)
 
 } // namespace
 
-const char* SsiFileActionName(SsiFileAction Action)
-{
-    static const char* const Names[] = {"FileDel", "FileAdd", "FileLok",
-                                        "FileRel", "FileMod", "FileMon"};
-    return NameAt(Names, uint32_t(Action));
-}
-
-const char* SsiModStateName(SsiModState State)
-{
-    static const char* const Names[] = {"ModFailed",   "ModRestarting", "ModStarting",
-                                        "ModRunning",  "ModTardy",      "ModTimeout",
-                                        "ModStopping", "ModStopped",    "ModUnknown"};
-    return NameAt(Names, uint32_t(State));
-}
-
-const char* SsiAlarmLevelName(SsiAlarmLevel Level)
-{
-    static const char* const Names[] = {"Clear", "Info", "Minor", "Major", "Critical", "Fatal"};
-    return NameAt(Names, uint32_t(Level));
-}
-
-const char* SsiUserGroupName(SsiUserGroupLevel Level)
-{
-    static const char* const Names[] = {
-        "UserGroup_Invalid",      "UserGroup_Anonymous",    "UserGroup_Agent",
-        "UserGroup_CustServRep1", "UserGroup_CustServRep2", "UserGroup_CustServRep3",
-        "UserGroup_Technician1",  "UserGroup_Technician2",  "UserGroup_Technician3",
-        "UserGroup_Engineer1",    "UserGroup_Engineer2",    "UserGroup_Engineer3",
-        "UserGroup_Root",         "UserGroup_Application",  "UserGroup_Service",
-        "UserGroup_System"};
-    return NameAt(Names, uint32_t(Level));
-}
-
 std::string SsiHex8(int64_t Value)
 {
     char Text[16];
@@ -83,7 +45,7 @@ std::string SsiHex8(int64_t Value)
 
 std::string SsiAlarmText(const SsiAlarmData& A)
 {
-    const char* LevelP = SsiAlarmLevelName(A.Level());
+    const char* LevelP = QmfEnumName(SsiAlarmLevelNames, A.Level());
     return SsiHex8(A.Key().Code()) + " " + ModuleText(A.Key().Module()) + "/" +
            std::to_string(A.Key().Location()) + " " +
            (LevelP ? LevelP : "level " + std::to_string(uint32_t(A.Level()))) + " x" +
@@ -103,7 +65,7 @@ nlohmann::json SsiKeyJson(const AlarmKey& Key)
 
 nlohmann::json SsiAlarmJson(const SsiAlarmData& A)
 {
-    const char* LevelP = SsiAlarmLevelName(A.Level());
+    const char* LevelP = QmfEnumName(SsiAlarmLevelNames, A.Level());
     nlohmann::json Doc = SsiKeyJson(A.Key());
     Doc["level"] = uint32_t(A.Level());
     Doc["levelName"] = LevelP ? nlohmann::json(LevelP) : nlohmann::json(nullptr);
@@ -115,10 +77,11 @@ nlohmann::json SsiAlarmJson(const SsiAlarmData& A)
 
 std::optional<SsiAlarmLevel> SsiParseLevel(const std::string& Text)
 {
-    for (uint32_t v = 0; const char* NameP = SsiAlarmLevelName(SsiAlarmLevel(v)); ++v)
-        if (::strcasecmp(NameP, Text.c_str()) == 0) return SsiAlarmLevel(v);
+    if (const std::optional<SsiAlarmLevel> Level = QmfEnumFromName(SsiAlarmLevelNames, Text))
+        return Level;
     const std::optional<uint64_t> V = ParseNumber(Text);
-    if (V && *V <= uint32_t(SsiAlarmLevel::Fatal)) return SsiAlarmLevel(uint32_t(*V));
+    if (V && *V <= 0xFFFFFFFF && QmfEnumName(SsiAlarmLevelNames, SsiAlarmLevel(uint32_t(*V))))
+        return SsiAlarmLevel(uint32_t(*V));
     return std::nullopt;
 }
 
@@ -171,7 +134,7 @@ CSsiSession::CSsiSession(const std::string& Host, const std::string& User, const
     const auto Push = m_EventsP->Pusher();
     m_SsiP->FileEvent.Add([Push](SsiClient&, const std::shared_ptr<SsiClient::FileEventArgs>& A) {
         QmcliEvent E = QmcliEvent::Plain("FileEvent");
-        const char* ActionP = SsiFileActionName(A->Action());
+        const char* ActionP = QmfEnumName(SsiFileActionNames, A->Action());
         E.Detail = A->FileName() + " " + (ActionP ? ActionP : "?") + " v" +
                    std::to_string(A->DataVersion());
         E.Data = {{"file", A->FileName()},
@@ -182,7 +145,7 @@ CSsiSession::CSsiSession(const std::string& Host, const std::string& User, const
     m_SsiP->ModuleEvent.Add(
         [Push](SsiClient&, const std::shared_ptr<SsiClient::ModuleEventArgs>& A) {
             QmcliEvent E = QmcliEvent::Plain("ModuleEvent");
-            const char* StateP = SsiModStateName(A->State());
+            const char* StateP = QmfEnumName(SsiModStateNames, A->State());
             E.Detail = "module " + std::to_string(A->Key()) + " " + (StateP ? StateP : "?");
             E.Data = {{"key", A->Key()}, {"state", StateP ? StateP : "?"}};
             Push(std::move(E));

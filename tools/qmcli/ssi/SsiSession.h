@@ -17,12 +17,6 @@
 
 class CCliContext;
 
-// "FileMod", "ModRunning", "Major", "UserGroup_Root"; null for a value without a name.
-const char* SsiFileActionName(Tavrin::QuillmorDotNet::SsiFileAction Action);
-const char* SsiModStateName(Tavrin::QuillmorDotNet::SsiModState State);
-const char* SsiAlarmLevelName(Tavrin::QuillmorDotNet::SsiAlarmLevel Level);
-const char* SsiUserGroupName(Tavrin::QuillmorDotNet::SsiUserGroupLevel Level);
-
 // The low 32 bits of Value as eight upper-case hexadecimal digits: "0x8000001A".
 std::string SsiHex8(int64_t Value);
 // "0x80000001 Gateway/3 Critical x2 (created 100, changed 200)".
