@@ -70,7 +70,7 @@ public:
     void SysFile_Put(TQmfRef<CQmfProcBuf> ImageP, bool Unlock, CSsiRspRx_General* RspP);
 
 private:
-    friend struct IfDispatchAccess;
+    friend struct ::IfDispatchAccess;
 
     // The server's requests and events, by class (see TIfDispatch).
     void Receive(CSsiPdu_Req_Challenge& Pdu, CTriRspTx* RspP);

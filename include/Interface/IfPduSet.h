@@ -149,6 +149,20 @@ constexpr IfPduInfo IfPduRow(const char* NameP, const char* ClassP, uint32_t Lif
                 Answers};
 }
 
+// The way of inbound dispatch to a target's Receive overloads (TIfDispatch.h); declared here so
+// that a target can name it as a friend.
+struct IfDispatchAccess;
+
+// True when no two rows share a low byte (classes are chosen by it): tables check it with a
+// static_assert.
+template <size_t N> constexpr bool IfRowsDistinct(const IfPduInfo (&Rows)[N])
+{
+    for (size_t i = 0; i < N; ++i)
+        for (size_t j = i + 1; j < N; ++j)
+            if ((Rows[i].ID & 0xFF) == (Rows[j].ID & 0xFF)) return false;
+    return true;
+}
+
 // The PDU classes of a table, in its order, for TIfDispatch. The list ends with IfPduListEnd,
 // so that a table can expand into it row by row, each row followed by a comma.
 struct IfPduListEnd

@@ -10,7 +10,7 @@
 #include <utility>
 
 // The way to a target's Receive overloads, which may be private: a target that keeps them so
-// declares `friend struct IfDispatchAccess;`.
+// declares `friend struct ::IfDispatchAccess;`.
 struct IfDispatchAccess
 {
     template <typename TargetT, typename PduT, typename... Args>

@@ -6,6 +6,7 @@ namespace {
 #define SSI_PDU_ROW(...) QM_IF_PDU_ROW(CSsiPdu_, __VA_ARGS__)
 constexpr IfPduInfo kRows[] = {SSI_PDUS(SSI_PDU_ROW)};
 #undef SSI_PDU_ROW
+static_assert(IfRowsDistinct(kRows));
 
 } // namespace
 

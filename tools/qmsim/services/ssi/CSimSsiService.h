@@ -121,7 +121,7 @@ private:
     template <typename RspT, typename... Args> void Respond(CTriRspTx& Rsp, const Args&... A);
     void Respond(CTriRspTx& Rsp, uint32_t Result);
 
-    friend struct IfDispatchAccess;
+    friend struct ::IfDispatchAccess;
 
     // Each request of the table by its class (see TIfDispatch). System files
     // (CSimSsiServiceFiles.cpp).

@@ -1,0 +1,149 @@
+// The generic table and factory of an interface, over a small test interface: lookups, classes
+// chosen by the low byte, body lengths, the out-of-line data rules, sinks and exhausted memory.
+#include "Interface/CIfPduFactory.h"
+#include "Qmf/CQmfProcBufOda.h"
+#include "Qmf/CQmfSegOda.h"
+#include "Qmf/QmfResultCodes.h"
+#include "TestInterfacePdu.h"
+#include "support/CRecordingTriLog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using CRecordingLog = QmTest::CRecordingTriLog;
+
+TEST(CIfPduSet, RowsByLowByteIdentifierAndName)
+{
+    const CIfPduSet& Set = TstPdus();
+    EXPECT_STREQ(Set.InterfaceP(), "tst");
+    EXPECT_EQ(Set.GeneralRspID(), 0x4080u);
+    ASSERT_NE(Set.ByLowByte(0x4003), nullptr);
+    EXPECT_EQ(Set.ByLowByte(0x4003)->ID, 0x0003u);
+    EXPECT_EQ(Set.ByID(0x4003), nullptr) << "only the exact identifier";
+    EXPECT_EQ(Set.ByLowByte(0x0004), nullptr);
+    ASSERT_NE(Set.ByName("hello"), nullptr);
+    EXPECT_EQ(Set.ByName("hello")->ID, 0x0003u);
+    EXPECT_EQ(Set.ByName("Hell"), nullptr);
+    EXPECT_STREQ(Set.ByID(0x8040)->ClassP, "CTstPdu_Evt_Tick");
+    EXPECT_EQ(Set.ByID(0x8040)->Type(), CTriPdu::PduEvent);
+    EXPECT_EQ(Set.ByID(0x0003)->Lifetime, 5u);
+    EXPECT_TRUE(Set.ByID(0x0002)->Answers.Takes(0x4081));
+    EXPECT_FALSE(Set.ByID(0x0001)->Answers.Takes(0x4081));
+    char Buf[8];
+    EXPECT_STREQ(Set.NameOf(0x0001, Buf, sizeof Buf), "Ping");
+    EXPECT_STREQ(Set.NameOf(0x0030, Buf, sizeof Buf), "0x0030");
+}
+
+TEST(CIfPduSet, NewPduMakesTheClassOfTheLowByte)
+{
+    struct Case
+    {
+        uint32_t PduID;
+        uint32_t PduLen;
+        uint32_t Result;
+        uint32_t ClassID;
+    };
+    const Case Cases[] = {
+        {0x0001, 4, 0, 0x0001},          {0x8001, 4, 0, 0x0001},
+        {0x0003, 64, 0, 0x0003},         {0x0003, 63, TriRc::BadPduLength, 0},
+        {0x0010, 4, TriRc::BadPduId, 0}, // a sink row has no class
+        {0x0030, 4, TriRc::BadPduId, 0},
+    };
+    for (const Case& C : Cases) {
+        TQmfRef<CTriPdu> PduP;
+        EXPECT_EQ(TstPdus().NewPdu(C.PduID, C.PduLen, nullptr, &PduP), C.Result)
+            << std::hex << C.PduID;
+        if (C.Result == 0)
+            EXPECT_EQ(PduP->PduID(), C.ClassID);
+        else
+            EXPECT_EQ(PduP, nullptr);
+    }
+    TQmfRef<CTriPdu> PduP;
+    EXPECT_EQ(TstPdus().NewPdu(0x0001, 4, QmfCreateMallocPool(8, false, "tiny"), &PduP),
+              QmfRc::MemAllocFail);
+}
+
+// "0002 procbuf 20", "0030 sink trash-data truncated", "none" and the like.
+std::string Describe(CTriPdu* PduP, const CIfPduFactory& Factory)
+{
+    if (!PduP) return "none";
+    char Text[8];
+    std::snprintf(Text, sizeof Text, "%04x", PduP->PduID());
+    std::string Out = Text;
+    if (PduP == Factory.TrashPduP()) Out += " trash";
+    if (dynamic_cast<TIfSinkPdu<0x10>*>(PduP))
+        Out += " opaque";
+    else if (dynamic_cast<CIfSinkPdu*>(PduP))
+        Out += " sink";
+    CTriOda* OdaP = PduP->OdaP();
+    if (!OdaP)
+        Out += " no-data";
+    else if (OdaP == Factory.TrashOdaP())
+        Out += " trash-data";
+    else if (dynamic_cast<CQmfSegOda*>(OdaP))
+        Out += " segment " + std::to_string(OdaP->Used());
+    else if (dynamic_cast<CQmfProcBufOda*>(OdaP))
+        Out += " procbuf " + std::to_string(OdaP->Used());
+    if (PduP->OdaTrunc()) Out += " truncated";
+    return Out;
+}
+
+TEST(CIfPduFactory, RulesOfTheTableAndSinks)
+{
+    struct Case
+    {
+        uint32_t PduID;
+        uint32_t PduLen;
+        uint32_t OdaLen;
+        const char* Outcome;
+        const char* Logged; // the code of the logged line, or empty
+    };
+    const Case Cases[] = {
+        {0x0001, 4, 0, "0001 no-data", ""},
+        {0x0001, 4, 3, "none", "4110000B"},
+        {0x0002, 4, 20, "0002 procbuf 20", ""},
+        {0x0002, 4, 0, "0002 no-data", ""},
+        {0x0003, 64, 7, "0003 segment 7", ""},
+        {0x4081, 4, 0, "none", "41100600"},
+        {0x4081, 4, 9, "4081 procbuf 9", ""},
+        {0x8040, 8, 0, "none", "41100600"},
+        {0x8040, 8, 12, "8040 segment 12", ""},
+        {0x0003, 8, 0, "none", "4110000A"},
+        {0x0030, 99, 0, "0030 sink no-data", "41100008"},
+        {0x8030, 0, 5, "8030 sink trash-data truncated", "41100008"},
+        {0x4010, 4, 0, "4010 opaque no-data", "41100008"},
+    };
+    CIfPduFactory Factory(TstPdus(), QmfCreateMallocPool(0, false, "factory test"));
+    for (const Case& C : Cases) {
+        CRecordingLog Log;
+        TQmfRef<CTriPdu> PduP = Factory.NewPdu(C.PduID, C.PduLen, C.OdaLen, &Log);
+        EXPECT_EQ(Describe(PduP, Factory), C.Outcome) << std::hex << C.PduID;
+        if (*C.Logged) {
+            char Line[120];
+            std::snprintf(Line, sizeof Line,
+                          "e <- Error %s allocating PDU (PduID=%u, PduLen=%u, OdaLen=%u)", C.Logged,
+                          C.PduID, C.PduLen, C.OdaLen);
+            EXPECT_EQ(Log.Lines, std::vector<std::string>{Line}) << std::hex << C.PduID;
+        } else {
+            EXPECT_TRUE(Log.Lines.empty()) << std::hex << C.PduID;
+        }
+    }
+}
+
+TEST(CIfPduFactory, ExhaustedMemoryReadsIntoTheTrash)
+{
+    CRecordingLog Log;
+    CIfPduFactory Factory(TstPdus(), QmfCreateMallocPool(16, false, "no room"));
+    EXPECT_EQ(Describe(Factory.NewPdu(0x4081, 4, 300, &Log), Factory),
+              "0000 trash trash-data truncated");
+    EXPECT_EQ(Describe(Factory.NewPdu(0x0030, 4, 0, &Log), Factory), "0000 trash no-data");
+    ASSERT_EQ(Log.Lines.size(), 3u);
+    EXPECT_EQ(Log.Lines[0],
+              "e <- Error 4100050E allocating PDU (PduID=16513, PduLen=4, OdaLen=300)");
+}
+
+} // namespace
