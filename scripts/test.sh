@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs every test:
+# Sets up the machine, checks that every C++ source is formatted with the root .clang-format,
+# builds everything and runs every test:
 #  1. the plain build (GCC) with every test;
 #  2. the tests again under AddressSanitizer+UndefinedBehaviorSanitizer (clang); that build also
 #     holds the fuzz targets, each of which then runs for a bounded time from its seed corpus;
@@ -11,6 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/setup.sh
+scripts/check-format.sh
 
 run_suite() {
     local dir=$1; shift

@@ -13,8 +13,8 @@
 #include "Tavrin/SsiClient.h"
 #include "ZerER/TriConfig.h"
 #include "serverkit/CKitServer.h"
-#include "support/CfgTestSupport.h"
 #include "ssi/support/SsiRaised.h"
+#include "support/CfgTestSupport.h"
 
 #include <gtest/gtest.h>
 

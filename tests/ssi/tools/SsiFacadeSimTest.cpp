@@ -11,8 +11,8 @@
 #include "Tavrin/QuillmorFramework.h"
 #include "Tavrin/SsiClient.h"
 #include "Tavrin/SystemView.h"
-#include "support/FacadeRaised.h"
 #include "ssi/support/SsiRaised.h"
+#include "support/FacadeRaised.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include "Qmf/CQmfCfgValue.h"
 #include "Qmf/CQmfParseException.h"
 #include "Qmf/QmfResultCodes.h"
-#include "qmsim/services/ssi/CSimAlarmTable.h"
 #include "qmsim/SimFiles.h"
+#include "qmsim/services/ssi/CSimAlarmTable.h"
 
 #include <strings.h>
 

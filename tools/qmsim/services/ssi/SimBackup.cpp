@@ -5,8 +5,8 @@
 #include "Qmf/CQmfCfgFile.h"
 #include "Qmf/CQmfCfgValue.h"
 #include "Qmf/QmfCfgFileHead.h"
-#include "qmsim/services/ssi/CSimSysFiles.h"
 #include "qmsim/SimFiles.h"
+#include "qmsim/services/ssi/CSimSysFiles.h"
 
 #include <strings.h>
 #include <sys/stat.h>
