@@ -29,11 +29,15 @@ struct TriConfig
     const char* NameP;
 };
 
+// The interfaces' protocols, one list: TriConfigs::<Name> each, and TriConfigs::All in this order.
+#define TRI_INTERFACE_PROTOCOLS(X) X(Ssi) X(Sqi) X(Sdi) X(Dpi) X(Cmi) X(Bdi)
+
 namespace TriConfigs {
-extern const TriConfig Ssi;
-extern const TriConfig Sqi;
-extern const TriConfig Sdi;
-extern const TriConfig Dpi;
-extern const TriConfig Cmi;
-extern const TriConfig Bdi;
+#define TRI_CONFIG_DECL(Name) extern const TriConfig Name;
+TRI_INTERFACE_PROTOCOLS(TRI_CONFIG_DECL)
+#undef TRI_CONFIG_DECL
+
+#define TRI_CONFIG_ADDRESS(Name) &Name,
+inline const TriConfig* const All[] = {TRI_INTERFACE_PROTOCOLS(TRI_CONFIG_ADDRESS)};
+#undef TRI_CONFIG_ADDRESS
 } // namespace TriConfigs

@@ -15,10 +15,12 @@ using namespace Tavrin::QuillmorDotNet;
 
 const std::vector<QmcliInterface>& QmcliInterfaces()
 {
-    static const std::vector<QmcliInterface> List = {
-        {"ssi", &TriConfigs::Ssi}, {"sqi", &TriConfigs::Sqi}, {"sdi", &TriConfigs::Sdi},
-        {"dpi", &TriConfigs::Dpi}, {"cmi", &TriConfigs::Cmi}, {"bdi", &TriConfigs::Bdi},
-    };
+    static const std::vector<QmcliInterface> List = [] {
+        std::vector<QmcliInterface> Interfaces;
+        for (const TriConfig* ConfigP : TriConfigs::All)
+            Interfaces.push_back({ConfigP->NameP, ConfigP});
+        return Interfaces;
+    }();
     return List;
 }
 
