@@ -6,6 +6,7 @@
 #include "Qmf/QmfResultCodes.h"
 #include "TestInterfacePdu.h"
 #include "support/CRecordingTriLog.h"
+#include "support/FactoryCases.h"
 
 #include <gtest/gtest.h>
 
@@ -67,80 +68,38 @@ TEST(CIfPduSet, NewPduMakesTheClassOfTheLowByte)
               QmfRc::MemAllocFail);
 }
 
-// "0002 procbuf 20", "0030 sink trash-data truncated", "none" and the like.
-std::string Describe(CTriPdu* PduP, const CIfPduFactory& Factory)
-{
-    if (!PduP) return "none";
-    char Text[8];
-    std::snprintf(Text, sizeof Text, "%04x", PduP->PduID());
-    std::string Out = Text;
-    if (PduP == Factory.TrashPduP()) Out += " trash";
-    if (dynamic_cast<TIfSinkPdu<0x10>*>(PduP))
-        Out += " opaque";
-    else if (dynamic_cast<CIfSinkPdu*>(PduP))
-        Out += " sink";
-    CTriOda* OdaP = PduP->OdaP();
-    if (!OdaP)
-        Out += " no-data";
-    else if (OdaP == Factory.TrashOdaP())
-        Out += " trash-data";
-    else if (dynamic_cast<CQmfSegOda*>(OdaP))
-        Out += " segment " + std::to_string(OdaP->Used());
-    else if (dynamic_cast<CQmfProcBufOda*>(OdaP))
-        Out += " procbuf " + std::to_string(OdaP->Used());
-    if (PduP->OdaTrunc()) Out += " truncated";
-    return Out;
-}
-
 TEST(CIfPduFactory, RulesOfTheTableAndSinks)
 {
-    struct Case
-    {
-        uint32_t PduID;
-        uint32_t PduLen;
-        uint32_t OdaLen;
-        const char* Outcome;
-        const char* Logged; // the code of the logged line, or empty
-    };
-    const Case Cases[] = {
-        {0x0001, 4, 0, "0001 no-data", ""},
-        {0x0001, 4, 3, "none", "4110000B"},
-        {0x0002, 4, 20, "0002 procbuf 20", ""},
-        {0x0002, 4, 0, "0002 no-data", ""},
-        {0x0003, 64, 7, "0003 segment 7", ""},
-        {0x4081, 4, 0, "none", "41100600"},
-        {0x4081, 4, 9, "4081 procbuf 9", ""},
-        {0x8040, 8, 0, "none", "41100600"},
-        {0x8040, 8, 12, "8040 segment 12", ""},
-        {0x0003, 8, 0, "none", "4110000A"},
-        {0x0030, 99, 0, "0030 sink no-data", "41100008"},
-        {0x8030, 0, 5, "8030 sink trash-data truncated", "41100008"},
-        {0x4010, 4, 0, "4010 opaque no-data", "41100008"},
-    };
     CIfPduFactory Factory(TstPdus(), QmfCreateMallocPool(0, false, "factory test"));
-    for (const Case& C : Cases) {
-        CRecordingLog Log;
-        TQmfRef<CTriPdu> PduP = Factory.NewPdu(C.PduID, C.PduLen, C.OdaLen, &Log);
-        EXPECT_EQ(Describe(PduP, Factory), C.Outcome) << std::hex << C.PduID;
-        if (*C.Logged) {
-            char Line[120];
-            std::snprintf(Line, sizeof Line,
-                          "e <- Error %s allocating PDU (PduID=%u, PduLen=%u, OdaLen=%u)", C.Logged,
-                          C.PduID, C.PduLen, C.OdaLen);
-            EXPECT_EQ(Log.Lines, std::vector<std::string>{Line}) << std::hex << C.PduID;
-        } else {
-            EXPECT_TRUE(Log.Lines.empty()) << std::hex << C.PduID;
-        }
-    }
+    QmTest::ExpectFactoryCases(
+        Factory, {
+                     {0x0001, 4, 0, "0001 no-data", ""},
+                     {0x0001, 4, 3, "none", "4110000B"},
+                     {0x0002, 4, 20, "0002 procbuf 20", ""},
+                     {0x0002, 4, 0, "0002 no-data", ""},
+                     {0x0003, 64, 7, "0003 segment 7", ""},
+                     {0x4081, 4, 0, "none", "41100600"},
+                     {0x4081, 4, 9, "4081 procbuf 9", ""},
+                     {0x8040, 8, 0, "none", "41100600"},
+                     {0x8040, 8, 12, "8040 segment 12", ""},
+                     {0x0003, 8, 0, "none", "4110000A"},
+                     {0x0030, 99, 0, "0030 unrecognized no-data", "41100008"},
+                     {0x8030, 0, 5, "8030 unrecognized trash-data truncated", "41100008"},
+                     {0x4010, 4, 0, "4010 unrecognized no-data", "41100008"},
+                 });
+    // The sink row's sink is of its own class, so dispatch can tell it.
+    EXPECT_NE(dynamic_cast<TIfSinkPdu<0x10>*>(Factory.NewPdu(0x4010, 4, 0, nullptr).Get()),
+              nullptr);
 }
 
 TEST(CIfPduFactory, ExhaustedMemoryReadsIntoTheTrash)
 {
     CRecordingLog Log;
     CIfPduFactory Factory(TstPdus(), QmfCreateMallocPool(16, false, "no room"));
-    EXPECT_EQ(Describe(Factory.NewPdu(0x4081, 4, 300, &Log), Factory),
+    EXPECT_EQ(QmTest::DescribePdu(Factory.NewPdu(0x4081, 4, 300, &Log), Factory),
               "0000 trash trash-data truncated");
-    EXPECT_EQ(Describe(Factory.NewPdu(0x0030, 4, 0, &Log), Factory), "0000 trash no-data");
+    EXPECT_EQ(QmTest::DescribePdu(Factory.NewPdu(0x0030, 4, 0, &Log), Factory),
+              "0000 trash no-data");
     ASSERT_EQ(Log.Lines.size(), 3u);
     EXPECT_EQ(Log.Lines[0],
               "e <- Error 4100050E allocating PDU (PduID=16513, PduLen=4, OdaLen=300)");

@@ -6,6 +6,7 @@
 #include "Qmf/CQmfSegOda.h"
 #include "Qmf/QmfResultCodes.h"
 #include "support/CRecordingTriLog.h"
+#include "support/FactoryCases.h"
 
 #include <gtest/gtest.h>
 
@@ -15,30 +16,7 @@
 namespace {
 
 using CRecordingLog = QmTest::CRecordingTriLog;
-
-// "4082 segment 10", "0030 unrecognized trash-data truncated", "none" and the like.
-std::string Describe(CTriPdu* PduP, const CSsiPduFactory& Factory)
-{
-    if (!PduP) return "none";
-    char Text[80];
-    std::snprintf(Text, sizeof Text, "%04x", PduP->PduID());
-    std::string Out = Text;
-    if (PduP == Factory.TrashPduP()) Out += " trash";
-    if (dynamic_cast<CSsiPdu_Unrecognized*>(PduP)) Out += " unrecognized";
-    CTriOda* OdaP = PduP->OdaP();
-    if (!OdaP)
-        Out += " no-data";
-    else if (OdaP == Factory.TrashOdaP())
-        Out += " trash-data";
-    else if (dynamic_cast<CQmfSegOda*>(OdaP))
-        Out += " segment " + std::to_string(OdaP->Used());
-    else if (dynamic_cast<CQmfProcBufOda*>(OdaP))
-        Out += " procbuf " + std::to_string(OdaP->Used());
-    else
-        Out += " other-data";
-    if (PduP->OdaTrunc()) Out += " truncated";
-    return Out;
-}
+using QmTest::DescribePdu;
 
 TEST(SsiNewPdu, SelectsTheClassByTheLowByte)
 {
@@ -91,55 +69,34 @@ TEST(SsiNewPdu, RefusesUnknownIdentifiersWrongLengthsAndExhaustedPools)
 
 TEST(CSsiPduFactory, OutOfLineDataRules)
 {
-    struct Case
-    {
-        uint32_t PduID;
-        uint32_t PduLen;
-        uint32_t OdaLen;
-        const char* Outcome;
-        const char* Logged; // the error code of the logged line, or empty
-    };
-    const Case Cases[] = {
-        {0x4082, 4, 0, "4082 no-data", ""},
-        {0x4082, 4, 10, "4082 segment 10", ""},
-        {0x4080, 4, 6, "4080 segment 6", ""},
-        {0x4080, 4, 0, "none", "41100600"},
-        {0x8042, 4, 60, "8042 segment 60", ""},
-        {0x8042, 4, 0, "none", "41100600"},
-        {0x4083, 4, 100, "4083 procbuf 100", ""},
-        {0x4083, 4, 0, "none", "41100600"},
-        {0x4084, 4, 8, "none", "4110000B"},
-        {0x4086, 4, 1, "none", "4110000B"},
-        {0x4087, 4, 4, "none", "4110000B"},
-        {0x4089, 4, 4, "none", "4110000B"},
-        {0x8040, 68, 4, "none", "4110000B"},
-        {0x8041, 8, 4, "none", "4110000B"},
-        {0x8040, 68, 0, "8040 no-data", ""},
-        {0x000B, 4, 16, "000b segment 16", ""},
-        {0x000B, 4, 0, "000b no-data", ""},
-        {0x000D, 4, 5, "000d segment 5", ""},
-        {0x0001, 4, 20, "0001 procbuf 20", ""},
-        {0x0000, 64, 3, "none", "4110000B"},
-        {0x4082, 8, 0, "none", "4110000A"},
-        {0x0030, 9, 0, "0030 unrecognized no-data", "41100008"},
-        {0x8077, 0, 0, "8077 unrecognized no-data", "41100008"},
-        {0x0043, 4, 12, "0043 unrecognized trash-data truncated", "41100008"},
-    };
     CSsiPduFactory Factory(QmfCreateMallocPool(0, false, "factory test"));
-    for (const Case& C : Cases) {
-        CRecordingLog Log;
-        TQmfRef<CTriPdu> PduP = Factory.NewPdu(C.PduID, C.PduLen, C.OdaLen, &Log);
-        EXPECT_EQ(Describe(PduP, Factory), C.Outcome) << std::hex << C.PduID;
-        if (*C.Logged) {
-            char Line[120];
-            std::snprintf(Line, sizeof Line,
-                          "e <- Error %s allocating PDU (PduID=%u, PduLen=%u, OdaLen=%u)", C.Logged,
-                          C.PduID, C.PduLen, C.OdaLen);
-            EXPECT_EQ(Log.Lines, std::vector<std::string>{Line}) << std::hex << C.PduID;
-        } else {
-            EXPECT_TRUE(Log.Lines.empty()) << std::hex << C.PduID;
-        }
-    }
+    QmTest::ExpectFactoryCases(
+        Factory, {
+                     {0x4082, 4, 0, "4082 no-data", ""},
+                     {0x4082, 4, 10, "4082 segment 10", ""},
+                     {0x4080, 4, 6, "4080 segment 6", ""},
+                     {0x4080, 4, 0, "none", "41100600"},
+                     {0x8042, 4, 60, "8042 segment 60", ""},
+                     {0x8042, 4, 0, "none", "41100600"},
+                     {0x4083, 4, 100, "4083 procbuf 100", ""},
+                     {0x4083, 4, 0, "none", "41100600"},
+                     {0x4084, 4, 8, "none", "4110000B"},
+                     {0x4086, 4, 1, "none", "4110000B"},
+                     {0x4087, 4, 4, "none", "4110000B"},
+                     {0x4089, 4, 4, "none", "4110000B"},
+                     {0x8040, 68, 4, "none", "4110000B"},
+                     {0x8041, 8, 4, "none", "4110000B"},
+                     {0x8040, 68, 0, "8040 no-data", ""},
+                     {0x000B, 4, 16, "000b segment 16", ""},
+                     {0x000B, 4, 0, "000b no-data", ""},
+                     {0x000D, 4, 5, "000d segment 5", ""},
+                     {0x0001, 4, 20, "0001 procbuf 20", ""},
+                     {0x0000, 64, 3, "none", "4110000B"},
+                     {0x4082, 8, 0, "none", "4110000A"},
+                     {0x0030, 9, 0, "0030 unrecognized no-data", "41100008"},
+                     {0x8077, 0, 0, "8077 unrecognized no-data", "41100008"},
+                     {0x0043, 4, 12, "0043 unrecognized trash-data truncated", "41100008"},
+                 });
 }
 
 TEST(CSsiPduFactory, UnrecognizedPduKeepsItsIdentifierAndTakesAnyBody)
@@ -161,11 +118,11 @@ TEST(CSsiPduFactory, ExhaustedMemoryReadsIntoTheTrash)
         CRecordingLog Log;
         CSsiPduFactory Factory(QmfCreateMallocPool(16, false, "no room"));
         TQmfRef<CTriPdu> PduP = Factory.NewPdu(0x4083, 4, 300, &Log);
-        EXPECT_EQ(Describe(PduP, Factory), "0000 trash trash-data truncated");
+        EXPECT_EQ(DescribePdu(PduP, Factory), "0000 trash trash-data truncated");
         PduP = Factory.NewPdu(0x4082, 4, 0, &Log);
-        EXPECT_EQ(Describe(PduP, Factory), "0000 trash no-data");
+        EXPECT_EQ(DescribePdu(PduP, Factory), "0000 trash no-data");
         PduP = Factory.NewPdu(0x0030, 4, 0, &Log);
-        EXPECT_EQ(Describe(PduP, Factory), "0000 trash no-data") << "unrecognized, no room";
+        EXPECT_EQ(DescribePdu(PduP, Factory), "0000 trash no-data") << "unrecognized, no room";
         ASSERT_EQ(Log.Lines.size(), 4u);
         EXPECT_EQ(Log.Lines[0],
                   "e <- Error 4100050E allocating PDU (PduID=16515, PduLen=4, OdaLen=300)");
@@ -180,7 +137,7 @@ TEST(CSsiPduFactory, ExhaustedMemoryReadsIntoTheTrash)
         CSsiPduFactory Factory(QmfCreateMallocPool(
             uint32_t(sizeof(CSsiPdu_Rsp_General) + sizeof(CQmfSegOda) + 64), false, "PDU only"));
         TQmfRef<CTriPdu> PduP = Factory.NewPdu(0x4082, 4, 4096, &Log);
-        EXPECT_EQ(Describe(PduP, Factory), "4082 trash-data truncated");
+        EXPECT_EQ(DescribePdu(PduP, Factory), "4082 trash-data truncated");
         EXPECT_EQ(Log.Lines, std::vector<std::string>{
                                  "e <- Error 4100050E allocating PDU (PduID=16514, PduLen=4, "
                                  "OdaLen=4096)"});
