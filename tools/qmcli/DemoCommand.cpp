@@ -13,6 +13,7 @@
 #include "qmcli/ClientSession.h"
 #include "qmcli/Commands.h"
 #include "qmcli/ssi/SsiSession.h"
+#include "qmcli/ssi/SsiValueText.h"
 #include "qmsim/CSimHost.h"
 
 #include <CLI/CLI.hpp>

@@ -13,6 +13,7 @@
 #include "qmcli/Commands.h"
 #include "qmcli/Password.h"
 #include "qmcli/ssi/SsiSession.h"
+#include "qmcli/ssi/SsiValueText.h"
 
 #include <CLI/CLI.hpp>
 
@@ -33,65 +34,6 @@ constexpr const char NewPasswordEnvVar[] = "QUILLMOR_NEW_PASSWORD";
 // A backup or restore may take the request's whole lifetime (300 transport seconds).
 constexpr auto OutcomeDeadline = std::chrono::seconds(330);
 
-using SessionBody = std::function<void(CSsiSession& Session, const CSecret& Password)>;
-
-// Connects as the global options say, runs Body and disconnects. Refusals of the library
-// become command failures naming What.
-void WithSession(CCliContext& Ctx, const std::string& What, const SessionBody& Body)
-{
-    const QmcliGlobalOptions& G = Ctx.Options();
-    const CSecret Password = QmcliLoginPassword(G, "ssi");
-    const CFrameworkScope Framework;
-    std::unique_ptr<CSsiSession> SessionP;
-    try {
-        SessionP = std::make_unique<CSsiSession>(G.Host, G.User, Password.Text().c_str(), G.Module,
-                                                 G.Transport);
-    } catch (const ArgumentOutOfRangeException&) {
-        throw CCliError(std::string("module ") + ModuleTypeName(G.Module) + " has no server port");
-    }
-    Ctx.Log().Write('i', "ssi " + What + " on " + G.Host + ":" +
-                             std::to_string(SessionP->Events().Port()));
-    SessionP->Connect();
-    try {
-        Body(*SessionP, Password);
-    } catch (const ParsingException& E) {
-        SessionP->Disconnect();
-        throw CCliError(What + ": the file does not read: " + QmcliCodeText(E.FailCode()) +
-                            (E.LineNum() >= 0 && E.LineNum() != 0xFFFFFFFF
-                                 ? " at line " + std::to_string(E.LineNum() + 1)
-                                 : ""),
-                        {{"code", E.FailCode()}});
-    } catch (const GeneralException& E) {
-        SessionP->Disconnect();
-        if (E.FailCode() == 0) throw CCliError(What + ": " + E.Message());
-        SsiThrowRefusal(What, E.FailCode());
-    } catch (const ArgumentException& E) {
-        SessionP->Disconnect();
-        throw CCliError(What + ": " + E.Message(), {{"parameter", E.ParamName()}});
-    } catch (...) {
-        SessionP->Disconnect();
-        throw;
-    }
-    if (!SessionP->Disconnect()) Ctx.Output().Warning("the disconnection was not reported");
-}
-
-// Adds a command that runs Body in a session and reports Doc (made by Body) as its result.
-using ResultBody = std::function<nlohmann::json(CSsiSession& Session, const CSecret& Password)>;
-using TextFn = std::function<void(std::ostream& Out, const nlohmann::json& Doc)>;
-
-CLI::App* AddSessionCommand(CLI::App& Parent, CCliContext& Ctx, const std::string& Name,
-                            const std::string& Help, ResultBody Body, TextFn Text)
-{
-    auto* Command = Parent.add_subcommand(Name, Help);
-    const std::string What = Parent.get_name() == "ssi" ? Name : Parent.get_name() + " " + Name;
-    Ctx.OnSelected(Command, [&Ctx, What, Body, Text] {
-        nlohmann::json Doc;
-        WithSession(Ctx, What, [&](CSsiSession& S, const CSecret& P) { Doc = Body(S, P); });
-        Ctx.Output().Result(Doc, [&](std::ostream& Out) { Text(Out, Doc); });
-    });
-    return Command;
-}
-
 void PrintTextForm(std::ostream& Out, const std::string& Text)
 {
     std::istringstream Lines(Text);
@@ -110,7 +52,7 @@ void AddFileGet(CLI::App& Files, CCliContext& Ctx)
         bool Force = false;
     };
     auto A = std::make_shared<Args>();
-    auto* Command = AddSessionCommand(
+    auto* Command = AddSessionCommand<SsiInterface>(
         Files, Ctx, "get", "Fetch a system file; print its text form or write it to a file",
         [A](CSsiSession& S, const CSecret&) {
             std::unique_ptr<CfgFile> FileP = S.Client().GetFile(A->Name, A->Lock);
@@ -159,7 +101,7 @@ void AddFilePut(CLI::App& Files, CCliContext& Ctx)
         bool Unlock = false;
     };
     auto A = std::make_shared<Args>();
-    auto* Command = AddSessionCommand(
+    auto* Command = AddSessionCommand<SsiInterface>(
         Files, Ctx, "put", "Store a local configuration file (text or image) as a system file",
         [A](CSsiSession& S, const CSecret&) {
             CfgFile File(Load(A->Path, DetectForm(A->Path)).Get());
@@ -189,7 +131,7 @@ void AddFileAction(CLI::App& Files, CCliContext& Ctx, const std::string& Name,
                    void (SsiClient::*Operation)(StringArg))
 {
     auto FileP = std::make_shared<std::string>();
-    auto* Command = AddSessionCommand(
+    auto* Command = AddSessionCommand<SsiInterface>(
         Files, Ctx, Name, Help,
         [FileP, DoneP, Operation](CSsiSession& S, const CSecret&) {
             (S.Client().*Operation)(*FileP);
@@ -205,7 +147,7 @@ void AddFileAction(CLI::App& Files, CCliContext& Ctx, const std::string& Name,
 void AddFileUid(CLI::App& Files, CCliContext& Ctx)
 {
     auto FileP = std::make_shared<std::string>();
-    auto* Command = AddSessionCommand(
+    auto* Command = AddSessionCommand<SsiInterface>(
         Files, Ctx, "uid", "Show a system file's unique identifier",
         [FileP](CSsiSession& S, const CSecret&) {
             const int64_t Uid = S.Client().GetFileId(*FileP);
@@ -244,7 +186,7 @@ void AddAlarms(CLI::App& Ssi, CCliContext& Ctx)
 {
     auto* Alarms = Ssi.add_subcommand("alarms", "Alarms: list, clear, test");
     Alarms->require_subcommand(1);
-    AddSessionCommand(
+    AddSessionCommand<SsiInterface>(
         *Alarms, Ctx, "list", "List the current alarms",
         [](CSsiSession& S, const CSecret&) {
             nlohmann::json List = nlohmann::json::array();
@@ -269,7 +211,7 @@ void AddAlarms(CLI::App& Ssi, CCliContext& Ctx)
         });
 
     auto KeyP = std::make_shared<std::vector<std::string>>();
-    auto* Clear = AddSessionCommand(
+    auto* Clear = AddSessionCommand<SsiInterface>(
         *Alarms, Ctx, "clear", "Clear an alarm, given by its text key or code, module, location",
         [KeyP](CSsiSession& S, const CSecret&) {
             const std::optional<AlarmKey> Key = SsiParseKey(*KeyP);
@@ -291,7 +233,7 @@ void AddAlarms(CLI::App& Ssi, CCliContext& Ctx)
         ->expected(1, 3);
 
     auto LevelP = std::make_shared<std::string>();
-    auto* Test = AddSessionCommand(
+    auto* Test = AddSessionCommand<SsiInterface>(
         *Alarms, Ctx, "test", "Raise a test alarm of a level",
         [LevelP](CSsiSession& S, const CSecret&) {
             const std::optional<SsiAlarmLevel> Level = SsiParseLevel(*LevelP);
@@ -376,7 +318,7 @@ void AddWatch(CLI::App& Ssi, CCliContext& Ctx)
         ->check(CLI::Range(0.001, 31536000.0));
     Ctx.OnSelected(Command, [&Ctx, A] {
         const CStopSignals Signals;
-        WithSession(Ctx, "watch", [&](CSsiSession& S, const CSecret&) {
+        WithSession<SsiInterface>(Ctx, [&](CSsiSession& S, const CSecret&) {
             std::vector<const WatchKind*> Kinds;
             for (const WatchKind& K : WatchKinds)
                 if (std::find(A->Kinds.begin(), A->Kinds.end(), K.NameP) != A->Kinds.end())
@@ -430,7 +372,7 @@ void AddWatch(CLI::App& Ssi, CCliContext& Ctx)
 
 void AddValues(CLI::App& Ssi, CCliContext& Ctx)
 {
-    AddSessionCommand(
+    AddSessionCommand<SsiInterface>(
         Ssi, Ctx, "index", "Show the computer index of the server",
         [](CSsiSession& S, const CSecret&) {
             return nlohmann::json{{"computerIndex", S.Client().GetComputerIndex()}};
@@ -438,7 +380,7 @@ void AddValues(CLI::App& Ssi, CCliContext& Ctx)
         [](std::ostream& Out, const nlohmann::json& Doc) {
             Out << "computer index " << Doc["computerIndex"] << '\n';
         });
-    AddSessionCommand(
+    AddSessionCommand<SsiInterface>(
         Ssi, Ctx, "compat", "Show the server's compatibility number",
         [](CSsiSession& S, const CSecret&) {
             return nlohmann::json{{"compatibilityNumber", S.Client().GetCompatibilityNumber()}};
@@ -446,7 +388,7 @@ void AddValues(CLI::App& Ssi, CCliContext& Ctx)
         [](std::ostream& Out, const nlohmann::json& Doc) {
             Out << "compatibility number " << Doc["compatibilityNumber"] << '\n';
         });
-    AddSessionCommand(
+    AddSessionCommand<SsiInterface>(
         Ssi, Ctx, "group", "Show the user group of the logged-in user",
         [](CSsiSession& S, const CSecret&) {
             const SsiUserGroupLevel Level = S.Client().VerifyUserAccessGroup();
@@ -462,7 +404,7 @@ void AddValues(CLI::App& Ssi, CCliContext& Ctx)
         });
 
     auto CodeP = std::make_shared<std::string>();
-    auto* ErrText = AddSessionCommand(
+    auto* ErrText = AddSessionCommand<SsiInterface>(
         Ssi, Ctx, "errtext", "Show the server's text for a result code",
         [CodeP](CSsiSession& S, const CSecret&) {
             char* EndP = nullptr;
@@ -495,7 +437,7 @@ CSecret NewPassword()
 
 void AddPasswd(CLI::App& Ssi, CCliContext& Ctx)
 {
-    AddSessionCommand(
+    AddSessionCommand<SsiInterface>(
         Ssi, Ctx, "passwd",
         "Change the password of the logged-in user (the new one from QUILLMOR_NEW_PASSWORD or "
         "asked on the terminal)",
@@ -513,7 +455,7 @@ void AddPasswd(CLI::App& Ssi, CCliContext& Ctx)
 void AddControl(CLI::App& Ssi, CCliContext& Ctx, const std::string& Name, const std::string& Help,
                 void (SsiClient::*Operation)())
 {
-    AddSessionCommand(
+    AddSessionCommand<SsiInterface>(
         Ssi, Ctx, Name, Help,
         [Name, Operation](CSsiSession& S, const CSecret&) {
             (S.Client().*Operation)();
@@ -544,7 +486,7 @@ void AddOutcome(CLI::App& Ssi, CCliContext& Ctx, bool Backup)
         const std::optional<ModuleMask> Mask = SsiParseModules(A->Modules);
         if (!Mask) throw CCliError("--modules '" + A->Modules + "': all, none, a number or names");
         nlohmann::json Doc;
-        WithSession(Ctx, Name, [&](CSsiSession& S, const CSecret&) {
+        WithSession<SsiInterface>(Ctx, [&](CSsiSession& S, const CSecret&) {
             const char* EventP = Backup ? "SystemBackupEvent" : "SystemRestoreEvent";
             if (Backup)
                 S.Client().BackupSystem(A->Url, *Mask);
