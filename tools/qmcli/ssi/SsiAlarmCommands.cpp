@@ -70,7 +70,7 @@ void AddSsiAlarmCommands(CLI::App& Ssi, CCliContext& Ctx)
             const std::optional<SsiAlarmLevel> Level = SsiParseLevel(*LevelP);
             if (!Level)
                 throw CCliError("level '" + *LevelP + "': one of " +
-                                QmfEnumNames(SsiAlarmLevelNames) + " or 0 to 5");
+                                QmfEnumNames(SsiAlarmLevelNames) + " or " + SsiLevelNumbers());
             S.Client().SetTestAlarm(*Level);
             return nlohmann::json{{"level", uint32_t(*Level)},
                                   {"levelName", QmfEnumName(SsiAlarmLevelNames, *Level)}};
@@ -78,6 +78,7 @@ void AddSsiAlarmCommands(CLI::App& Ssi, CCliContext& Ctx)
         [](std::ostream& Out, const nlohmann::json& Doc) {
             Out << "raised a test alarm of level " << Doc["levelName"].get<std::string>() << '\n';
         });
-    Test->add_option("LEVEL", *LevelP, QmfEnumNames(SsiAlarmLevelNames) + ", or 0 to 5")
+    Test->add_option("LEVEL", *LevelP,
+                     QmfEnumNames(SsiAlarmLevelNames) + ", or " + SsiLevelNumbers())
         ->required();
 }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 using namespace Tavrin::QuillmorDotNet;
 
@@ -80,6 +81,12 @@ std::optional<SsiAlarmLevel> SsiParseLevel(const std::string& Text)
     if (V && *V <= 0xFFFFFFFF && QmfEnumName(SsiAlarmLevelNames, SsiAlarmLevel(uint32_t(*V))))
         return SsiAlarmLevel(uint32_t(*V));
     return std::nullopt;
+}
+
+std::string SsiLevelNumbers()
+{
+    return std::to_string(uint32_t(std::begin(SsiAlarmLevelNames)->Value)) + " to " +
+           std::to_string(uint32_t(std::prev(std::end(SsiAlarmLevelNames))->Value));
 }
 
 std::optional<ModuleMask> SsiParseModules(const std::string& Text)

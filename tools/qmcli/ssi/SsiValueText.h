@@ -22,8 +22,10 @@ std::string SsiAlarmText(const Tavrin::QuillmorDotNet::SsiAlarmData& Alarm);
 nlohmann::json SsiKeyJson(const Tavrin::QuillmorDotNet::AlarmKey& Key);
 nlohmann::json SsiAlarmJson(const Tavrin::QuillmorDotNet::SsiAlarmData& Alarm);
 
-// A level by name (case ignored) or number 0 to 5; empty otherwise.
+// A level by name (case ignored) or number; empty otherwise.
 std::optional<Tavrin::QuillmorDotNet::SsiAlarmLevel> SsiParseLevel(const std::string& Text);
+// The numbers of the levels: "0 to 5".
+std::string SsiLevelNumbers();
 // A module set: "all", "none", a number (0x… for hexadecimal) or module names separated by
 // commas; empty for anything else.
 std::optional<Tavrin::QuillmorDotNet::ModuleMask> SsiParseModules(const std::string& Text);

@@ -64,77 +64,86 @@ const WatchKind WatchKinds[] = {
     {"alarms", "AlarmEvent", &SsiClient::MonitorNewAlarmEvents},
 };
 
+struct WatchArgs
+{
+    std::vector<std::string> Kinds;
+    uint64_t Count = 0;
+    double Seconds = 0;
+};
+
+// The kinds that Names names, in the order of WatchKinds.
+std::vector<const WatchKind*> ChosenKinds(const std::vector<std::string>& Names)
+{
+    std::vector<const WatchKind*> Kinds;
+    for (const WatchKind& K : WatchKinds)
+        if (std::find(Names.begin(), Names.end(), K.NameP) != Names.end()) Kinds.push_back(&K);
+    return Kinds;
+}
+
+// Shows the events of the chosen kinds until interrupted, the count is reached or the time is
+// up; a connection that ends fails the command.
+void Watch(COutput& Out, const WatchArgs& A, CSsiSession& S)
+{
+    const std::vector<const WatchKind*> Kinds = ChosenKinds(A.Kinds);
+    nlohmann::json Names = nlohmann::json::array();
+    std::string List;
+    for (const WatchKind* K : Kinds) {
+        (S.Client().*(K->Monitor))(true);
+        Names.push_back(K->NameP);
+        List += (List.empty() ? "" : ", ") + std::string(K->NameP);
+    }
+    if (Out.Json())
+        Out.JsonLine({{"watching", Names}});
+    else
+        Out.Line("watching " + List + " (Ctrl-C ends)");
+
+    const auto Until = A.Seconds > 0 ? std::chrono::steady_clock::now() +
+                                           std::chrono::milliseconds(int64_t(A.Seconds * 1000))
+                                     : std::chrono::steady_clock::time_point::max();
+    uint64_t Seen = 0;
+    while (!g_StopWatching && (A.Count == 0 || Seen < A.Count) &&
+           std::chrono::steady_clock::now() < Until) {
+        const std::optional<QmcliEvent> E = S.Events().Next(std::chrono::milliseconds(100));
+        if (!E) continue;
+        if (Out.Json())
+            Out.JsonLine(E->Json());
+        else
+            Out.Line(E->Text());
+        for (const WatchKind* K : Kinds)
+            if (E->Name == K->EventP) ++Seen;
+        if (E->Name == "DisconnectEvent")
+            throw CCliError("watch: the connection ended", {{"events", Seen}});
+    }
+    for (const WatchKind* K : Kinds)
+        (S.Client().*(K->Monitor))(false);
+    if (Out.Json())
+        Out.JsonLine({{"watched", Names}, {"events", Seen}});
+    else
+        Out.Line("watched " + List + ": " + std::to_string(Seen) +
+                 (Seen == 1 ? " event" : " events"));
+}
+
 } // namespace
 
 void AddSsiWatchCommand(CLI::App& Ssi, CCliContext& Ctx)
 {
-    struct Args
-    {
-        std::vector<std::string> Kinds;
-        uint64_t Count = 0;
-        double Seconds = 0;
-    };
-    auto A = std::make_shared<Args>();
+    auto A = std::make_shared<WatchArgs>();
     auto* Command = Ssi.add_subcommand(
         "watch", "Show file, module or alarm events as they come, until interrupted "
                  "(Ctrl-C), --count events or --seconds have passed");
-    Command->add_option("KIND", A->Kinds, "files, modules, alarms (one or more)")
+    std::vector<std::string> KindNames;
+    for (const WatchKind& K : WatchKinds)
+        KindNames.push_back(K.NameP);
+    Command->add_option("KIND", A->Kinds, CLI::detail::join(KindNames, ", ") + " (one or more)")
         ->required()
-        ->check(CLI::IsMember({"files", "modules", "alarms"}));
+        ->check(CLI::IsMember(KindNames));
     Command->add_option("-n,--count", A->Count, "End after this many events")
         ->check(CLI::PositiveNumber);
     Command->add_option("-s,--seconds", A->Seconds, "End after this many seconds")
         ->check(CLI::Range(0.001, 31536000.0));
     Ctx.OnSelected(Command, [&Ctx, A] {
         const CStopSignals Signals;
-        WithSession<SsiInterface>(Ctx, [&](CSsiSession& S, const CSecret&) {
-            std::vector<const WatchKind*> Kinds;
-            for (const WatchKind& K : WatchKinds)
-                if (std::find(A->Kinds.begin(), A->Kinds.end(), K.NameP) != A->Kinds.end())
-                    Kinds.push_back(&K);
-            nlohmann::json Names = nlohmann::json::array();
-            for (const WatchKind* K : Kinds) {
-                (S.Client().*(K->Monitor))(true);
-                Names.push_back(K->NameP);
-            }
-            COutput& Out = Ctx.Output();
-            std::string List;
-            for (const WatchKind* K : Kinds)
-                List += (List.empty() ? "" : ", ") + std::string(K->NameP);
-            if (Out.Json())
-                Out.JsonLine({{"watching", Names}});
-            else
-                Out.Line("watching " + List + " (Ctrl-C ends)");
-
-            const auto Until = A->Seconds > 0
-                                   ? std::chrono::steady_clock::now() +
-                                         std::chrono::milliseconds(int64_t(A->Seconds * 1000))
-                                   : std::chrono::steady_clock::time_point::max();
-            uint64_t Seen = 0;
-            bool Lost = false;
-            while (!g_StopWatching && (A->Count == 0 || Seen < A->Count) &&
-                   std::chrono::steady_clock::now() < Until) {
-                const std::optional<QmcliEvent> E = S.Events().Next(std::chrono::milliseconds(100));
-                if (!E) continue;
-                if (Out.Json())
-                    Out.JsonLine(E->Json());
-                else
-                    Out.Line(E->Text());
-                for (const WatchKind* K : Kinds)
-                    if (E->Name == K->EventP) ++Seen;
-                if (E->Name == "DisconnectEvent") {
-                    Lost = true;
-                    break;
-                }
-            }
-            if (Lost) throw CCliError("watch: the connection ended", {{"events", Seen}});
-            for (const WatchKind* K : Kinds)
-                (S.Client().*(K->Monitor))(false);
-            if (Out.Json())
-                Out.JsonLine({{"watched", Names}, {"events", Seen}});
-            else
-                Out.Line("watched " + List + ": " + std::to_string(Seen) +
-                         (Seen == 1 ? " event" : " events"));
-        });
+        WithSession<SsiInterface>(
+            Ctx, [&](CSsiSession& S, const CSecret&) { Watch(Ctx.Output(), *A, S); });
     });
 }
