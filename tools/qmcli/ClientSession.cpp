@@ -114,7 +114,7 @@ CEventedClient::CEventedClient(std::unique_ptr<QuillmorInterfaceClient> ClientP,
     Subscribe();
 }
 
-std::function<void(QmcliEvent)> CEventedClient::Pusher() const
+QmcliEventPush CEventedClient::Pusher() const
 {
     return [QueueP = m_QueueP](QmcliEvent E) {
         std::lock_guard<std::mutex> Guard(QueueP->Lock);

@@ -62,6 +62,9 @@ struct QmcliEvent
     nlohmann::json Json() const;
 };
 
+// Queues an event for the command to take; any thread.
+using QmcliEventPush = std::function<void(QmcliEvent)>;
+
 // A client whose connection events (and whatever else is pushed) are queued as they arrive (on
 // the transport thread) for the command to take in order.
 class CEventedClient
@@ -81,9 +84,9 @@ public:
     Tavrin::QuillmorDotNet::ModuleType Module() const { return m_Module; }
     // The server port the client connects to.
     int64_t Port() const;
-    // Queues an event of the interface's own; any thread. The function queues on the queue
-    // alone, so it may outlive this object (a raise under way when the client goes).
-    std::function<void(QmcliEvent)> Pusher() const;
+    // Queues an event of the interface's own. The function queues on the queue alone, so it may
+    // outlive this object (a raise under way when the client goes).
+    QmcliEventPush Pusher() const;
     // The next event, waiting until Deadline; none when nothing came.
     std::optional<QmcliEvent> Next(std::chrono::milliseconds Deadline);
     // The next event, waiting until Until; none when nothing came by then, and none once Until

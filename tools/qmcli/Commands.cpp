@@ -1,4 +1,4 @@
-// The list of qmcli's command families, and the selection of a command's action.
+// qmcli's command families, and the selection of a command's action.
 #include "qmcli/Commands.h"
 
 #include "qmcli/CliContext.h"
@@ -8,10 +8,7 @@
 
 namespace {
 
-const QmcliCommandFamily Families[] = {
-    AddCfgCommands, AddConnectCommand, AddDemoCommand,
-    AddLogCommands, AddSsiCommands,    AddVersionCommand,
-};
+const QmcliCommandFamily Families[] = QMCLI_FAMILY_LIST;
 
 } // namespace
 

@@ -1,6 +1,11 @@
 // The command families of qmcli. Each family adds its subcommands to the program in a file of its
-// own; a new family is declared here and listed in Commands.cpp.
+// own; the declarations and the list of them are generated from the file names (see
+// CMakeLists.txt): <Name>Command.cpp or <Name>Commands.cpp in tools/qmcli defines
+// Add<Name>Command(s), and an interface's folder tools/qmcli/<iface> holds <Iface>Commands.cpp,
+// which defines Add<Iface>Commands.
 #pragma once
+
+#include "qmcli/QmcliFamilyList.h"
 
 namespace CLI {
 class App;
@@ -8,13 +13,6 @@ class App;
 class CCliContext;
 
 using QmcliCommandFamily = void (*)(CLI::App& Program, CCliContext& Ctx);
-
-void AddCfgCommands(CLI::App& Program, CCliContext& Ctx);
-void AddConnectCommand(CLI::App& Program, CCliContext& Ctx);
-void AddDemoCommand(CLI::App& Program, CCliContext& Ctx);
-void AddLogCommands(CLI::App& Program, CCliContext& Ctx);
-void AddSsiCommands(CLI::App& Program, CCliContext& Ctx);
-void AddVersionCommand(CLI::App& Program, CCliContext& Ctx);
 
 // The global options and every command family, on Program.
 void AddQmcliCommands(CLI::App& Program, CCliContext& Ctx);

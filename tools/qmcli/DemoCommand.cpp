@@ -13,6 +13,7 @@
 #include "qmcli/ClientSession.h"
 #include "qmcli/Commands.h"
 #include "qmcli/ssi/SsiSession.h"
+#include "qmcli/ssi/SsiValueText.h"
 #include "qmsim/CSimHost.h"
 
 #include <CLI/CLI.hpp>
@@ -141,7 +142,8 @@ QmcliEvent CDemo::ExpectSsi(CSsiSession& Session, const std::string& Name,
     for (;;) {
         const std::optional<QmcliEvent> E = Session.Events().NextBefore(Until);
         if (!E) throw CCliError("no " + Name + " came");
-        if (E->Name == "FileEvent" && E->Data.value("action", "") == "FileMon") {
+        if (E->Name == "FileEvent" && E->Data.value("action", "") ==
+                                          QmfEnumName(SsiFileActionNames, SsiFileAction::FileMon)) {
             if (MonitoredP) ++*MonitoredP;
             continue;
         }
@@ -194,7 +196,8 @@ void CDemo::SystemStatusSteps()
             *SessionP, "FileEvent",
             [&](const QmcliEvent& E) {
                 if (E.Data.value("file", "") == "system") Seen.insert(E.Data.value("action", ""));
-                return Seen.count("FileMod") && Seen.count("FileRel");
+                return Seen.count(QmfEnumName(SsiFileActionNames, SsiFileAction::FileMod)) &&
+                       Seen.count(QmfEnumName(SsiFileActionNames, SsiFileAction::FileRel));
             },
             &Monitored);
         Say(std::to_string(Monitored) + " files were reported when the watch began");
@@ -211,7 +214,8 @@ void CDemo::SystemStatusSteps()
     Step("Raise a test alarm: SetTestAlarm(SsiAlarmLevel::Major)", [&] {
         Client.SetTestAlarm(SsiAlarmLevel::Major);
         const QmcliEvent E = ExpectSsi(*SessionP, "AlarmEvent", [](const QmcliEvent& E) {
-            return !E.Data["alarms"].empty() && E.Data["alarms"][0]["levelName"] == "Major";
+            return !E.Data["alarms"].empty() &&
+                   E.Data["alarms"][0]["level"] == uint32_t(SsiAlarmLevel::Major);
         });
         const std::vector<SsiAlarmData> Alarms = Client.GetCurrentAlarms();
         if (Alarms.empty()) throw CCliError("GetCurrentAlarms() lists no alarm");
@@ -224,7 +228,8 @@ void CDemo::SystemStatusSteps()
     Step("Clear it: ClearAlarm(key)", [&] {
         Client.ClearAlarm(*Raised);
         ExpectSsi(*SessionP, "AlarmEvent", [](const QmcliEvent& E) {
-            return !E.Data["alarms"].empty() && E.Data["alarms"][0]["levelName"] == "Clear";
+            return !E.Data["alarms"].empty() &&
+                   E.Data["alarms"][0]["level"] == uint32_t(SsiAlarmLevel::Clear);
         });
         const size_t Left = Client.GetCurrentAlarms().size();
         Say(std::to_string(Left) + " alarm(s) current");

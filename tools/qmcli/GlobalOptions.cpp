@@ -9,18 +9,6 @@
 
 using namespace Tavrin::QuillmorDotNet;
 
-namespace {
-
-std::string ModuleList()
-{
-    std::string List;
-    for (uint32_t v = 0; const char* NameP = ModuleTypeName(static_cast<ModuleType>(v)); ++v)
-        List += (v ? ", " : "") + std::string(NameP);
-    return List;
-}
-
-} // namespace
-
 void AddGlobalOptions(CLI::App& Program, QmcliGlobalOptions& Options)
 {
     Program.add_option("-H,--host", Options.Host, "Server host name or address")
@@ -30,12 +18,13 @@ void AddGlobalOptions(CLI::App& Program, QmcliGlobalOptions& Options)
         .add_option_function<std::string>(
             "-m,--module",
             [&Options](const std::string& Name) {
-                const auto Module = ModuleTypeFromName(Name);
+                const auto Module = QmfEnumFromName(ModuleTypeNames, Name);
                 if (!Module)
                     throw CLI::ValidationError("--module", "unknown module '" + Name + "'");
                 Options.Module = *Module;
             },
-            "Server module: " + ModuleList() + " (default System)")
+            "Server module: " + QmfEnumNames(ModuleTypeNames) + " (default " +
+                QmfEnumName(ModuleTypeNames, Options.Module) + ")")
         ->type_name("MODULE");
     AddChoiceOption<TransportType>(
         Program, "-t,--transport", {{"tcp", TransportType::Tcp}, {"ssl", TransportType::Ssl}},

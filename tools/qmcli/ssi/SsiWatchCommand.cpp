@@ -1,0 +1,149 @@
+// qmcli ssi watch: file, module and alarm events shown as they come, until interrupted, a count
+// of events or a time.
+#include "qmcli/ssi/SsiCommands.h"
+
+#include "qmcli/CliContext.h"
+#include "qmcli/CliError.h"
+#include "qmcli/InterfaceSession.h"
+#include "qmcli/ssi/SsiSession.h"
+
+#include <CLI/CLI.hpp>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+
+using namespace Tavrin::QuillmorDotNet;
+
+namespace {
+
+std::atomic<bool> g_StopWatching{false};
+
+extern "C" void StopWatching(int)
+{
+    g_StopWatching = true;
+}
+
+// SIGINT and SIGTERM end the watch instead of the program while it lasts.
+class CStopSignals
+{
+public:
+    CStopSignals()
+    {
+        g_StopWatching = false;
+        struct sigaction Act = {};
+        Act.sa_handler = StopWatching;
+        ::sigemptyset(&Act.sa_mask);
+        ::sigaction(SIGINT, &Act, &m_OldInt);
+        ::sigaction(SIGTERM, &Act, &m_OldTerm);
+    }
+    ~CStopSignals()
+    {
+        ::sigaction(SIGINT, &m_OldInt, nullptr);
+        ::sigaction(SIGTERM, &m_OldTerm, nullptr);
+    }
+    CStopSignals(const CStopSignals&) = delete;
+    CStopSignals& operator=(const CStopSignals&) = delete;
+
+private:
+    struct sigaction m_OldInt = {};
+    struct sigaction m_OldTerm = {};
+};
+
+struct WatchKind
+{
+    const char* NameP;
+    const char* EventP;
+    void (SsiClient::*Monitor)(bool);
+};
+
+const WatchKind WatchKinds[] = {
+    {"files", "FileEvent", &SsiClient::MonitorFileEvents},
+    {"modules", "ModuleEvent", &SsiClient::MonitorModuleEvents},
+    {"alarms", "AlarmEvent", &SsiClient::MonitorNewAlarmEvents},
+};
+
+struct WatchArgs
+{
+    std::vector<std::string> Kinds;
+    uint64_t Count = 0;
+    double Seconds = 0;
+};
+
+// The kinds that Names names, in the order of WatchKinds.
+std::vector<const WatchKind*> ChosenKinds(const std::vector<std::string>& Names)
+{
+    std::vector<const WatchKind*> Kinds;
+    for (const WatchKind& K : WatchKinds)
+        if (std::find(Names.begin(), Names.end(), K.NameP) != Names.end()) Kinds.push_back(&K);
+    return Kinds;
+}
+
+// Shows the events of the chosen kinds until interrupted, the count is reached or the time is
+// up; a connection that ends fails the command.
+void Watch(COutput& Out, const WatchArgs& A, CSsiSession& S)
+{
+    const std::vector<const WatchKind*> Kinds = ChosenKinds(A.Kinds);
+    nlohmann::json Names = nlohmann::json::array();
+    std::string List;
+    for (const WatchKind* K : Kinds) {
+        (S.Client().*(K->Monitor))(true);
+        Names.push_back(K->NameP);
+        List += (List.empty() ? "" : ", ") + std::string(K->NameP);
+    }
+    if (Out.Json())
+        Out.JsonLine({{"watching", Names}});
+    else
+        Out.Line("watching " + List + " (Ctrl-C ends)");
+
+    const auto Until = A.Seconds > 0 ? std::chrono::steady_clock::now() +
+                                           std::chrono::milliseconds(int64_t(A.Seconds * 1000))
+                                     : std::chrono::steady_clock::time_point::max();
+    uint64_t Seen = 0;
+    while (!g_StopWatching && (A.Count == 0 || Seen < A.Count) &&
+           std::chrono::steady_clock::now() < Until) {
+        const std::optional<QmcliEvent> E = S.Events().Next(std::chrono::milliseconds(100));
+        if (!E) continue;
+        if (Out.Json())
+            Out.JsonLine(E->Json());
+        else
+            Out.Line(E->Text());
+        for (const WatchKind* K : Kinds)
+            if (E->Name == K->EventP) ++Seen;
+        if (E->Name == "DisconnectEvent")
+            throw CCliError("watch: the connection ended", {{"events", Seen}});
+    }
+    for (const WatchKind* K : Kinds)
+        (S.Client().*(K->Monitor))(false);
+    if (Out.Json())
+        Out.JsonLine({{"watched", Names}, {"events", Seen}});
+    else
+        Out.Line("watched " + List + ": " + std::to_string(Seen) +
+                 (Seen == 1 ? " event" : " events"));
+}
+
+} // namespace
+
+void AddSsiWatchCommand(CLI::App& Ssi, CCliContext& Ctx)
+{
+    auto A = std::make_shared<WatchArgs>();
+    auto* Command = Ssi.add_subcommand(
+        "watch", "Show file, module or alarm events as they come, until interrupted "
+                 "(Ctrl-C), --count events or --seconds have passed");
+    std::vector<std::string> KindNames;
+    for (const WatchKind& K : WatchKinds)
+        KindNames.push_back(K.NameP);
+    Command->add_option("KIND", A->Kinds, CLI::detail::join(KindNames, ", ") + " (one or more)")
+        ->required()
+        ->check(CLI::IsMember(KindNames));
+    Command->add_option("-n,--count", A->Count, "End after this many events")
+        ->check(CLI::PositiveNumber);
+    Command->add_option("-s,--seconds", A->Seconds, "End after this many seconds")
+        ->check(CLI::Range(0.001, 31536000.0));
+    Ctx.OnSelected(Command, [&Ctx, A] {
+        const CStopSignals Signals;
+        WithSession<SsiInterface>(
+            Ctx, [&](CSsiSession& S, const CSecret&) { Watch(Ctx.Output(), *A, S); });
+    });
+}
