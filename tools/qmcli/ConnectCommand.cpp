@@ -7,6 +7,7 @@
 #include "qmcli/CliError.h"
 #include "qmcli/ClientSession.h"
 #include "qmcli/Commands.h"
+#include "qmcli/GlobalOptions.h"
 #include "qmcli/Password.h"
 
 #include <CLI/CLI.hpp>
@@ -28,7 +29,7 @@ void RunConnect(CCliContext& Ctx, const ConnectOptions& Opts)
     const QmcliGlobalOptions& G = Ctx.Options();
     const CSecret Password = QmcliLoginPassword(G, "connect");
     const char* ModuleP = ModuleTypeName(G.Module);
-    const char* TransportP = G.Transport == TransportType::Tcp ? "tcp" : "ssl";
+    const char* TransportP = QmcliTransportName(G.Transport);
     CFrameworkScope Framework;
 
     nlohmann::json Doc = {{"host", G.Host},

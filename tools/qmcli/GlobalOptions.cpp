@@ -27,8 +27,9 @@ void AddGlobalOptions(CLI::App& Program, QmcliGlobalOptions& Options)
                 QmfEnumName(ModuleTypeNames, Options.Module) + ")")
         ->type_name("MODULE");
     AddChoiceOption<TransportType>(
-        Program, "-t,--transport", {{"tcp", TransportType::Tcp}, {"ssl", TransportType::Ssl}},
-        [&Options](TransportType T) { Options.Transport = T; }, "Transport (default tcp)");
+        Program, "-t,--transport", QmcliTransports(),
+        [&Options](TransportType T) { Options.Transport = T; },
+        std::string("Transport (default ") + QmcliTransportName(Options.Transport) + ")");
     Program.add_option("-u,--user", Options.User, "User id")->envname("QUILLMOR_USER");
     auto* CaP = Program
                     .add_option("--ca-file", Options.CaFile,
@@ -42,4 +43,18 @@ void AddGlobalOptions(CLI::App& Program, QmcliGlobalOptions& Options)
     Program.add_flag("--json", Options.Json, "Print results as JSON");
     Program.add_option("--log-file", Options.LogFile,
                        "Write the tool's own log to this log file (created when missing)");
+}
+
+const std::vector<std::pair<std::string, TransportType>>& QmcliTransports()
+{
+    static const std::vector<std::pair<std::string, TransportType>> List = {
+        {"tcp", TransportType::Tcp}, {"ssl", TransportType::Ssl}};
+    return List;
+}
+
+const char* QmcliTransportName(TransportType Transport)
+{
+    for (const auto& [Name, Value] : QmcliTransports())
+        if (Value == Transport) return Name.c_str();
+    return "ssl";
 }
