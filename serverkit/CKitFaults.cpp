@@ -1,0 +1,50 @@
+// The fault list: matching a request, counting uses.
+#include "serverkit/CKitFaults.h"
+
+#include <algorithm>
+#include <iterator>
+
+const char* KitFaultActionName(KitFaultAction Action)
+{
+    // In the order of KitFaultAction.
+    static const char* const Names[] = {"answer",    "drop",          "delay",    "cut before",
+                                        "cut after", "cut mid-frame", "malformed"};
+    const size_t Index = size_t(Action);
+    return Index < std::size(Names) ? Names[Index] : "?";
+}
+
+void CKitFaults::Add(KitFault Fault)
+{
+    std::lock_guard<std::mutex> Guard(m_Lock);
+    m_List.push_back(std::move(Fault));
+}
+
+void CKitFaults::Replace(std::vector<KitFault> Faults)
+{
+    std::lock_guard<std::mutex> Guard(m_Lock);
+    m_List = std::move(Faults);
+}
+
+void CKitFaults::Clear()
+{
+    Replace({});
+}
+
+size_t CKitFaults::Active() const
+{
+    std::lock_guard<std::mutex> Guard(m_Lock);
+    return size_t(std::count_if(m_List.begin(), m_List.end(),
+                                [](const KitFault& F) { return F.Count != 0; }));
+}
+
+std::optional<KitFault> CKitFaults::Take(const char* InterfaceP, uint32_t PduID)
+{
+    std::lock_guard<std::mutex> Guard(m_Lock);
+    for (KitFault& F : m_List) {
+        if (F.Count == 0 || F.PduID != PduID) continue;
+        if (!F.Interface.empty() && F.Interface != InterfaceP) continue;
+        if (F.Count != KitFault::Always) --F.Count;
+        return F;
+    }
+    return std::nullopt;
+}
