@@ -17,12 +17,14 @@ void CKitFaults::Add(KitFault Fault)
 {
     std::lock_guard<std::mutex> Guard(m_Lock);
     m_List.push_back(std::move(Fault));
+    m_Any = true;
 }
 
 void CKitFaults::Replace(std::vector<KitFault> Faults)
 {
     std::lock_guard<std::mutex> Guard(m_Lock);
     m_List = std::move(Faults);
+    m_Any = !m_List.empty();
 }
 
 void CKitFaults::Clear()
@@ -39,6 +41,7 @@ size_t CKitFaults::Active() const
 
 std::optional<KitFault> CKitFaults::Take(const char* InterfaceP, uint32_t PduID)
 {
+    if (!m_Any) return std::nullopt;
     std::lock_guard<std::mutex> Guard(m_Lock);
     for (KitFault& F : m_List) {
         if (F.Count == 0 || F.PduID != PduID) continue;

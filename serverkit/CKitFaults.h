@@ -5,6 +5,7 @@
 
 #include "ZerER/CTriTxCell.h"
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -68,4 +69,6 @@ public:
 private:
     mutable std::mutex m_Lock;
     std::vector<KitFault> m_List;
+    // Whether the list holds any fault, so that requests pass an empty list without the lock.
+    std::atomic<bool> m_Any{false};
 };

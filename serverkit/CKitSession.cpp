@@ -104,7 +104,7 @@ bool CKitSession::TakeFault(const CTriPdu& Request, CTriRspTx& Rsp)
 
 void CKitSession::_Tx(TQmfRef<CTriPdu> PduP)
 {
-    if (PduP->PduType() == CTriPdu::PduResponse) {
+    if (!m_AnswerFaults.empty() && PduP->PduType() == CTriPdu::PduResponse) {
         const auto It = m_AnswerFaults.find(PduP->SerN());
         if (It != m_AnswerFaults.end()) {
             const KitFault Fault = std::move(It->second);
