@@ -1,113 +1,39 @@
-// The test server kit: the factory, its sessions, scripted answers and faults.
+// The server kit's factory: serving, logins, receiving, the handler and the record of sessions.
 #include "serverkit/CKitServer.h"
 
-#include "Qmf/QmfResultCodes.h"
-#include "ZerER/CTriHandler.h"
+#include "Interface/CIfSinkPdu.h"
+#include "Qmf/CQmfGenericPdu.h"
+#include "Qmf/CQmfPoolObj.h"
 #include "ZerER/CTriPortService.h"
-#include "ZerER/CTriTask.h"
-#include "ZerER/TriFraming.h"
 #include "ZerER/TriStart.h"
-
-#include <ace/Event_Handler.h>
+#include "serverkit/KitLater.h"
 
 #include <algorithm>
-#include <cstring>
+#include <new>
 
 namespace {
 
 constexpr size_t MaxEndedSessions = 256;
-
-// An answer held back for a while on a reactor timer of the task.
-class CKitLater : public ACE_Event_Handler
-{
-public:
-    CKitLater(TQmfRef<CTriRspTx> RspP, TQmfRef<CTriPdu> PduP) : m_RspP(RspP), m_PduP(PduP) {}
-    int handle_timeout(const ACE_Time_Value&, const void*) override
-    {
-        m_RspP->Respond(m_PduP);
-        delete this;
-        return 0;
-    }
-    // The task ended with the timer still set.
-    int handle_close(ACE_HANDLE, ACE_Reactor_Mask) override
-    {
-        delete this;
-        return 0;
-    }
-
-private:
-    TQmfRef<CTriRspTx> m_RspP;
-    TQmfRef<CTriPdu> m_PduP;
-};
+// Lifetime of a general response, in transport ticks.
+constexpr uint32_t ResponseLifetime = 10;
 
 } // namespace
 
-CKitSession::CKitSession(CKitServer* KitP, const char* AcctIDP, const char* AcctPWP,
-                         const char* PeerP, uint32_t SessionID, const TriConfig* ConfigP)
-    : CTriServer(AcctIDP, AcctPWP, PeerP, SessionID, ConfigP, KitP->PoolP(), KitP->LogP(),
-                 TQmfRef<CQmfLogSink>()),
-      m_KitP(KitP)
-{
-}
-
-TQmfRef<CTriPdu> CKitSession::NewPdu(uint32_t PduID, uint32_t PduLen, uint32_t OdaLen)
-{
-    return m_KitP->Protocol().NewPdu(PoolP(), PduID, PduLen, OdaLen);
-}
-
-void CKitSession::Notify_Req(TQmfRef<CTriPdu> PduP, CTriRspTx* RspP, bool LocalCongestion)
-{
-    m_KitP->Record(RspP ? KitEvent::Request : KitEvent::Event);
-    m_KitP->Dispatch(*this, PduP, RspP, LocalCongestion);
-}
-
-void CKitSession::Notify_Disconnect(uint32_t Result)
-{
-    m_DisconnectResult = Result;
-    m_KitP->Record(KitEvent::Disconnect);
-}
-
-void CKitSession::Notify_Break()
-{
-    m_KitP->Record(KitEvent::Break);
-}
-
-void CKitSession::Notify_Reconnect()
-{
-    m_KitP->Record(KitEvent::Reconnect);
-}
-
-void CKitSession::CutNow()
-{
-    if (CTriHandler* HandlerP = _HandlerP()) HandlerP->HandleFailure(TriRc::TransportFailure);
-}
-
-void CKitSession::SendRaw(const std::vector<uint8_t>& Bytes)
-{
-    if (CTriHandler* HandlerP = _HandlerP())
-        HandlerP->TxRaw(Bytes.data(), uint32_t(std::min<size_t>(Bytes.size(), 256)));
-}
-
-// A cut frame still counts as sent: the session logs it, and a resumed session sends it again.
-void CKitSession::_Tx(TQmfRef<CTriPdu> PduP)
-{
-    CTriHandler* HandlerP = _HandlerP();
-    if (m_CutBytes == 0 || !HandlerP ||
-        HandlerP->ConnectState() != CTriHandler::ConnectState_LoggedIn) {
-        CTriServer::_Tx(PduP);
-        return;
-    }
-    CTriTask* TaskP = Tri_TaskP();
-    const TriTxFrame Frame = TriEncodeTx(*PduP, TaskP->WorkP(), TaskP->WorkSize());
-    const uint32_t Cut = std::min({m_CutBytes, Frame.Head.Len - 1, CTriTxCell::EnvelopeSize});
-    m_CutBytes = 0;
-    HandlerP->TxRaw(Frame.Head.DataP, Cut);
-    HandlerP->FailWhenSent(TriRc::TransportFailure);
-}
-
 CKitServer::CKitServer(const CKitProtocol& Protocol, TQmfRef<CQmfLogSink> LogP)
-    : m_Protocol(Protocol), m_LogP(LogP), m_PoolP(QmfCreateMallocPool(0, false, "Kit"))
+    : CKitServer(Protocol, KitOptions{LogP, {}, {}, {}, {}, true})
 {
+}
+
+CKitServer::CKitServer(const CKitProtocol& Protocol, KitOptions Options)
+    : m_Protocol(Protocol), m_Options(std::move(Options)),
+      m_PoolP(m_Options.PoolP ? m_Options.PoolP : QmfCreateMallocPool(0, false, "Kit")),
+      m_FaultsP(m_Options.FaultsP ? m_Options.FaultsP : std::make_shared<CKitFaults>()),
+      m_SessionIDsP(m_Options.SessionIDsP ? m_Options.SessionIDsP
+                                          : std::make_shared<std::atomic<uint32_t>>(1)),
+      m_TrashPduP(new CQmfTrashPdu), m_TrashOdaP(new CQmfTrashOda)
+{
+    if (!m_Protocol.NewPdu && m_Protocol.PduSetP)
+        m_FactoryP = std::make_unique<CIfPduFactory>(*m_Protocol.PduSetP, m_PoolP);
 }
 
 CKitServer::~CKitServer()
@@ -118,22 +44,31 @@ CKitServer::~CKitServer()
 uint32_t CKitServer::Serve(uint16_t Port, TriServerType Type, const char* McAddressP,
                            const char* BindHostP)
 {
-    TQmfRef<CTriService> ServiceP;
-    uint32_t Result = Tri_ServePort(Port, Type, &ServiceP, McAddressP, m_LogP, m_LogP, BindHostP);
+    TQmfRef<CTriService> PortP;
+    uint32_t Result = Tri_ServePort(Port, Type, &PortP, McAddressP, LogP(), LogP(), BindHostP);
     if (Result != 0) return Result;
-    Result = ServiceP->ServeProtocol(this, m_Protocol.ConfigP);
+    Result = ServeOn(PortP);
     if (Result != 0) {
-        ServiceP->Revoke(true);
+        PortP->Revoke(true);
         return Result;
     }
-    m_ServiceP = ServiceP;
-    m_Port = static_cast<CTriPortService*>(ServiceP.Get())->Port();
+    m_OwnsPort = true;
+    return 0;
+}
+
+uint32_t CKitServer::ServeOn(TQmfRef<CTriService> PortP)
+{
+    const uint32_t Result = PortP->ServeProtocol(this, m_Protocol.ConfigP);
+    if (Result != 0) return Result;
+    m_ServiceP = PortP;
+    m_OwnsPort = false;
+    m_Port = static_cast<CTriPortService*>(PortP.Get())->Port();
     return 0;
 }
 
 void CKitServer::Stop()
 {
-    if (m_ServiceP) m_ServiceP->Revoke(true);
+    if (m_ServiceP && m_OwnsPort) m_ServiceP->Revoke(true);
     m_ServiceP = static_cast<CTriService*>(nullptr);
 }
 
@@ -148,10 +83,16 @@ void CKitServer::OnRequest(RequestFn Fn)
     m_OnRequest = std::move(Fn);
 }
 
-void CKitServer::DefaultAnswer(DefaultFn Fn)
+void CKitServer::CheckLogin(LoginFn Fn)
 {
     std::lock_guard<std::mutex> Lock(m_Mutex);
-    m_Default = std::move(Fn);
+    m_CheckLogin = std::move(Fn);
+}
+
+void CKitServer::OnSession(SessionFn Fn)
+{
+    std::lock_guard<std::mutex> Lock(m_Mutex);
+    m_OnSession = std::move(Fn);
 }
 
 void CKitServer::RefuseLogins(uint32_t Code, uint32_t Count)
@@ -161,13 +102,6 @@ void CKitServer::RefuseLogins(uint32_t Code, uint32_t Count)
     m_RefuseCount = Count;
 }
 
-void CKitServer::RequirePassword(const char* PasswordP)
-{
-    std::lock_guard<std::mutex> Lock(m_Mutex);
-    m_CheckPassword = PasswordP != nullptr;
-    m_Password = PasswordP ? PasswordP : "";
-}
-
 void CKitServer::OnTask(const std::function<void()>& Fn)
 {
     Tri_RunOnTask(Fn);
@@ -175,8 +109,7 @@ void CKitServer::OnTask(const std::function<void()>& Fn)
 
 void CKitServer::AnswerLater(TQmfRef<CTriRspTx> RspP, TQmfRef<CTriPdu> PduP, uint32_t Ms)
 {
-    auto* LaterP = new CKitLater(RspP, PduP);
-    if (Tri_TaskP()->ScheduleTimer(LaterP, nullptr, Ms, 0) == -1) delete LaterP;
+    KitRunLater(Ms, [RspP, PduP] { RspP->Respond(PduP); });
 }
 
 std::vector<TQmfRef<CKitSession>> CKitServer::Sessions() const
@@ -197,63 +130,120 @@ std::vector<KitEvent> CKitServer::Events() const
     return m_Events;
 }
 
-void CKitServer::Record(KitEvent Event)
+TQmfRef<CTriPdu> CKitServer::GeneralResponse(uint32_t Result) const
 {
-    std::lock_guard<std::mutex> Lock(m_Mutex);
-    if (Event == KitEvent::Request || Event == KitEvent::Event) {
-        ++m_Requests;
-        return;
+    const uint32_t ID = m_Protocol.GeneralResponseID();
+    if (ID == 0) return TQmfRef<CTriPdu>();
+    try {
+        return TQmfRef<CTriPdu>(new (m_PoolP.Get()) CQmfPdu_1Value(
+            ID, Tri_CurrentTime() + ResponseLifetime, Result, DummyArg{}));
+    } catch (const std::bad_alloc&) {
+        return TQmfRef<CTriPdu>();
     }
-    m_Events.push_back(Event);
 }
 
 TQmfRef<CTriServer> CKitServer::MakeServer(const char* AcctIdP, const char* AcctPwP,
-                                           const char* PeerP, TriTransportType, uint32_t,
-                                           const TriConfig* ConfigP, uint32_t* ResultP)
+                                           const char* PeerP, TriTransportType Type,
+                                           uint32_t Version, const TriConfig* ConfigP,
+                                           uint32_t* ResultP)
 {
-    std::lock_guard<std::mutex> Lock(m_Mutex);
-    if (m_RefuseCount != 0) {
-        --m_RefuseCount;
-        ++m_Refusals;
-        *ResultP = m_RefuseCode;
-        return TQmfRef<CTriServer>();
+    LoginFn Check;
+    {
+        std::lock_guard<std::mutex> Lock(m_Mutex);
+        if (m_RefuseCount != 0) {
+            --m_RefuseCount;
+            ++m_Refusals;
+            *ResultP = m_RefuseCode;
+            return TQmfRef<CTriServer>();
+        }
+        Check = m_CheckLogin;
     }
-    if (m_CheckPassword && m_Password != AcctPwP) {
+    const uint32_t Refusal = Check ? Check(KitLogin{AcctIdP, AcctPwP, PeerP, Type, Version}) : 0;
+    if (Refusal != 0) {
         ++m_Refusals;
-        *ResultP = TriRc::BadAccount;
+        *ResultP = Refusal;
         return TQmfRef<CTriServer>();
     }
     ++m_Logins;
     TQmfRef<CKitSession> SessionP(
-        new CKitSession(this, AcctIdP, AcctPwP, PeerP, m_NextSessionID++, ConfigP));
-    // Sessions that ended are kept for inspection, up to a bound.
-    size_t Ended = 0;
-    for (const auto& S : m_Sessions)
-        Ended += S->ServerState() == TriServerState_Ended;
-    if (Ended >= MaxEndedSessions) {
-        auto It = std::find_if(m_Sessions.begin(), m_Sessions.end(), [](const auto& S) {
-            return S->ServerState() == TriServerState_Ended;
-        });
-        m_Sessions.erase(It);
-    }
+        new CKitSession(this, AcctIdP, AcctPwP, PeerP, m_SessionIDsP->fetch_add(1), ConfigP));
+    std::lock_guard<std::mutex> Lock(m_Mutex);
     m_Sessions.push_back(SessionP);
     return TQmfRef<CTriServer>(SessionP.Get());
+}
+
+TQmfRef<CTriPdu> CKitServer::NewPdu(CKitSession& Session, uint32_t PduID, uint32_t PduLen,
+                                    uint32_t OdaLen)
+{
+    TQmfRef<CTriPdu> PduP;
+    if (m_Protocol.NewPdu)
+        PduP = m_Protocol.NewPdu(m_PoolP.Get(), PduID, PduLen, OdaLen);
+    else if (m_FactoryP)
+        PduP = m_FactoryP->NewPdu(PduID, PduLen, OdaLen, &Session);
+    return PduP || !m_Protocol.SinkRefused ? PduP : NewSink(PduID, OdaLen);
+}
+
+TQmfRef<CTriPdu> CKitServer::NewSink(uint32_t PduID, uint32_t OdaLen)
+{
+    TQmfRef<CTriPdu> PduP;
+    try {
+        PduP = QmfPoolNew<CIfSinkPdu>(m_PoolP.Get(), PduID);
+    } catch (const std::bad_alloc&) {
+        PduP = m_TrashPduP.Get();
+    }
+    // The trash is shared: what an earlier PDU attached to it goes.
+    PduP->Attach(OdaLen ? m_TrashOdaP.Get() : nullptr, OdaLen != 0);
+    return PduP;
 }
 
 void CKitServer::Dispatch(CKitSession& Session, TQmfRef<CTriPdu> PduP, CTriRspTx* RspP,
                           bool Congestion)
 {
     RequestFn Fn;
-    DefaultFn Default;
     {
         std::lock_guard<std::mutex> Lock(m_Mutex);
         Fn = m_OnRequest;
-        Default = m_Default;
     }
-    TQmfRef<CTriRspTx> HoldP(RspP);
-    if (Fn) Fn(Session, PduP, HoldP, Congestion);
-    if (RspP && !RspP->Answered() && Default && RspP->RefCount() <= 2) {
-        TQmfRef<CTriPdu> AnswerP = Default(Session, *PduP);
-        if (AnswerP) RspP->Respond(AnswerP);
+    if (Fn) Fn(Session, PduP, TQmfRef<CTriRspTx>(RspP), Congestion);
+}
+
+void CKitServer::Record(KitEvent Event)
+{
+    if (Event == KitEvent::Request || Event == KitEvent::Event) {
+        ++m_Requests;
+        return;
+    }
+    if (!m_Options.KeepHistory) return;
+    std::lock_guard<std::mutex> Lock(m_Mutex);
+    m_Events.push_back(Event);
+}
+
+void CKitServer::SessionEvent(CKitSession& Session, KitEvent Event, uint32_t Result)
+{
+    Record(Event);
+    SessionFn Fn;
+    {
+        std::lock_guard<std::mutex> Lock(m_Mutex);
+        Fn = m_OnSession;
+    }
+    if (Fn) Fn(Session, Event, Result);
+    if (Event != KitEvent::Disconnect) return;
+    std::lock_guard<std::mutex> Lock(m_Mutex);
+    PruneEnded();
+}
+
+void CKitServer::PruneEnded()
+{
+    const size_t Keep = m_Options.KeepHistory ? MaxEndedSessions : 0;
+    size_t Ended = size_t(std::count_if(m_Sessions.begin(), m_Sessions.end(), [](const auto& S) {
+        return S->ServerState() == TriServerState_Ended;
+    }));
+    for (auto It = m_Sessions.begin(); It != m_Sessions.end() && Ended > Keep;) {
+        if ((*It)->ServerState() != TriServerState_Ended) {
+            ++It;
+            continue;
+        }
+        It = m_Sessions.erase(It);
+        --Ended;
     }
 }

@@ -62,6 +62,9 @@ TQmfRef<CTriPdu> TestNewPdu(CQmfPool* PoolP, uint32_t PduID, uint32_t PduLen, ui
         PduP = new (PoolP) CQmfPdu_1Value(PduID, PduLen);
         if (OdaLen) PduP->Attach(NewOda(PoolP, OdaLen), false);
         break;
+    case TestGenRsp:
+        PduP = new (PoolP) CQmfPdu_1Value(PduID, PduLen);
+        break;
     case TestStrReq:
         PduP = new (PoolP) CQmfPdu_String(PduID, PduLen);
         break;
@@ -73,7 +76,7 @@ TQmfRef<CTriPdu> TestNewPdu(CQmfPool* PoolP, uint32_t PduID, uint32_t PduLen, ui
 
 CKitProtocol TestKitProtocol(const TriConfig* ConfigP)
 {
-    return CKitProtocol{ConfigP, &TestNewPdu};
+    return CKitProtocol{ConfigP, &TestNewPdu, nullptr, TestGenRsp};
 }
 
 void AnswerWithEcho(CKitServer& Kit)

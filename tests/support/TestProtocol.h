@@ -22,6 +22,7 @@ enum TestPduID : uint32_t
     TestStrReq = 0x0003,  // string and flag
     TestRsp = 0x4001,     // two values
     TestOdaRsp = 0x4002,  // one value, out-of-line data
+    TestGenRsp = 0x4003,  // one value: a result code (the general response)
     TestEvt = 0x8001,     // two values
     TestTruncEvt = 0x8002 // two values, truncatable
 };
@@ -42,7 +43,8 @@ const TriConfig* TestConfig(uint32_t ConnectMs = 2000, uint32_t LoginMs = 2000,
 // OdaLen bytes is attached where the id takes it.
 TQmfRef<CTriPdu> TestNewPdu(CQmfPool* PoolP, uint32_t PduID, uint32_t PduLen, uint32_t OdaLen);
 
-// The test protocol for the server kit, with the given configuration.
+// The test protocol for the server kit, with the given configuration and TestGenRsp as its
+// general response.
 CKitProtocol TestKitProtocol(const TriConfig* ConfigP);
 
 // Requests are answered with their own values: TestReq(A, B) by TestRsp(A, B), TestOdaReq by

@@ -173,6 +173,9 @@ TEST_F(QmsimProgram, RefusesBadSettingsAtStart)
         << "file a; version 1; license 0; dataversion 0; minreadgroup 0; minwritegroup 0;\n"
         << "{\n  node account[1] { string user=\"a\"; }\n}\n";
     std::ofstream(m_Dir.File("cert.pem")) << "not a certificate\n";
+    std::ofstream(m_Dir.File("faults.cfg"))
+        << "file f; version 1; license 0; dataversion 0; minreadgroup 0; minwritegroup 0;\n"
+        << "{\n  node fault[1] { string pdu=\"3\"; string action=\"answer\"; }\n}\n";
     struct Case
     {
         std::vector<std::string> Args;
@@ -188,6 +191,8 @@ TEST_F(QmsimProgram, RefusesBadSettingsAtStart)
                1,
                "cert.pem: not a PEM certificate"},
           Case{{"--cert", m_Dir.File("cert.pem")}, 2, "--key"},
+          Case{{"--faults", m_Dir.File("faults.cfg")}, 1, "faults.cfg:3: answer needs a u32 code"},
+          Case{{"--faults", m_Dir.File("missing.cfg")}, 1, "missing.cfg"},
           Case{{"--address", "192.0.2.1"}, 1, "not an address of this machine"}}) {
         std::vector<std::string> Args = {"--data-dir", DataDir()};
         if (C.Args.front() != "--address")

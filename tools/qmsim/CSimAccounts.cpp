@@ -4,7 +4,7 @@
 
 #include "Qmf/CQmfCfgFile.h"
 #include "Qmf/CQmfCfgValue.h"
-#include "Qmf/CQmfParseException.h"
+#include "qmsim/SimCfg.h"
 #include "qmsim/SimFiles.h"
 
 #include <openssl/crypto.h>
@@ -42,15 +42,6 @@ CSimAccounts::Salt NewSalt()
     return Out;
 }
 
-// The string value Name of the node, or empty when missing or not a string.
-std::string StringOf(CQmfCfgNode& Node, const char* NameP)
-{
-    const CQmfCfgValue* ValueP = Node.GetValue(NameP);
-    const char* TextP = nullptr;
-    if (!ValueP || ValueP->Get(&TextP) != 0 || !TextP) return std::string();
-    return TextP;
-}
-
 // Copies the binary value Name of exactly Out.size() bytes; false when it is not one.
 template <size_t N>
 bool BinaryOf(CQmfCfgNode& Node, const char* NameP, std::array<uint8_t, N>* OutP)
@@ -74,30 +65,18 @@ private:
     std::string& m_Text;
 };
 
-TQmfRef<CQmfCfgFile> Read(const std::string& Path)
-{
-    try {
-        return TQmfRef<CQmfCfgFile>(new CQmfCfgFile(Path.c_str()));
-    } catch (const CQmfParseException& E) {
-        // Line numbers count from 1 in messages, as editors show them.
-        const std::string Line =
-            E.LineNum() == 0xFFFFFFFF ? std::string() : ":" + std::to_string(E.LineNum() + 1);
-        throw std::runtime_error(Path + Line + ": " + E.what());
-    }
-}
-
 } // namespace
 
 CSimAccounts CSimAccounts::Load(const std::string& Path)
 {
     CSimAccounts Accounts;
-    TQmfRef<CQmfCfgFile> FileP = Read(Path);
+    TQmfRef<CQmfCfgFile> FileP = SimReadCfg(Path);
     for (CQmfCfgNode* NodeP = FileP->Root()->FirstChild(); NodeP;
          NodeP = FileP->Root()->NextChild()) {
-        const std::string Where = Path + ":" + std::to_string(NodeP->LineNum() + 1);
+        const std::string Where = SimCfgWhere(Path, NodeP->LineNum());
         if (strcasecmp(NodeP->NameP(), "account") != 0) continue;
-        const std::string User = StringOf(*NodeP, "user");
-        std::string Password = StringOf(*NodeP, "password");
+        const std::string User = SimCfgString(*NodeP, "user");
+        std::string Password = SimCfgString(*NodeP, "password");
         const CWipeOnExit Wipe(Password);
         if (User.empty() || !NodeP->GetValue("password")) {
             throw std::runtime_error(Where +
@@ -187,15 +166,15 @@ void CSimAccounts::LoadChanged(const std::string& Path)
 {
     struct stat St;
     if (::lstat(Path.c_str(), &St) != 0 && errno == ENOENT) return;
-    TQmfRef<CQmfCfgFile> FileP = Read(Path);
+    TQmfRef<CQmfCfgFile> FileP = SimReadCfg(Path);
     for (CQmfCfgNode* NodeP = FileP->Root()->FirstChild(); NodeP;
          NodeP = FileP->Root()->NextChild()) {
         if (strcasecmp(NodeP->NameP(), "account") != 0) continue;
         Entry Changed;
-        const auto It = m_Entries.find(StringOf(*NodeP, "user"));
+        const auto It = m_Entries.find(SimCfgString(*NodeP, "user"));
         if (!BinaryOf(*NodeP, "salt", &Changed.SaltBytes) ||
             !BinaryOf(*NodeP, "sha256", &Changed.Hash))
-            throw std::runtime_error(Path + ":" + std::to_string(NodeP->LineNum() + 1) +
+            throw std::runtime_error(SimCfgWhere(Path, NodeP->LineNum()) +
                                      ": a changed password needs a user, a salt and a digest");
         if (It == m_Entries.end()) continue;
         It->second.SaltBytes = Changed.SaltBytes;

@@ -3,6 +3,7 @@
 
 #include "Qmf/QmfResultCodes.h"
 #include "ZerER/TriStart.h"
+#include "qmsim/SimFaults.h"
 #include "qmsim/SimFiles.h"
 
 #include <openssl/rand.h>
@@ -55,7 +56,8 @@ std::string SimRandomLoopback()
            std::to_string(Fourth(Gen));
 }
 
-CSimHost::CSimHost(SimHostSettings Settings, CSimLog* LogP) : m_Print(Settings.Print), m_LogP(LogP)
+CSimHost::CSimHost(SimHostSettings Settings, CSimLog* LogP)
+    : m_Print(Settings.Print), m_FaultsFile(Settings.FaultsFile), m_LogP(LogP)
 {
     if (Settings.DataDir.empty()) throw std::runtime_error("no data directory");
     std::vector<std::string> Notes;
@@ -69,8 +71,9 @@ CSimHost::CSimHost(SimHostSettings Settings, CSimLog* LogP) : m_Print(Settings.P
     m_AccountCount = Accounts.Count();
     if (!Settings.CertFile.empty() || !Settings.KeyFile.empty())
         m_Tls = SimGivenCertificate(Settings.CertFile, Settings.KeyFile);
+    if (!m_FaultsFile.empty()) ReadFaults();
     m_SimP = std::make_unique<CSimulator>(std::move(Accounts), m_Print, m_LogP->SinkP(),
-                                          Settings.DataDir);
+                                          Settings.DataDir, m_FaultsP);
     Serve(Settings.Address);
     if (m_Tls.Cert.empty()) m_Tls = SimOwnCertificate(Settings.DataDir, Address(), &Notes);
     const uint32_t Result = Tri_Ssl(m_Tls.Cert.c_str(), m_Tls.Key.c_str());
@@ -94,6 +97,28 @@ void CSimHost::Tell(const std::string& Note)
 {
     m_LogP->Write('i', "qmsim: " + Note);
     if (m_Print) m_Print("qmsim: " + Note);
+}
+
+void CSimHost::ReadFaults()
+{
+    m_FaultsP->Replace(SimReadFaults(m_FaultsFile));
+    const size_t N = m_FaultsP->Active();
+    Tell(std::to_string(N) + (N == 1 ? " fault" : " faults") + " active from " + m_FaultsFile);
+}
+
+void CSimHost::ReloadFaults()
+{
+    if (m_FaultsFile.empty()) {
+        Tell("no fault file to read again (--faults)");
+        return;
+    }
+    try {
+        ReadFaults();
+    } catch (const std::exception& E) {
+        const size_t N = m_FaultsP->Active();
+        Tell(std::string(E.what()) + "; the faults stay as they were, " + std::to_string(N) +
+             " active");
+    }
 }
 
 CSimAccounts CSimHost::LoadAccounts(SimHostSettings& Settings)

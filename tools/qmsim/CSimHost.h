@@ -25,6 +25,8 @@ struct SimHostSettings
     // A certificate and key to present; empty: the simulator's own (SimOwnCertificate).
     std::string CertFile;
     std::string KeyFile;
+    // The fault file (SimFaults.h); empty: no faults.
+    std::string FaultsFile;
     // Takes every line the simulator prints, from any thread.
     CSimulator::PrintFn Print;
 };
@@ -51,16 +53,23 @@ public:
     size_t AccountCount() const { return m_AccountCount; }
     // Ends the ports and sessions (their summary lines are printed) and writes the log out.
     void Stop();
+    // Reads the fault file again and tells how many faults are active; a file that cannot be
+    // read leaves the faults as they were, and is told why.
+    void ReloadFaults();
 
 private:
     // The accounts of the settings with the passwords changed since.
     CSimAccounts LoadAccounts(SimHostSettings& Settings);
     CSimAccounts ReadAccounts(SimHostSettings& Settings);
     void Serve(const std::string& Address);
-    // A note on what was made, into the log and to the printer.
+    // A note (what was made, the faults), into the log and to the printer.
     void Tell(const std::string& Note);
+    // Replaces the faults with the fault file's (std::runtime_error when it cannot be read).
+    void ReadFaults();
 
     CSimulator::PrintFn m_Print;
+    std::string m_FaultsFile;
+    std::shared_ptr<CKitFaults> m_FaultsP = std::make_shared<CKitFaults>();
     std::unique_ptr<CSimLog> m_OwnLogP;
     CSimLog* m_LogP = nullptr;
     std::unique_ptr<CSimulator> m_SimP;

@@ -2,18 +2,18 @@
 // and how it answers them. Each interface has one file under services/ that defines it.
 #pragma once
 
-#include "Qmf/CQmfPool.h"
-#include "Qmf/TQmfRef.h"
+#include "Interface/IfPduSet.h"
 #include "ZerER/CTriPdu.h"
 #include "ZerER/CTriRspTx.h"
 #include "ZerER/TriConfig.h"
+#include "serverkit/KitProtocol.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-class CSimSession;
+class CKitSession;
 class CSimulator;
 
 // What a service that keeps state is given when a simulator starts serving.
@@ -34,53 +34,53 @@ class CSimServiceState
 public:
     virtual ~CSimServiceState() = default;
 
-    // As CSimService::NewPdu and CSimService::Answer, for this simulator.
-    virtual TQmfRef<CTriPdu> NewPdu(CSimSession& Session, uint32_t PduID, uint32_t PduLen,
-                                    uint32_t OdaLen) = 0;
-    virtual bool Answer(CSimSession& Session, CTriPdu& Request, CTriRspTx& Responder) = 0;
+    // As CSimService::Answer, for this simulator.
+    virtual bool Answer(CKitSession& Session, CTriPdu& Request, CTriRspTx& Responder) = 0;
     // The session has ended: nothing of it may be kept.
-    virtual void Ended(CSimSession& Session) = 0;
+    virtual void Ended(CKitSession& Session) = 0;
 };
 
 class CSimService
 {
 public:
-    // GeneralRspID is the interface's general response, whose one value is a result code;
-    // Unsupported is the code that answers a request the service does not know.
+    // An interface without a table: GeneralRspID is its general response, whose one value is
+    // a result code; Unsupported is the code that answers a request the service does not know.
     CSimService(const char* NameP, const TriConfig& Config, uint32_t GeneralRspID,
                 uint32_t Unsupported)
-        : m_NameP(NameP), m_Config(Config), m_GeneralRspID(GeneralRspID), m_Unsupported(Unsupported)
+        : m_NameP(NameP), m_Protocol{&Config, nullptr, nullptr, GeneralRspID, Unsupported, true}
+    {
+    }
+    // An interface with its table, which gives the receive rules and the general response.
+    CSimService(const char* NameP, const TriConfig& Config, const CIfPduSet& Pdus,
+                uint32_t Unsupported)
+        : m_NameP(NameP), m_Protocol{&Config, nullptr, &Pdus, 0, Unsupported, true}
     {
     }
     virtual ~CSimService() = default;
     CSimService(const CSimService&) = delete;
     CSimService& operator=(const CSimService&) = delete;
 
-    // A PDU to receive a request or event the service knows, or null. The session receives
-    // anything else into a sink and answers it as unsupported.
-    virtual TQmfRef<CTriPdu> NewPdu(CQmfPool* PoolP, uint32_t PduID, uint32_t PduLen,
-                                    uint32_t OdaLen) const;
     // Answers a request the service knows (true), or leaves it (false): it is then answered
-    // with the general response carrying Unsupported(). Transport thread.
-    virtual bool Answer(CSimSession& Session, CTriPdu& Request, CTriRspTx& Responder) const;
+    // with the general response carrying Unsupported(). Requests the protocol does not receive
+    // come as sinks (CIfSinkPdu). Transport thread.
+    virtual bool Answer(CKitSession& Session, CTriPdu& Request, CTriRspTx& Responder) const;
 
     // The state of the service in a simulator, or null for a service without state (then
-    // NewPdu and Answer above serve it). Throws std::runtime_error when it cannot be made.
+    // Answer above serves it). Throws std::runtime_error when it cannot be made.
     virtual std::unique_ptr<CSimServiceState> NewState(const SimServiceContext& Context) const;
 
-    // The general response with Result, from PoolP.
-    TQmfRef<CTriPdu> GeneralResponse(CQmfPool* PoolP, uint32_t Result) const;
-
     const char* NameP() const { return m_NameP; }
-    const TriConfig& Config() const { return m_Config; }
-    uint32_t GeneralRspID() const { return m_GeneralRspID; }
-    uint32_t Unsupported() const { return m_Unsupported; }
+    const TriConfig& Config() const { return *m_Protocol.ConfigP; }
+    // The protocol as the server kit serves it: what is refused is received into a sink.
+    const CKitProtocol& Protocol() const { return m_Protocol; }
+    // The interface's table, or null.
+    const CIfPduSet* PduSetP() const { return m_Protocol.PduSetP; }
+    uint32_t GeneralRspID() const { return m_Protocol.GeneralResponseID(); }
+    uint32_t Unsupported() const { return m_Protocol.Unsupported; }
 
 private:
     const char* m_NameP;
-    const TriConfig& m_Config;
-    uint32_t m_GeneralRspID;
-    uint32_t m_Unsupported;
+    CKitProtocol m_Protocol;
 };
 
 // Every service, in the order of their files' names.

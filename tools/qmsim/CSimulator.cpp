@@ -1,42 +1,14 @@
-// The simulator: serving every module port with every service, the table of live sessions, and
-// cutting connections on demand.
+// The simulator: serving every module port with every service, its counts, and cutting
+// connections on demand.
 #include "qmsim/CSimulator.h"
 
-#include "Qmf/CQmfSyncCmd.h"
 #include "Qmf/QmfResultCodes.h"
 #include "Tavrin/ModulePorts.h"
-#include "ZerER/CTriPortService.h"
-#include "ZerER/CTriTask.h"
 #include "ZerER/TriStart.h"
 #include "facade/FacadeText.h"
 #include "qmsim/CSimService.h"
 
-#include <algorithm>
 #include <cstdio>
-
-namespace {
-
-// Cuts the connection of every live session, on the transport thread.
-class CSimCutCmd : public CQmfSyncCmd
-{
-public:
-    explicit CSimCutCmd(const std::vector<TQmfRef<CSimSession>>& Sessions) : m_Sessions(Sessions) {}
-
-protected:
-    uint32_t Run() override
-    {
-        // A cut may end a session, which leaves the table: walk a copy.
-        const std::vector<TQmfRef<CSimSession>> Sessions = m_Sessions;
-        for (const auto& SessionP : Sessions)
-            SessionP->_Cut();
-        return 0;
-    }
-
-private:
-    const std::vector<TQmfRef<CSimSession>>& m_Sessions;
-};
-
-} // namespace
 
 std::string SimCodeText(uint32_t Code)
 {
@@ -47,9 +19,11 @@ std::string SimCodeText(uint32_t Code)
 }
 
 CSimulator::CSimulator(CSimAccounts Accounts, PrintFn Print, TQmfRef<CQmfLogSink> LogP,
-                       std::string DataDir)
+                       std::string DataDir, std::shared_ptr<CKitFaults> FaultsP)
     : m_Accounts(std::move(Accounts)), m_DataDir(std::move(DataDir)), m_Print(std::move(Print)),
-      m_LogP(LogP), m_PoolP(QmfCreateMallocPool(0, false, "qmsim"))
+      m_LogP(LogP), m_PoolP(QmfCreateMallocPool(0, false, "qmsim")),
+      m_FaultsP(FaultsP ? std::move(FaultsP) : std::make_shared<CKitFaults>()),
+      m_SessionIDsP(std::make_shared<std::atomic<uint32_t>>(1))
 {
 }
 
@@ -61,6 +35,7 @@ CSimulator::~CSimulator()
 uint32_t CSimulator::Serve(const std::string& Address, uint16_t* FailedPortP)
 {
     Stop();
+    m_Protocols.clear();
     m_Address = Address;
     m_States.clear();
     for (const CSimService* ServiceP : SimServices()) {
@@ -68,18 +43,19 @@ uint32_t CSimulator::Serve(const std::string& Address, uint16_t* FailedPortP)
             ServiceP->NewState(SimServiceContext{*this, m_DataDir, Address});
         if (StateP) m_States[ServiceP] = std::move(StateP);
     }
+    KitOptions Options{m_LogP, m_LogP, m_PoolP, m_SessionIDsP, m_FaultsP, false};
     for (const auto& Row : Tavrin::QuillmorDotNet::ModulePortTable) {
         for (const bool Tls : {false, true}) {
             const uint16_t Port = Tls ? Row.SslPort : Row.TcpPort;
-            TQmfRef<CTriService> ServiceP;
-            uint32_t Result = Tri_ServePort(Port, Tls ? TriServer_Ssl : TriServer_Tcp, &ServiceP,
+            TQmfRef<CTriService> PortP;
+            uint32_t Result = Tri_ServePort(Port, Tls ? TriServer_Ssl : TriServer_Tcp, &PortP,
                                             nullptr, m_LogP, m_LogP, Address.c_str());
-            if (Result == 0) m_Ports.push_back(ServiceP);
-            for (const CSimService* ServiceDefP : SimServices()) {
+            if (Result == 0) m_Ports.push_back(PortP);
+            for (const CSimService* ServiceP : SimServices()) {
                 if (Result != 0) break;
                 m_Protocols.push_back(
-                    std::make_unique<CSimProtocol>(*this, SimPlace{ServiceDefP, Port, Tls}));
-                Result = ServiceP->ServeProtocol(m_Protocols.back().get(), &ServiceDefP->Config());
+                    std::make_unique<CSimProtocol>(*this, SimPlace{ServiceP, Port, Tls}, Options));
+                Result = m_Protocols.back()->ServeOn(PortP);
             }
             if (Result != 0) {
                 if (FailedPortP) *FailedPortP = Port;
@@ -96,12 +72,45 @@ void CSimulator::Stop()
     for (auto& PortP : m_Ports)
         PortP->Revoke(true);
     m_Ports.clear();
-    m_Protocols.clear();
+    for (auto& ProtocolP : m_Protocols)
+        ProtocolP->Stop();
+}
+
+template <typename CountFn> uint32_t CSimulator::Total(CountFn Count) const
+{
+    uint32_t N = 0;
+    for (const auto& ProtocolP : m_Protocols)
+        N += Count(ProtocolP->Kit());
+    return N;
+}
+
+uint32_t CSimulator::Logins() const
+{
+    return Total([](const CKitServer& Kit) { return Kit.Logins(); });
+}
+
+uint32_t CSimulator::Refusals() const
+{
+    return Total([](const CKitServer& Kit) { return Kit.Refusals(); });
+}
+
+uint32_t CSimulator::LiveSessions() const
+{
+    return Total([](const CKitServer& Kit) {
+        uint32_t Live = 0;
+        for (const auto& SessionP : Kit.Sessions())
+            Live += SessionP->ServerState() != TriServerState_Ended;
+        return Live;
+    });
 }
 
 void CSimulator::CutConnections()
 {
-    Tri_RunOnTask(new CSimCutCmd(m_Sessions));
+    Tri_RunOnTask([this] {
+        for (const auto& ProtocolP : m_Protocols)
+            for (const auto& SessionP : ProtocolP->Kit().Sessions())
+                SessionP->CutNow();
+    });
 }
 
 CSimServiceState* CSimulator::StateOf(const CSimService& Service) const
@@ -119,20 +128,4 @@ void CSimulator::Print(const std::string& Line)
 {
     std::lock_guard<std::mutex> Guard(m_PrintLock);
     if (m_Print) m_Print(Line);
-}
-
-void CSimulator::Opened(CSimSession* SessionP)
-{
-    ++m_Logins;
-    ++m_Live;
-    m_Sessions.push_back(TQmfRef<CSimSession>(SessionP));
-}
-
-void CSimulator::Ended(CSimSession* SessionP)
-{
-    const auto It = std::find(m_Sessions.begin(), m_Sessions.end(), SessionP);
-    if (It == m_Sessions.end()) return;
-    if (CSimServiceState* StateP = StateOf(*SessionP->Place().ServiceP)) StateP->Ended(*SessionP);
-    m_Sessions.erase(It);
-    --m_Live;
 }

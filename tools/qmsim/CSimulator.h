@@ -1,12 +1,13 @@
 // CSimulator: the simulated servers of every module port, on one address, over TCP and TLS,
-// for every interface service, through the library's serving side.
+// for every interface service, through the server kit.
 #pragma once
 
 #include "Qmf/CQmfLogSink.h"
 #include "Qmf/TQmfRef.h"
 #include "ZerER/CTriService.h"
 #include "qmsim/CSimAccounts.h"
-#include "qmsim/CSimSession.h"
+#include "qmsim/CSimProtocol.h"
+#include "serverkit/CKitFaults.h"
 
 #include <atomic>
 #include <cstdint>
@@ -24,9 +25,10 @@ public:
     // and must not block it. The log takes the transport's lines of every port and session.
     using PrintFn = std::function<void(const std::string& Line)>;
 
-    // DataDir (which must exist) holds what the services keep.
-    CSimulator(CSimAccounts Accounts, PrintFn Print, TQmfRef<CQmfLogSink> LogP,
-               std::string DataDir);
+    // DataDir (which must exist) holds what the services keep. Every port applies FaultsP's
+    // faults (null: none).
+    CSimulator(CSimAccounts Accounts, PrintFn Print, TQmfRef<CQmfLogSink> LogP, std::string DataDir,
+               std::shared_ptr<CKitFaults> FaultsP = nullptr);
     ~CSimulator();
     CSimulator(const CSimulator&) = delete;
     CSimulator& operator=(const CSimulator&) = delete;
@@ -41,46 +43,43 @@ public:
     void Stop();
 
     // Connections that logged in, refused logins, sessions that have not ended.
-    uint32_t Logins() const { return m_Logins.load(); }
-    uint32_t Refusals() const { return m_Refusals.load(); }
-    uint32_t LiveSessions() const { return m_Live.load(); }
+    uint32_t Logins() const;
+    uint32_t Refusals() const;
+    uint32_t LiveSessions() const;
     size_t PortCount() const { return m_Ports.size(); }
     const std::string& Address() const { return m_Address; }
+    CKitFaults& Faults() const { return *m_FaultsP; }
     // Fails every connection now as if the network had cut it; the sessions are held for their
     // clients to resume them. Any thread but the transport's.
     void CutConnections();
 
-    // For the sessions and their factories (transport thread).
+    // For the services and the protocols (transport thread).
     bool CheckAccount(const char* UserP, const char* PasswordP) const;
     CSimAccounts& Accounts() { return m_Accounts; }
     const std::string& DataDir() const { return m_DataDir; }
     // The state of Service in this simulator, or null for a service without state.
     CSimServiceState* StateOf(const CSimService& Service) const;
     void Print(const std::string& Line);
-    TQmfRef<CQmfLogSink> LogP() const { return m_LogP; }
     TQmfRef<CQmfPool> PoolP() const { return m_PoolP; }
-    uint32_t NextSessionID() { return m_NextSessionID.fetch_add(1); }
-    void Opened(CSimSession* SessionP);
-    void Ended(CSimSession* SessionP);
-    void Refused() { ++m_Refusals; }
 
 private:
+    // Sums Count over every protocol of every port.
+    template <typename CountFn> uint32_t Total(CountFn Count) const;
+
     CSimAccounts m_Accounts;
     std::string m_DataDir;
     PrintFn m_Print;
     std::mutex m_PrintLock;
     TQmfRef<CQmfLogSink> m_LogP;
     TQmfRef<CQmfPool> m_PoolP;
+    std::shared_ptr<CKitFaults> m_FaultsP;
+    // Sessions are numbered across every port and interface.
+    std::shared_ptr<std::atomic<uint32_t>> m_SessionIDsP;
     std::string m_Address;
     std::map<const CSimService*, std::unique_ptr<CSimServiceState>> m_States;
+    // After the states: the protocols use them until they are gone.
     std::vector<std::unique_ptr<CSimProtocol>> m_Protocols;
     std::vector<TQmfRef<CTriService>> m_Ports;
-    // Sessions that have not ended (transport thread).
-    std::vector<TQmfRef<CSimSession>> m_Sessions;
-    std::atomic<uint32_t> m_NextSessionID{1};
-    std::atomic<uint32_t> m_Logins{0};
-    std::atomic<uint32_t> m_Refusals{0};
-    std::atomic<uint32_t> m_Live{0};
 };
 
 // A code as "<Name> (0x<hex>)", or the hex alone for a code the library does not name.

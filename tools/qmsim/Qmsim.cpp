@@ -33,15 +33,16 @@ std::string ServiceNames()
     return Names;
 }
 
-// Serves until SIGINT or SIGTERM. The signals are blocked before any thread starts, so that
-// every thread inherits the mask and only the wait below takes them.
+// Serves until SIGINT or SIGTERM; SIGHUP reads the fault file again. The signals are blocked
+// before any thread starts, so that every thread inherits the mask and only the wait below
+// takes them.
 int Serve(SimHostSettings Settings, std::ostream& Out, std::ostream& Err)
 {
-    sigset_t Stop;
-    sigemptyset(&Stop);
-    sigaddset(&Stop, SIGINT);
-    sigaddset(&Stop, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &Stop, nullptr);
+    sigset_t Signals;
+    sigemptyset(&Signals);
+    for (const int Signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&Signals, Signal);
+    pthread_sigmask(SIG_BLOCK, &Signals, nullptr);
 
     std::mutex OutLock;
     auto Print = [&](const std::string& Line) {
@@ -68,7 +69,8 @@ int Serve(SimHostSettings Settings, std::ostream& Out, std::ostream& Err)
             Print("qmsim: log " + Host.LogPath());
             Print("qmsim: ready; stop with Ctrl-C");
             int Signal = 0;
-            sigwait(&Stop, &Signal);
+            while (sigwait(&Signals, &Signal) == 0 && Signal == SIGHUP)
+                Host.ReloadFaults();
             Print("qmsim: stopping");
             Host.Stop();
         } catch (const std::exception& E) {
@@ -92,9 +94,9 @@ int RunQmsim(int argc, const char* const* argv, std::ostream& Out, std::ostream&
     CLI::App Program("The simulator: every module port of the Quillmor servers, over TCP and "
                      "TLS, on one address.",
                      "qmsim");
-    Program.footer("Each connection prints one line when it ends. Exit codes: 0 stopped by "
-                   "SIGINT or SIGTERM, 1 the simulator could not start, 2 the command line is "
-                   "wrong.");
+    Program.footer("Each connection prints one line when it ends; SIGHUP reads the fault file "
+                   "again. Exit codes: 0 stopped by SIGINT or SIGTERM, 1 the simulator could "
+                   "not start, 2 the command line is wrong.");
     SimHostSettings Settings;
     Settings.DataDir = DefaultDataDir();
     Program
@@ -115,6 +117,9 @@ int RunQmsim(int argc, const char* const* argv, std::ostream& Out, std::ostream&
     auto* KeyP = Program.add_option("--key", Settings.KeyFile, "PEM private key of --cert");
     CertP->needs(KeyP);
     KeyP->needs(CertP);
+    Program.add_option("--faults", Settings.FaultsFile,
+                       "Fault file: requests answered with a code, delayed, dropped, cut or "
+                       "garbled on demand (read again on SIGHUP)");
     try {
         Program.parse(argc, argv);
     } catch (const CLI::CallForHelp& E) {

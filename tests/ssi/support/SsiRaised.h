@@ -3,42 +3,25 @@
 #pragma once
 
 #include "Tavrin/SsiClient.h"
+#include "support/CRaisedLines.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <mutex>
-#include <string>
 #include <vector>
 
 namespace QmTest {
 
-// Everything the client raised, as lines such as "FileEvent system 4 7" (name, action, data
+// Besides the connection events, lines such as "FileEvent system 4 7" (name, action, data
 // version), "ModuleEvent 3 3", "AlarmEvent 2", "SystemBackupEvent 0".
-class CRaised
+class CRaised : public CRaisedLines
 {
 public:
     explicit CRaised(Tavrin::QuillmorDotNet::SsiClient& Client);
-
-    void Add(const std::string& Line);
-    std::vector<std::string> Lines() const;
-    // Waits until Count lines have come.
-    bool WaitCount(size_t Count, std::chrono::milliseconds Deadline = std::chrono::seconds(10));
-    bool WaitFor(const std::string& Line,
-                 std::chrono::milliseconds Deadline = std::chrono::seconds(10));
-
-    // Waits until a line starts with Prefix, and gives the first one.
-    std::string WaitPrefix(const std::string& Prefix,
-                           std::chrono::milliseconds Deadline = std::chrono::seconds(10));
-    // Forgets the lines so far.
-    void Clear();
 
     // The alarms of the last AlarmEvent.
     std::vector<Tavrin::QuillmorDotNet::SsiAlarmData> LastAlarms() const;
 
 private:
-    mutable std::mutex m_Lock;
-    std::condition_variable m_Cv;
-    std::vector<std::string> m_Lines;
+    mutable std::mutex m_AlarmsLock;
     std::vector<Tavrin::QuillmorDotNet::SsiAlarmData> m_LastAlarms;
 };
 

@@ -1,8 +1,9 @@
 // qmcli ssi run as a user would against qmsim running in the background: the system values,
 // control commands and error texts in text and JSON, refusals with their codes, a system file
 // fetched, edited and put back, locks, identifiers and deletion, test alarms raised, listed and
-// cleared, watching until interrupted or a count, the password change, backup and restore, and
-// command lines that are refused.
+// cleared, watching until interrupted or a count, the password change, backup and restore,
+// command lines that are refused, and requests failed by qmsim's fault file (--faults), which
+// SIGHUP reads again.
 #include "support/FileText.h"
 #include "support/TempDir.h"
 #include "support/tools/ChildProcess.h"
@@ -43,8 +44,9 @@ protected:
             << "\"; u32 group=2; }\n"
                "    node account[3] { string user=\"pw\"; string password=\""
             << PwPw << "\"; }\n}\n";
-        m_Address =
-            StartQmsim(m_Dir.File("sim"), {"--accounts", m_Dir.File("accounts.cfg")}, &m_SimP);
+        std::vector<std::string> Args = {"--accounts", m_Dir.File("accounts.cfg")};
+        Args.insert(Args.end(), m_SimArgs.begin(), m_SimArgs.end());
+        m_Address = StartQmsim(m_Dir.File("sim"), Args, &m_SimP);
         ASSERT_FALSE(m_Address.empty());
     }
 
@@ -80,6 +82,8 @@ protected:
     }
 
     TempDir m_Dir;
+    // More of qmsim's options.
+    std::vector<std::string> m_SimArgs;
     std::unique_ptr<CChildProcess> m_SimP;
     std::string m_Address;
 };
@@ -325,6 +329,58 @@ TEST_F(QmcliSsi, CommandLinesThatAreNotSsiCommandsExitWith2)
         EXPECT_EQ(R.ExitCode, 2) << R.Err;
         EXPECT_TRUE(Has(R.Err, "qmcli --help")) << R.Err;
     }
+}
+
+// qmsim with a fault file.
+class QmcliSsiFaults : public QmcliSsi
+{
+protected:
+    QmcliSsiFaults()
+    {
+        WriteFaults("node fault[1] { string interface=\"ssi\"; string pdu=\"GetCompIndex\"; "
+                    "string action=\"answer\"; u32 code=0x41200013; u32 count=1; }\n");
+        m_SimArgs = {"--faults", FaultsFile()};
+    }
+    void WriteFaults(const std::string& Body) const
+    {
+        std::ofstream(FaultsFile())
+            << "file faults; version 1; license 0; dataversion 0; minreadgroup 0; "
+               "minwritegroup 0;\n{\n"
+            << Body << "}\n";
+    }
+    std::string FaultsFile() const { return m_Dir.File("faults.cfg"); }
+};
+
+TEST_F(QmcliSsiFaults, AFaultFileFailsARequestWithItsCodeAndSighupReadsItAgain)
+{
+    EXPECT_TRUE(Has(m_SimP->Out(), "qmsim: 1 fault active from " + FaultsFile()));
+    const QmcliResult Faulty = Ssi({"index"});
+    EXPECT_EQ(Faulty.ExitCode, 1);
+    EXPECT_TRUE(Has(Faulty.Err, "AccessDenied (0x41200013)")) << Faulty.Err;
+    const QmcliResult Served = Ssi({"index"});
+    EXPECT_EQ(Served.ExitCode, 0) << Served.Err;
+    EXPECT_EQ(Served.Out, "computer index 1\n");
+
+    WriteFaults("node fault[1] { string pdu=\"GetCompIndex\"; string action=\"answer\"; "
+                "u32 code=0x41200005; }\n"
+                "node fault[2] { string pdu=\"Failback\"; string action=\"drop\"; }\n");
+    m_SimP->Send(SIGHUP);
+    ASSERT_TRUE(m_SimP->WaitForLine("qmsim: 2 faults active from " + FaultsFile()));
+    for (int i = 0; i < 2; ++i) {
+        const QmcliResult R = Ssi({"index"});
+        EXPECT_EQ(R.ExitCode, 1);
+        EXPECT_TRUE(Has(R.Err, "ComputerNotFound (0x41200005)")) << R.Err;
+    }
+
+    // A file that does not read is refused with its line; the faults stay.
+    WriteFaults("node fault[1] { string pdu=\"GetCompIndex\"; string action=\"answer\"; }\n");
+    m_SimP->Send(SIGHUP);
+    ASSERT_TRUE(m_SimP->WaitForLine(FaultsFile() + ":3: answer needs a u32 code; the faults "
+                                                   "stay as they were, 2 active"));
+    const QmcliResult Kept = Ssi({"index"});
+    EXPECT_TRUE(Has(Kept.Err, "ComputerNotFound (0x41200005)")) << Kept.Err;
+    EXPECT_EQ(m_SimP->Stop(SIGTERM), 0) << m_SimP->Err();
+    EXPECT_EQ(m_SimP->Err(), "");
 }
 
 } // namespace

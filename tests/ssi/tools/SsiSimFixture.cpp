@@ -1,16 +1,13 @@
-// The in-process simulator fixture and the recording system status client.
+// The recording system status client and the answers of its asynchronous requests.
 #include "SsiSimFixture.h"
 
 #include "Qmf/CQmfCfgValue.h"
 #include "Qmf/CQmfProcBufOda.h"
 #include "Qmf/CQmfSegOda.h"
-#include "Tavrin/QuillmorFramework.h"
 #include "support/WaitFor.h"
 
 #include <cstring>
 #include <future>
-
-using namespace Tavrin::QuillmorDotNet;
 
 namespace SsiSim {
 
@@ -43,12 +40,6 @@ void CRecordingClient::Notify_NewAlarmEvent(TQmfRef<CSsiAlarmSummary> SummaryP)
     Add(E);
 }
 
-uint32_t CRecordingClient::Outcome() const
-{
-    std::lock_guard<std::mutex> Guard(m_Lock);
-    return m_Outcome;
-}
-
 std::vector<Event> CRecordingClient::Events() const
 {
     std::lock_guard<std::mutex> Guard(m_Lock);
@@ -72,12 +63,6 @@ std::vector<Event> CRecordingClient::Of(Event::Kind What) const
 bool CRecordingClient::WaitEvents(Event::Kind What, size_t Count) const
 {
     return WaitFor([&] { return Of(What).size() >= Count; });
-}
-
-void CRecordingClient::Note(uint32_t Outcome)
-{
-    std::lock_guard<std::mutex> Guard(m_Lock);
-    m_Outcome = Outcome;
 }
 
 void CRecordingClient::Add(Event E)
@@ -202,69 +187,6 @@ std::string RootString(CQmfCfgFile& File, const char* NameP)
     const char* TextP = nullptr;
     if (!ValueP || ValueP->Get(&TextP) != 0 || !TextP) return "(none)";
     return TextP;
-}
-
-void SsiSimTest::SetUp()
-{
-    QmfStartAce(0, 0, false);
-    ASSERT_EQ(QuillmorFramework::StartFramework(), 0);
-    StartHost();
-}
-
-void SsiSimTest::StartHost()
-{
-    SimHostSettings Settings;
-    Settings.Address = "auto";
-    Settings.DataDir = DataDir();
-    Settings.Accounts.Add("ops", OpsPw);
-    Settings.Accounts.Add("agent", AgentPw, 2);
-    Settings.Accounts.Add("pw", PwPw);
-    Settings.Print = [this](const std::string& Line) {
-        std::lock_guard<std::mutex> Guard(m_Lock);
-        m_Lines.push_back(Line);
-    };
-    m_HostP = std::make_unique<CSimHost>(std::move(Settings));
-}
-
-void SsiSimTest::TearDown()
-{
-    for (const auto& ClientP : m_Clients)
-        if (ClientP->State() != TriClientState_Disconnected) ClientP->Disconnect();
-    for (const auto& ClientP : m_Clients)
-        WaitFor([&] { return ClientP->State() == TriClientState_Disconnected; });
-    m_Clients.clear();
-    m_HostP.reset();
-    EXPECT_EQ(QuillmorFramework::StopFramework(), 0);
-    QmfStopAce();
-}
-
-void SsiSimTest::Restart()
-{
-    m_HostP.reset();
-    StartHost();
-}
-
-uint32_t SsiSimTest::TryLogin(const char* UserP, const char* PasswordP)
-{
-    TQmfRef<CRecordingClient> ClientP(new CRecordingClient);
-    m_Clients.push_back(ClientP);
-    const TriConnectUri Uri(m_HostP->Address().c_str(), 50204, TriTransport_Tcp);
-    if (ClientP->Connect(&Uri, UserP, PasswordP) != 0) return 0xFFFFFFFF;
-    if (!WaitFor([&] { return ClientP->Outcome() != 0; }, std::chrono::seconds(30))) return 0;
-    return ClientP->Outcome();
-}
-
-TQmfRef<CRecordingClient> SsiSimTest::Connect(const char* UserP, const char* PasswordP)
-{
-    const uint32_t Outcome = TryLogin(UserP, PasswordP);
-    EXPECT_EQ(Outcome, 1u) << "login of " << UserP;
-    return Outcome == 1 ? m_Clients.back() : TQmfRef<CRecordingClient>();
-}
-
-std::vector<std::string> SsiSimTest::Lines() const
-{
-    std::lock_guard<std::mutex> Guard(m_Lock);
-    return m_Lines;
 }
 
 } // namespace SsiSim

@@ -1,12 +1,10 @@
-// The simulator in the test's process, and native system status clients connected to it that
-// record every event they are sent.
+// The simulator in the test's process (SimFixture.h), and native system status clients
+// connected to it that record every event they are sent.
 #pragma once
 
 #include "Interface/CSsiClient.h"
-#include "Qmf/QmfAce.h"
-#include "qmsim/CSimHost.h"
 #include "support/CfgTestSupport.h"
-#include "support/TempDir.h"
+#include "support/tools/SimFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -36,23 +34,17 @@ struct Event
     std::vector<SsiAlarm> List; // Alarms
 };
 
-class CRecordingClient : public CSsiClient
+class CRecordingClient : public QmTest::TLoginNoted<CSsiClient>
 {
 public:
-    CRecordingClient() : CSsiClient(TQmfRef<CQmfLogSink>(), TQmfRef<CQmfLogSink>()) {}
+    CRecordingClient() : TLoginNoted(TQmfRef<CQmfLogSink>(), TQmfRef<CQmfLogSink>()) {}
 
-    void Notify_Connect() override { Note(1); }
-    void Notify_ConnectFail(uint32_t Code) override { Note(Code); }
-    void Notify_Disconnect(uint32_t) override {}
-    void Notify_DisconnectFail(uint32_t) override {}
     void Notify_FileEvent(const char* FileNameP, SsiSysFileAction Action,
                           uint32_t DataVersion) override;
     void Notify_ModuleEvent(uint32_t Key, SsiModuleState State) override;
     void Notify_NewAlarmEvent(TQmfRef<CSsiAlarmSummary> SummaryP) override;
     void Notify_Challenge(TQmfRef<CTriOda>, CSsiRspTx_Challenge*) override {}
 
-    // 1 once connected, the failure code once refused, 0 before either.
-    uint32_t Outcome() const;
     std::vector<Event> Events() const;
     void ClearEvents();
     // Waits until Count events of the kind have arrived (true), or a deadline passes.
@@ -61,11 +53,9 @@ public:
     std::vector<Event> Of(Event::Kind What) const;
 
 private:
-    void Note(uint32_t Outcome);
     void Add(Event E);
 
     mutable std::mutex m_Lock;
-    uint32_t m_Outcome = 0;
     std::vector<Event> m_Events;
 };
 
@@ -81,36 +71,7 @@ uint32_t PutImage(CSsiClient& Client, const std::vector<uint8_t>& Image, bool Un
 // The string value Name of the file's root, or "(none)".
 std::string RootString(CQmfCfgFile& File, const char* NameP);
 
-// Each test gets the framework, a simulator on a loopback address of its own with the accounts
-// "ops" (group 12), "agent" (group 2) and "pw" (group 12), and its data directory.
-class SsiSimTest : public testing::Test
-{
-protected:
-    static constexpr const char* OpsPw = "ops-Secret-1";
-    static constexpr const char* AgentPw = "agent-Pw-22";
-    static constexpr const char* PwPw = "first-Pw-333";
-
-    void SetUp() override;
-    void TearDown() override;
-
-    // A client logged in as User; null (with a test failure) when the login fails.
-    TQmfRef<CRecordingClient> Connect(const char* UserP = "ops", const char* PasswordP = OpsPw);
-    // The login's outcome: 1 when logged in, else the refusal code.
-    uint32_t TryLogin(const char* UserP, const char* PasswordP);
-    // Starts the simulator again on the same data directory.
-    void Restart();
-    std::string DataDir() const { return m_Dir.File("data"); }
-    std::vector<std::string> Lines() const;
-
-    TempDir m_Dir;
-    std::unique_ptr<CSimHost> m_HostP;
-
-private:
-    void StartHost();
-
-    std::vector<TQmfRef<CRecordingClient>> m_Clients;
-    mutable std::mutex m_Lock;
-    std::vector<std::string> m_Lines;
-};
+// Each test gets the simulator of SimFixture.h and system status clients of it.
+using SsiSimTest = QmTest::TSimTest<CRecordingClient>;
 
 } // namespace SsiSim

@@ -115,9 +115,14 @@ bool CChildProcess::WaitForLine(const std::string& Text, std::chrono::millisecon
     }) && m_Out.find(Text) != std::string::npos;
 }
 
-int CChildProcess::Stop(int Signal, std::chrono::milliseconds Deadline)
+void CChildProcess::Send(int Signal)
 {
     if (m_Pid > 0 && !m_Reaped) ::kill(m_Pid, Signal);
+}
+
+int CChildProcess::Stop(int Signal, std::chrono::milliseconds Deadline)
+{
+    Send(Signal);
     return Wait(Deadline);
 }
 

@@ -37,6 +37,8 @@ public:
     // passes or the child closes its output first.
     bool WaitForLine(const std::string& Text,
                      std::chrono::milliseconds Deadline = std::chrono::seconds(20));
+    // Sends the signal to a child still running.
+    void Send(int Signal);
     // Sends the signal and waits (up to the deadline) for the exit: its code, or -1 when the
     // child was killed by a signal or did not end in time.
     int Stop(int Signal, std::chrono::milliseconds Deadline = std::chrono::seconds(20));

@@ -7,17 +7,17 @@
 #include "Interface/TIfDispatch.h"
 #include "Qmf/CQmfTrashPdu.h"
 #include "ZerER/TriStart.h"
-#include "qmsim/CSimSession.h"
 #include "qmsim/CSimulator.h"
 #include "qmsim/SimFiles.h"
 #include "qmsim/services/ssi/SimSeedFiles.h"
+#include "serverkit/CKitSession.h"
 
 #include <ctime>
 #include <new>
 
 CSimSsiService::CSimSsiService(const SimServiceContext& Context)
-    : m_Sim(Context.Sim), m_PoolP(Context.Sim.PoolP()), m_Factory(m_PoolP),
-      m_Files(Context.DataDir + "/sysfiles"), m_BackupDir(Context.DataDir + "/backups"),
+    : m_Sim(Context.Sim), m_PoolP(Context.Sim.PoolP()), m_Files(Context.DataDir + "/sysfiles"),
+      m_BackupDir(Context.DataDir + "/backups"),
       m_Messages(Context.DataDir + "/" + CSimMessages::FileNameP),
       m_Cipher(Context.DataDir + "/" + CSimCipher::FileNameP)
 {
@@ -37,23 +37,7 @@ CSimSsiService::CSimSsiService(const SimServiceContext& Context)
     WriteStatus();
 }
 
-TQmfRef<CTriPdu> CSimSsiService::NewPdu(CSimSession& Session, uint32_t PduID, uint32_t PduLen,
-                                        uint32_t OdaLen)
-{
-    TQmfRef<CTriPdu> PduP = m_Factory.NewPdu(PduID, PduLen, OdaLen, &Session);
-    if (PduP) return PduP;
-    // A body or data the identifier's class does not take: received into a sink and answered,
-    // so that the connection stays.
-    try {
-        PduP = new (m_PoolP.Get()) CSsiPdu_Unrecognized(PduID);
-    } catch (const std::bad_alloc&) {
-        PduP = m_Factory.TrashPduP();
-    }
-    if (OdaLen) PduP->Attach(m_Factory.TrashOdaP(), true);
-    return PduP;
-}
-
-bool CSimSsiService::Answer(CSimSession& Session, CTriPdu& Request, CTriRspTx& Responder)
+bool CSimSsiService::Answer(CKitSession& Session, CTriPdu& Request, CTriRspTx& Responder)
 {
     if (dynamic_cast<CSsiPdu_Unrecognized*>(&Request)) return false;
     if (dynamic_cast<CQmfTrashPdu*>(&Request) || Request.OdaTrunc()) {
@@ -66,7 +50,7 @@ bool CSimSsiService::Answer(CSimSession& Session, CTriPdu& Request, CTriRspTx& R
     return true;
 }
 
-void CSimSsiService::Ended(CSimSession& Session)
+void CSimSsiService::Ended(CKitSession& Session)
 {
     m_Watch.erase(&Session);
     std::vector<std::string> Held;
@@ -89,7 +73,7 @@ void CSimSsiService::Respond(CTriRspTx& Rsp, uint32_t Result)
 }
 
 template <typename MakeFn>
-void CSimSsiService::ToWatchers(bool Watch::*Flag, CSimSession* OnlyP, MakeFn Make)
+void CSimSsiService::ToWatchers(bool Watch::*Flag, CKitSession* OnlyP, MakeFn Make)
 {
     for (const auto& [SessionP, W] : m_Watch) {
         if (!(W.*Flag) || (OnlyP && SessionP != OnlyP)) continue;
@@ -102,7 +86,7 @@ void CSimSsiService::ToWatchers(bool Watch::*Flag, CSimSession* OnlyP, MakeFn Ma
 }
 
 void CSimSsiService::FileEvent(const std::string& Name, SsiSysFileAction Action, uint32_t Version,
-                               CSimSession* OnlyP)
+                               CKitSession* OnlyP)
 {
     ToWatchers(&Watch::Files, OnlyP, [&] {
         return TQmfRef<CTriPdu>(new (m_PoolP.Get()) CSsiPdu_Evt_FilEvent(
@@ -111,7 +95,7 @@ void CSimSsiService::FileEvent(const std::string& Name, SsiSysFileAction Action,
 }
 
 void CSimSsiService::ModuleEvents(const std::vector<CSimSystemState::ModuleChange>& Changes,
-                                  CSimSession* OnlyP)
+                                  CKitSession* OnlyP)
 {
     for (const CSimSystemState::ModuleChange& Change : Changes) {
         ToWatchers(&Watch::Modules, OnlyP, [&] {

@@ -74,7 +74,6 @@
 // OutOfBuffers.
 #pragma once
 
-#include "Interface/CSsiPduFactory.h"
 #include "Interface/CSsiRspTx.h"
 #include "Interface/SsiPdu.h"
 #include "Interface/SsiSysFile.h"
@@ -102,10 +101,8 @@ public:
     // Throws std::runtime_error when the data directory cannot be used.
     explicit CSimSsiService(const SimServiceContext& Context);
 
-    TQmfRef<CTriPdu> NewPdu(CSimSession& Session, uint32_t PduID, uint32_t PduLen,
-                            uint32_t OdaLen) override;
-    bool Answer(CSimSession& Session, CTriPdu& Request, CTriRspTx& Responder) override;
-    void Ended(CSimSession& Session) override;
+    bool Answer(CKitSession& Session, CTriPdu& Request, CTriRspTx& Responder) override;
+    void Ended(CKitSession& Session) override;
 
 private:
     struct Watch
@@ -125,80 +122,79 @@ private:
 
     // Each request of the table by its class (see TIfDispatch). System files
     // (CSimSsiServiceFiles.cpp).
-    void Receive(CSsiPdu_Req_FilGet& Req, CSimSession& Session, CTriRspTx& Rsp);
-    void Receive(CSsiPdu_Req_FilPut& Req, CSimSession& Session, CTriRspTx& Rsp);
-    void Receive(CSsiPdu_Req_FilLok& Req, CSimSession& Session, CTriRspTx& Rsp);
-    void Receive(CSsiPdu_Req_FilRel& Req, CSimSession& Session, CTriRspTx& Rsp);
-    void Receive(CSsiPdu_Req_FilDel& Req, CSimSession& Session, CTriRspTx& Rsp);
-    void Receive(CSsiPdu_Req_FilUid& Req, CSimSession& Session, CTriRspTx& Rsp);
-    void Receive(CSsiPdu_Req_FilMon& Req, CSimSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_FilGet& Req, CKitSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_FilPut& Req, CKitSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_FilLok& Req, CKitSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_FilRel& Req, CKitSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_FilDel& Req, CKitSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_FilUid& Req, CKitSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_FilMon& Req, CKitSession& Session, CTriRspTx& Rsp);
     // The checks of a lock, put or delete of Name by Session: 0 or the refusal; *HeadP is the
     // stored file's header. With Broken, a file that cannot be read may be written (its header
     // is then empty).
-    uint32_t MayWrite(CSimSession& Session, const std::string& Name, bool Broken,
+    uint32_t MayWrite(CKitSession& Session, const std::string& Name, bool Broken,
                       QmfCfgFileHead* HeadP);
     // FileLocked when another session holds the lock of Name.
-    uint32_t MayLock(CSimSession& Session, const std::string& Name) const;
+    uint32_t MayLock(CKitSession& Session, const std::string& Name) const;
     // Session takes the lock of Name (when nobody holds it), with its event.
-    void TakeLock(CSimSession& Session, const std::string& Name, uint32_t Version);
+    void TakeLock(CKitSession& Session, const std::string& Name, uint32_t Version);
     // Releases the lock of Name, with its event.
     void Unlock(const std::string& Name, uint32_t Version);
     uint32_t VersionOf(const std::string& Name) const;
-    uint32_t GroupOf(const CSimSession& Session) const;
+    uint32_t GroupOf(const CKitSession& Session) const;
     void WriteStatus();
 
     // Alarms, values, accounts, control, cipher, backup (CSimSsiServiceSystem.cpp).
-    void Receive(CSsiPdu_Req_ModMon& Req, CSimSession& Session, CTriRspTx& Rsp);
-    void Receive(CSsiPdu_Req_AlmMon& Req, CSimSession& Session, CTriRspTx& Rsp);
-    void Receive(CSsiPdu_Req_AlmClr& Req, CSimSession& Session, CTriRspTx& Rsp);
-    void Receive(CSsiPdu_Req_AlmGet& Req, CSimSession& Session, CTriRspTx& Rsp);
-    void Receive(CSsiPdu_Req_AlmTest& Req, CSimSession& Session, CTriRspTx& Rsp);
-    void Receive(CSsiPdu_Req_GetCompIndex& Req, CSimSession& Session, CTriRspTx& Rsp);
-    void Receive(CSsiPdu_Req_GetCompatibilityNumber& Req, CSimSession& Session, CTriRspTx& Rsp);
-    void Receive(CSsiPdu_Req_VerifyUserGroup& Req, CSimSession& Session, CTriRspTx& Rsp);
-    void Receive(CSsiPdu_Req_ChangePW& Req, CSimSession& Session, CTriRspTx& Rsp);
-    void Receive(CSsiPdu_Req_ErrMsg& Req, CSimSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_ModMon& Req, CKitSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_AlmMon& Req, CKitSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_AlmClr& Req, CKitSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_AlmGet& Req, CKitSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_AlmTest& Req, CKitSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_GetCompIndex& Req, CKitSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_GetCompatibilityNumber& Req, CKitSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_VerifyUserGroup& Req, CKitSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_ChangePW& Req, CKitSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_ErrMsg& Req, CKitSession& Session, CTriRspTx& Rsp);
     template <uint32_t (CSimSystemState::*Op)(std::vector<CSimSystemState::ModuleChange>*, bool*)>
-    void Control(CSimSession& Session, const char* WhatP, CTriRspTx& Rsp);
-    void Receive(CSsiPdu_Req_SystemPause& Req, CSimSession& Session, CTriRspTx& Rsp);
-    void Receive(CSsiPdu_Req_SystemResume& Req, CSimSession& Session, CTriRspTx& Rsp);
-    void Receive(CSsiPdu_Req_Failback& Req, CSimSession& Session, CTriRspTx& Rsp);
-    void Receive(CSsiPdu_Req_ForceTransfer& Req, CSimSession& Session, CTriRspTx& Rsp);
-    void Receive(CSsiPdu_Req_SystemShutdown& Req, CSimSession& Session, CTriRspTx& Rsp);
-    void Receive(CSsiPdu_Req_GpsFactoryReset& Req, CSimSession& Session, CTriRspTx& Rsp);
+    void Control(CKitSession& Session, const char* WhatP, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_SystemPause& Req, CKitSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_SystemResume& Req, CKitSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_Failback& Req, CKitSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_ForceTransfer& Req, CKitSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_SystemShutdown& Req, CKitSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_GpsFactoryReset& Req, CKitSession& Session, CTriRspTx& Rsp);
     // The control change is printed, the status rewritten, the module events sent.
-    void Changed(CSimSession& Session, const char* WhatP,
+    void Changed(CKitSession& Session, const char* WhatP,
                  const std::vector<CSimSystemState::ModuleChange>& Changes, bool StatusChanged);
-    void Receive(CSsiPdu_Req_Challenge& Req, CSimSession& Session, CTriRspTx& Rsp);
-    void Receive(CSsiPdu_Req_Encrypt& Req, CSimSession& Session, CTriRspTx& Rsp);
-    void Receive(CSsiPdu_Req_Decrypt& Req, CSimSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_Challenge& Req, CKitSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_Encrypt& Req, CKitSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_Decrypt& Req, CKitSession& Session, CTriRspTx& Rsp);
     void Crypt(CTriPdu& Req, uint32_t KeyNum, bool Encipher, CTriRspTx& Rsp);
-    void Receive(CSsiPdu_Req_SystemBackup& Req, CSimSession& Session, CTriRspTx& Rsp);
-    void Receive(CSsiPdu_Req_SystemRestore& Req, CSimSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_SystemBackup& Req, CKitSession& Session, CTriRspTx& Rsp);
+    void Receive(CSsiPdu_Req_SystemRestore& Req, CKitSession& Session, CTriRspTx& Rsp);
     // The restore from the backup at Path: 0 once answered, or the refusal (not answered).
-    uint32_t DoRestore(CSimSession& Session, const std::string& Path, uint32_t Mask,
+    uint32_t DoRestore(CKitSession& Session, const std::string& Path, uint32_t Mask,
                        CTriRspTx& Rsp);
 
     // Events to every watching session (or only to OnlyP), after what was answered so far.
     void FileEvent(const std::string& Name, SsiSysFileAction Action, uint32_t Version,
-                   CSimSession* OnlyP = nullptr);
+                   CKitSession* OnlyP = nullptr);
     void ModuleEvents(const std::vector<CSimSystemState::ModuleChange>& Changes,
-                      CSimSession* OnlyP = nullptr);
+                      CKitSession* OnlyP = nullptr);
     void AlarmEvent(const SsiAlarm& Alarm);
     // Posts the event Make() gives (null: none) to each session watching Flag (or to OnlyP).
-    template <typename MakeFn> void ToWatchers(bool Watch::*Flag, CSimSession* OnlyP, MakeFn Make);
+    template <typename MakeFn> void ToWatchers(bool Watch::*Flag, CKitSession* OnlyP, MakeFn Make);
 
     CSimulator& m_Sim;
     TQmfRef<CQmfPool> m_PoolP;
-    CSsiPduFactory m_Factory;
     CSimSysFiles m_Files;
     std::string m_BackupDir;
     CSimMessages m_Messages;
     CSimCipher m_Cipher;
     CSimAlarmTable m_Alarms;
     CSimSystemState m_System;
-    std::map<CSimSession*, Watch> m_Watch;
-    std::map<std::string, CSimSession*> m_Locks;
+    std::map<CKitSession*, Watch> m_Watch;
+    std::map<std::string, CKitSession*> m_Locks;
 };
 
 template <typename RspT, typename... Args>

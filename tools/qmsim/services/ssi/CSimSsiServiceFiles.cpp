@@ -2,11 +2,11 @@
 #include "Interface/CSsiRspTx.h"
 #include "Interface/SsiResultCodes.h"
 #include "Qmf/CQmfProcBufOda.h"
-#include "qmsim/CSimSession.h"
 #include "qmsim/CSimulator.h"
 #include "qmsim/services/ssi/CSimSsiService.h"
+#include "serverkit/CKitSession.h"
 
-uint32_t CSimSsiService::GroupOf(const CSimSession& Session) const
+uint32_t CSimSsiService::GroupOf(const CKitSession& Session) const
 {
     return m_Sim.Accounts().Group(Session.AcctIDP());
 }
@@ -35,7 +35,7 @@ void CSimSsiService::WriteStatus()
     FileEvent(StatusFileP, SsiSysFileAction_Modified, Version);
 }
 
-uint32_t CSimSsiService::MayWrite(CSimSession& Session, const std::string& Name, bool Broken,
+uint32_t CSimSsiService::MayWrite(CKitSession& Session, const std::string& Name, bool Broken,
                                   QmfCfgFileHead* HeadP)
 {
     *HeadP = QmfCfgFileHead{};
@@ -48,13 +48,13 @@ uint32_t CSimSsiService::MayWrite(CSimSession& Session, const std::string& Name,
     return MayLock(Session, Name);
 }
 
-uint32_t CSimSsiService::MayLock(CSimSession& Session, const std::string& Name) const
+uint32_t CSimSsiService::MayLock(CKitSession& Session, const std::string& Name) const
 {
     const auto It = m_Locks.find(Name);
     return It != m_Locks.end() && It->second != &Session ? SsiRc::FileLocked : 0;
 }
 
-void CSimSsiService::TakeLock(CSimSession& Session, const std::string& Name, uint32_t Version)
+void CSimSsiService::TakeLock(CKitSession& Session, const std::string& Name, uint32_t Version)
 {
     if (m_Locks.count(Name)) return;
     m_Locks[Name] = &Session;
@@ -68,7 +68,7 @@ void CSimSsiService::Unlock(const std::string& Name, uint32_t Version)
     FileEvent(Name, SsiSysFileAction_Released, Version);
 }
 
-void CSimSsiService::Receive(CSsiPdu_Req_FilGet& Req, CSimSession& Session, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_FilGet& Req, CKitSession& Session, CTriRspTx& Rsp)
 {
     std::string Name;
     TQmfRef<CQmfProcBuf> ImageP;
@@ -86,7 +86,7 @@ void CSimSsiService::Receive(CSsiPdu_Req_FilGet& Req, CSimSession& Session, CTri
     if (Result == 0 && Lock) TakeLock(Session, Name, Head.DataVersion);
 }
 
-void CSimSsiService::Receive(CSsiPdu_Req_FilPut& Req, CSimSession& Session, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_FilPut& Req, CKitSession& Session, CTriRspTx& Rsp)
 {
     auto* DataP = dynamic_cast<CQmfProcBufOda*>(Req.OdaP());
     if (!DataP || DataP->Used() == 0) return Respond(Rsp, SsiRc::SysFileInvalid);
@@ -117,7 +117,7 @@ void CSimSsiService::Receive(CSsiPdu_Req_FilPut& Req, CSimSession& Session, CTri
     if (Req.Value() != 0 && It != m_Locks.end() && It->second == &Session) Unlock(Name, Version);
 }
 
-void CSimSsiService::Receive(CSsiPdu_Req_FilLok& Req, CSimSession& Session, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_FilLok& Req, CKitSession& Session, CTriRspTx& Rsp)
 {
     std::string Name;
     QmfCfgFileHead Head{};
@@ -127,7 +127,7 @@ void CSimSsiService::Receive(CSsiPdu_Req_FilLok& Req, CSimSession& Session, CTri
     if (Result == 0) TakeLock(Session, Name, Head.DataVersion);
 }
 
-void CSimSsiService::Receive(CSsiPdu_Req_FilRel& Req, CSimSession& Session, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_FilRel& Req, CKitSession& Session, CTriRspTx& Rsp)
 {
     std::string Name;
     uint32_t Result = m_Files.Resolve(Req.StringP(), &Name);
@@ -141,7 +141,7 @@ void CSimSsiService::Receive(CSsiPdu_Req_FilRel& Req, CSimSession& Session, CTri
     Unlock(Name, VersionOf(Name));
 }
 
-void CSimSsiService::Receive(CSsiPdu_Req_FilDel& Req, CSimSession& Session, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_FilDel& Req, CKitSession& Session, CTriRspTx& Rsp)
 {
     std::string Name;
     QmfCfgFileHead Head{};
@@ -156,7 +156,7 @@ void CSimSsiService::Receive(CSsiPdu_Req_FilDel& Req, CSimSession& Session, CTri
     FileEvent(Name, SsiSysFileAction_Deleted, Head.DataVersion);
 }
 
-void CSimSsiService::Receive(CSsiPdu_Req_FilUid& Req, CSimSession&, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_FilUid& Req, CKitSession&, CTriRspTx& Rsp)
 {
     std::string Name;
     uint32_t Result = m_Files.Resolve(Req.StringP(), &Name);
@@ -165,7 +165,7 @@ void CSimSsiService::Receive(CSsiPdu_Req_FilUid& Req, CSimSession&, CTriRspTx& R
     Respond<CSsiRspTx_Uid>(Rsp, Result, Uid);
 }
 
-void CSimSsiService::Receive(CSsiPdu_Req_FilMon& Req, CSimSession& Session, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_FilMon& Req, CKitSession& Session, CTriRspTx& Rsp)
 {
     m_Watch[&Session].Files = Req.Value() != 0;
     Respond(Rsp, 0);

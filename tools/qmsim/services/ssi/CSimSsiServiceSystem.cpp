@@ -4,11 +4,11 @@
 #include "Interface/SsiResultCodes.h"
 #include "Qmf/CQmfSegOda.h"
 #include "Tavrin/QuillmorFramework.h"
-#include "qmsim/CSimSession.h"
 #include "qmsim/CSimulator.h"
 #include "qmsim/services/ssi/CSimSsiService.h"
 #include "qmsim/services/ssi/SimBackup.h"
 #include "qmsim/services/ssi/SimConfinedPath.h"
+#include "serverkit/CKitSession.h"
 
 #include <openssl/crypto.h>
 
@@ -22,14 +22,14 @@ namespace {
 
 constexpr uint32_t SystemModuleBit = 1;
 
-std::string Who(const CSimSession& Session)
+std::string Who(const CKitSession& Session)
 {
     return std::string("'") + (Session.AcctIDP() ? Session.AcctIDP() : "") + "'";
 }
 
 } // namespace
 
-void CSimSsiService::Receive(CSsiPdu_Req_ModMon& Req, CSimSession& Session, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_ModMon& Req, CKitSession& Session, CTriRspTx& Rsp)
 {
     m_Watch[&Session].Modules = Req.Value() != 0;
     Respond(Rsp, 0);
@@ -40,13 +40,13 @@ void CSimSsiService::Receive(CSsiPdu_Req_ModMon& Req, CSimSession& Session, CTri
     ModuleEvents(Current, &Session);
 }
 
-void CSimSsiService::Receive(CSsiPdu_Req_AlmMon& Req, CSimSession& Session, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_AlmMon& Req, CKitSession& Session, CTriRspTx& Rsp)
 {
     m_Watch[&Session].Alarms = Req.Value() != 0;
     Respond(Rsp, 0);
 }
 
-void CSimSsiService::Receive(CSsiPdu_Req_AlmClr& Req, CSimSession& Session, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_AlmClr& Req, CKitSession& Session, CTriRspTx& Rsp)
 {
     SsiAlarmKey Key{};
     Req.Value(&Key);
@@ -58,13 +58,13 @@ void CSimSsiService::Receive(CSsiPdu_Req_AlmClr& Req, CSimSession& Session, CTri
     AlarmEvent(Cleared);
 }
 
-void CSimSsiService::Receive(CSsiPdu_Req_AlmGet&, CSimSession&, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_AlmGet&, CKitSession&, CTriRspTx& Rsp)
 {
     TQmfRef<CSsiAlarmSummary> SummaryP = SimAlarmSummary(m_Alarms.Alarms(), m_PoolP.Get());
     Respond<CSsiRspTx_GetAlarm>(Rsp, SummaryP ? 0 : SsiRc::OutOfBuffers, SummaryP);
 }
 
-void CSimSsiService::Receive(CSsiPdu_Req_AlmTest& Req, CSimSession& Session, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_AlmTest& Req, CKitSession& Session, CTriRspTx& Rsp)
 {
     const uint32_t Level = Req.Value();
     if (Level > SsiLevel_Fatal) return Respond(Rsp, SsiRc::UnsupportedRequest);
@@ -86,25 +86,25 @@ void CSimSsiService::Receive(CSsiPdu_Req_AlmTest& Req, CSimSession& Session, CTr
         AlarmEvent(A);
 }
 
-void CSimSsiService::Receive(CSsiPdu_Req_GetCompIndex&, CSimSession&, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_GetCompIndex&, CKitSession&, CTriRspTx& Rsp)
 {
     Respond<CSsiRspTx_GetCompIndex>(Rsp, 0u, ComputerIndex);
 }
 
-void CSimSsiService::Receive(CSsiPdu_Req_GetCompatibilityNumber&, CSimSession&, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_GetCompatibilityNumber&, CKitSession&, CTriRspTx& Rsp)
 {
     const auto Number =
         uint32_t(Tavrin::QuillmorDotNet::QuillmorFramework::GetCompatibilityNumber());
     Respond<CSsiRspTx_GetCompatibilityNumber>(Rsp, 0u, Number);
 }
 
-void CSimSsiService::Receive(CSsiPdu_Req_VerifyUserGroup&, CSimSession& Session, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_VerifyUserGroup&, CKitSession& Session, CTriRspTx& Rsp)
 {
     const uint32_t Group = GroupOf(Session);
     Respond<CSsiRspTx_VerifyUserGroup>(Rsp, Group ? 0 : SsiRc::InvalidLogin, Group);
 }
 
-void CSimSsiService::Receive(CSsiPdu_Req_ChangePW& Req, CSimSession& Session, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_ChangePW& Req, CKitSession& Session, CTriRspTx& Rsp)
 {
     const char* UserP = Session.AcctIDP() ? Session.AcctIDP() : "";
     const size_t NewLen = std::strlen(Req.String2P());
@@ -125,12 +125,12 @@ void CSimSsiService::Receive(CSsiPdu_Req_ChangePW& Req, CSimSession& Session, CT
     Respond(Rsp, Result);
 }
 
-void CSimSsiService::Receive(CSsiPdu_Req_ErrMsg& Req, CSimSession&, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_ErrMsg& Req, CKitSession&, CTriRspTx& Rsp)
 {
     Respond<CSsiRspTx_Message>(Rsp, 0u, m_Messages.Text(Req.Value1(), Req.Value2()).c_str());
 }
 
-void CSimSsiService::Changed(CSimSession& Session, const char* WhatP,
+void CSimSsiService::Changed(CKitSession& Session, const char* WhatP,
                              const std::vector<CSimSystemState::ModuleChange>& Changes,
                              bool StatusChanged)
 {
@@ -143,7 +143,7 @@ void CSimSsiService::Changed(CSimSession& Session, const char* WhatP,
 }
 
 template <uint32_t (CSimSystemState::*Op)(std::vector<CSimSystemState::ModuleChange>*, bool*)>
-void CSimSsiService::Control(CSimSession& Session, const char* WhatP, CTriRspTx& Rsp)
+void CSimSsiService::Control(CKitSession& Session, const char* WhatP, CTriRspTx& Rsp)
 {
     std::vector<CSimSystemState::ModuleChange> Changes;
     bool StatusChanged = false;
@@ -152,27 +152,27 @@ void CSimSsiService::Control(CSimSession& Session, const char* WhatP, CTriRspTx&
     if (Result == 0) Changed(Session, WhatP, Changes, StatusChanged);
 }
 
-void CSimSsiService::Receive(CSsiPdu_Req_SystemPause&, CSimSession& Session, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_SystemPause&, CKitSession& Session, CTriRspTx& Rsp)
 {
     Control<&CSimSystemState::Pause>(Session, "SystemPause", Rsp);
 }
 
-void CSimSsiService::Receive(CSsiPdu_Req_SystemResume&, CSimSession& Session, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_SystemResume&, CKitSession& Session, CTriRspTx& Rsp)
 {
     Control<&CSimSystemState::Resume>(Session, "SystemResume", Rsp);
 }
 
-void CSimSsiService::Receive(CSsiPdu_Req_Failback&, CSimSession& Session, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_Failback&, CKitSession& Session, CTriRspTx& Rsp)
 {
     Control<&CSimSystemState::Failback>(Session, "Failback", Rsp);
 }
 
-void CSimSsiService::Receive(CSsiPdu_Req_ForceTransfer&, CSimSession& Session, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_ForceTransfer&, CKitSession& Session, CTriRspTx& Rsp)
 {
     Control<&CSimSystemState::ForceTransfer>(Session, "ForceTransfer", Rsp);
 }
 
-void CSimSsiService::Receive(CSsiPdu_Req_SystemShutdown& Req, CSimSession& Session, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_SystemShutdown& Req, CKitSession& Session, CTriRspTx& Rsp)
 {
     std::vector<CSimSystemState::ModuleChange> Changes;
     bool StatusChanged = false;
@@ -181,7 +181,7 @@ void CSimSsiService::Receive(CSsiPdu_Req_SystemShutdown& Req, CSimSession& Sessi
     Changed(Session, "SystemShutdown", Changes, StatusChanged);
 }
 
-void CSimSsiService::Receive(CSsiPdu_Req_GpsFactoryReset&, CSimSession& Session, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_GpsFactoryReset&, CKitSession& Session, CTriRspTx& Rsp)
 {
     bool StatusChanged = false;
     m_System.GpsReset(Now(), &StatusChanged);
@@ -189,7 +189,7 @@ void CSimSsiService::Receive(CSsiPdu_Req_GpsFactoryReset&, CSimSession& Session,
     Changed(Session, "GpsFactoryReset", {}, StatusChanged);
 }
 
-void CSimSsiService::Receive(CSsiPdu_Req_Challenge& Req, CSimSession&, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_Challenge& Req, CKitSession&, CTriRspTx& Rsp)
 {
     std::vector<uint8_t> Answer;
     const CTriOda* DataP = Req.OdaP();
@@ -224,17 +224,17 @@ void CSimSsiService::Crypt(CTriPdu& Req, uint32_t KeyNum, bool Encipher, CTriRsp
     }
 }
 
-void CSimSsiService::Receive(CSsiPdu_Req_Encrypt& Req, CSimSession&, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_Encrypt& Req, CKitSession&, CTriRspTx& Rsp)
 {
     Crypt(Req, Req.Value(), true, Rsp);
 }
 
-void CSimSsiService::Receive(CSsiPdu_Req_Decrypt& Req, CSimSession&, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_Decrypt& Req, CKitSession&, CTriRspTx& Rsp)
 {
     Crypt(Req, Req.Value(), false, Rsp);
 }
 
-void CSimSsiService::Receive(CSsiPdu_Req_SystemBackup& Req, CSimSession& Session, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_SystemBackup& Req, CKitSession& Session, CTriRspTx& Rsp)
 {
     std::string Path;
     uint32_t Result = SimConfinedPath(m_BackupDir, Req.StringP(), &Path);
@@ -262,7 +262,7 @@ void CSimSsiService::Receive(CSsiPdu_Req_SystemBackup& Req, CSimSession& Session
     Respond(Rsp, Result);
 }
 
-void CSimSsiService::Receive(CSsiPdu_Req_SystemRestore& Req, CSimSession& Session, CTriRspTx& Rsp)
+void CSimSsiService::Receive(CSsiPdu_Req_SystemRestore& Req, CKitSession& Session, CTriRspTx& Rsp)
 {
     std::string Path;
     uint32_t Result = SimConfinedPath(m_BackupDir, Req.StringP(), &Path);
@@ -271,7 +271,7 @@ void CSimSsiService::Receive(CSsiPdu_Req_SystemRestore& Req, CSimSession& Sessio
     if (Result != 0) Respond(Rsp, Result);
 }
 
-uint32_t CSimSsiService::DoRestore(CSimSession& Session, const std::string& Path, uint32_t Mask,
+uint32_t CSimSsiService::DoRestore(CKitSession& Session, const std::string& Path, uint32_t Mask,
                                    CTriRspTx& Rsp)
 {
     SimBackup Copy;

@@ -12,10 +12,7 @@ namespace {
 class CSsiSimService : public CSimService
 {
 public:
-    CSsiSimService()
-        : CSimService("ssi", TriConfigs::Ssi, CSsiPdu_Rsp_General::ID, SsiRc::UnrecognizedPdu)
-    {
-    }
+    CSsiSimService() : CSimService("ssi", TriConfigs::Ssi, SsiPdus(), SsiRc::UnrecognizedPdu) {}
 
     std::unique_ptr<CSimServiceState> NewState(const SimServiceContext& Context) const override
     {

@@ -1,0 +1,165 @@
+// The server kit's session: receiving, the faults of requests and of their answers, cuts and
+// raw bytes, general answers and the tally of the connection.
+#include "serverkit/CKitSession.h"
+
+#include "Qmf/QmfResultCodes.h"
+#include "ZerER/CTriHandler.h"
+#include "ZerER/CTriTask.h"
+#include "ZerER/TriFraming.h"
+#include "ZerER/TriStart.h"
+#include "serverkit/CKitServer.h"
+#include "serverkit/KitLater.h"
+
+#include <algorithm>
+#include <utility>
+
+CKitSession::CKitSession(CKitServer* KitP, const char* AcctIDP, const char* AcctPWP,
+                         const char* PeerP, uint32_t SessionID, const TriConfig* ConfigP)
+    : CTriServer(AcctIDP, AcctPWP, PeerP, SessionID, ConfigP, KitP->PoolP(), KitP->LogP(),
+                 KitP->MainLogP()),
+      m_KitP(KitP)
+{
+}
+
+TQmfRef<CTriPdu> CKitSession::NewPdu(uint32_t PduID, uint32_t PduLen, uint32_t OdaLen)
+{
+    return m_KitP->NewPdu(*this, PduID, PduLen, OdaLen);
+}
+
+void CKitSession::Notify_Req(TQmfRef<CTriPdu> PduP, CTriRspTx* RspP, bool LocalCongestion)
+{
+    ++(RspP ? m_Tally.Requests : m_Tally.Events);
+    m_KitP->Record(RspP ? KitEvent::Request : KitEvent::Event);
+    if (RspP && TakeFault(*PduP, *RspP)) return;
+    m_KitP->Dispatch(*this, PduP, RspP, LocalCongestion);
+}
+
+void CKitSession::Notify_Disconnect(uint32_t Result)
+{
+    m_DisconnectResult = Result;
+    m_AnswerFaults.clear();
+    m_KitP->SessionEvent(*this, KitEvent::Disconnect, Result);
+    m_Connected = false;
+}
+
+void CKitSession::Notify_Break()
+{
+    m_KitP->SessionEvent(*this, KitEvent::Break, 0);
+    m_Connected = false;
+}
+
+void CKitSession::Notify_Reconnect()
+{
+    m_Connected = true;
+    m_Tally = KitTally();
+    m_KitP->SessionEvent(*this, KitEvent::Reconnect, 0);
+}
+
+void CKitSession::CutNow()
+{
+    if (CTriHandler* HandlerP = _HandlerP()) HandlerP->HandleFailure(TriRc::TransportFailure);
+}
+
+void CKitSession::SendRaw(const std::vector<uint8_t>& Bytes)
+{
+    CTriHandler* HandlerP = _HandlerP();
+    if (!HandlerP || Bytes.empty()) return;
+    HandlerP->TxRaw(Bytes.data(), uint32_t(std::min<size_t>(Bytes.size(), KitFault::MaxRaw)));
+}
+
+bool CKitSession::AnswerGeneral(CTriRspTx& Rsp, uint32_t Result)
+{
+    TQmfRef<CTriPdu> PduP = m_KitP->GeneralResponse(Result);
+    return PduP && Rsp.Respond(PduP);
+}
+
+void CKitSession::AnswerUnsupported(const CTriPdu& Request, CTriRspTx& Rsp)
+{
+    const uint32_t Code = m_KitP->Protocol().Unsupported;
+    ++m_Tally.Unsupported;
+    LogEvent('i', "request 0x%04x not supported: answered %08x", Request.PduID(), Code);
+    AnswerGeneral(Rsp, Code);
+}
+
+bool CKitSession::TakeFault(const CTriPdu& Request, CTriRspTx& Rsp)
+{
+    // A serial number comes back once its earlier request is done with.
+    m_AnswerFaults.erase(Rsp.SerN());
+    std::optional<KitFault> FaultP =
+        m_KitP->Faults().Take(m_KitP->Protocol().InterfaceP(), Request.PduID());
+    if (!FaultP) return false;
+    LogEvent('i', "fault on request 0x%04x: %s", Request.PduID(),
+             KitFaultActionName(FaultP->Action));
+    switch (FaultP->Action) {
+    case KitFaultAction::Answer:
+        AnswerGeneral(Rsp, FaultP->Code);
+        return true;
+    case KitFaultAction::Drop:
+        return true;
+    default:
+        m_AnswerFaults[Rsp.SerN()] = std::move(*FaultP);
+        return false;
+    }
+}
+
+void CKitSession::_Tx(TQmfRef<CTriPdu> PduP)
+{
+    if (!m_AnswerFaults.empty() && PduP->PduType() == CTriPdu::PduResponse) {
+        const auto It = m_AnswerFaults.find(PduP->SerN());
+        if (It != m_AnswerFaults.end()) {
+            const KitFault Fault = std::move(It->second);
+            m_AnswerFaults.erase(It);
+            TxFaulty(PduP, Fault);
+            return;
+        }
+    }
+    if (m_CutBytes != 0 && TxCut(*PduP, m_CutBytes)) {
+        m_CutBytes = 0;
+        return;
+    }
+    CTriServer::_Tx(PduP);
+}
+
+void CKitSession::TxFaulty(TQmfRef<CTriPdu> PduP, const KitFault& Fault)
+{
+    CTriHandler* HandlerP = _HandlerP();
+    switch (Fault.Action) {
+    case KitFaultAction::Delay: {
+        TQmfRef<CKitSession> SelfP(this);
+        KitRunLater(Fault.Ms, [SelfP, PduP] {
+            if (SelfP->ServerState() != TriServerState_Ended) SelfP->CTriServer::_Tx(PduP);
+        });
+        return;
+    }
+    case KitFaultAction::CutBefore:
+        CutNow();
+        break;
+    case KitFaultAction::CutAfter:
+        CTriServer::_Tx(PduP);
+        if (HandlerP && HandlerP->ConnectState() == CTriHandler::ConnectState_LoggedIn)
+            HandlerP->FailWhenSent(TriRc::TransportFailure);
+        return;
+    case KitFaultAction::CutMidFrame:
+        if (TxCut(*PduP, Fault.Bytes)) return;
+        break;
+    case KitFaultAction::Malformed:
+        SendRaw(Fault.Raw);
+        return;
+    default:
+        break;
+    }
+    CTriServer::_Tx(PduP);
+}
+
+// A cut frame still counts as sent: the session logs it, and a resumed session sends it again.
+bool CKitSession::TxCut(CTriPdu& Pdu, uint32_t Bytes)
+{
+    CTriHandler* HandlerP = _HandlerP();
+    if (!HandlerP || HandlerP->ConnectState() != CTriHandler::ConnectState_LoggedIn) return false;
+    CTriTask* TaskP = Tri_TaskP();
+    const TriTxFrame Frame = TriEncodeTx(Pdu, TaskP->WorkP(), TaskP->WorkSize());
+    const uint32_t Cut = std::min({Bytes, Frame.Head.Len - 1, CTriTxCell::EnvelopeSize});
+    HandlerP->TxRaw(Frame.Head.DataP, Cut);
+    HandlerP->FailWhenSent(TriRc::TransportFailure);
+    return true;
+}

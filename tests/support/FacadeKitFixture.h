@@ -1,0 +1,172 @@
+// A public client of one interface against the server kit speaking that interface's protocol
+// on a loopback address of the test's own: the requests the kit received, answers the test
+// scripts, events the kit sends, and a record of what the client raised. An interface's tests
+// name their interface through a traits class:
+//
+//     struct Traits
+//     {
+//         using Client = ...; // the public client: (host, user, password, module, transport)
+//         using Raised = ...; // its record, made from the client, with WaitFor(line)
+//         static constexpr Tavrin::QuillmorDotNet::ModuleType Module = ...; // its TCP port
+//         static const TriConfig& Config();
+//         static const CIfPduSet& Pdus();
+//         static std::string Fields(CTriPdu& Request); // see SeenRequest
+//     };
+#pragma once
+
+#include "Interface/IfPduSet.h"
+#include "Qmf/CQmfPool.h"
+#include "Tavrin/ModulePorts.h"
+#include "Tavrin/QuillmorFramework.h"
+#include "ZerER/TriConfig.h"
+#include "serverkit/CKitServer.h"
+#include "support/Loopback.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace QmTest {
+
+// A request as the kit received it: its identifier and its fields as text, such as
+// "05 system f0", "01 v1 oda[…]" or "15 old/new f0".
+struct SeenRequest
+{
+    uint32_t PduID;
+    std::string Fields;
+    TQmfRef<CTriOda> OdaP;
+};
+
+// The text of a request of the generic PDU classes (see SeenRequest): the low byte of its
+// identifier, then its strings ("name f<flag>", "one/two f<flag>") or values ("v<hex>") and the
+// size of its out-of-line data; Other gives the fields of any other class.
+std::string PduFields(CTriPdu& Request, const std::function<std::string(CTriPdu&)>& Other = {});
+
+// Answers a request through the responder of the kit.
+using AnswerFn = std::function<void(CQmfPool* PoolP, CTriPdu& Request, CTriRspTx* RspP)>;
+
+template <typename Traits> class TFacadeKitTest : public testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The next requests are answered by Answer (until changed); none is answered while it is
+    // empty: their responders are kept (see Held). At first, the general answer with 0.
+    void Answer(AnswerFn Fn);
+    std::vector<SeenRequest> Requests() const;
+    // Waits until Count requests have come.
+    bool WaitRequests(size_t Count);
+    // The responders of requests that were not answered, in arrival order.
+    std::vector<TQmfRef<CTriRspTx>> Held() const;
+    // Sends an event PDU from the kit's session.
+    void SendEvent(TQmfRef<CTriPdu> PduP);
+
+    TQmfRef<CQmfPool> m_PoolP;
+    std::unique_ptr<CKitServer> m_Kit;
+    std::string m_Address;
+    std::unique_ptr<typename Traits::Client> m_ClientP;
+    std::unique_ptr<typename Traits::Raised> m_RaisedP;
+
+private:
+    void Receive(TQmfRef<CTriPdu> PduP, TQmfRef<CTriRspTx> RspP);
+
+    mutable std::mutex m_Lock;
+    AnswerFn m_Answer;
+    std::vector<SeenRequest> m_Requests;
+    std::vector<TQmfRef<CTriRspTx>> m_Held;
+    std::condition_variable m_Cv;
+};
+
+template <typename Traits> void TFacadeKitTest<Traits>::SetUp()
+{
+    using namespace Tavrin::QuillmorDotNet;
+    ASSERT_EQ(QuillmorFramework::StartFramework(), 0);
+    m_PoolP = QmfCreateMallocPool(0, false, "Facade Kit");
+    KitOptions Options;
+    Options.PoolP = m_PoolP;
+    m_Kit = std::make_unique<CKitServer>(CKitProtocol{&Traits::Config(), nullptr, &Traits::Pdus()},
+                                         Options);
+    m_Answer = [this](CQmfPool*, CTriPdu&, CTriRspTx* RspP) {
+        RspP->Respond(m_Kit->GeneralResponse(0));
+    };
+    m_Kit->OnRequest([this](CKitSession&, TQmfRef<CTriPdu> PduP, TQmfRef<CTriRspTx> RspP, bool) {
+        if (RspP) Receive(PduP, RspP);
+    });
+    const uint16_t Port = uint16_t(ModulePort(Traits::Module, TransportType::Tcp));
+    m_Address = ServeOnOwnLoopback([&](const std::string& A) {
+        return m_Kit->Serve(Port, TriServer_Tcp, nullptr, A.c_str()) == 0;
+    });
+    ASSERT_FALSE(m_Address.empty());
+    m_ClientP = std::make_unique<typename Traits::Client>(m_Address, "ops", "secret",
+                                                          Traits::Module, TransportType::Tcp);
+    m_RaisedP = std::make_unique<typename Traits::Raised>(*m_ClientP);
+    m_ClientP->Connect();
+    ASSERT_TRUE(m_RaisedP->WaitFor("ConnectEvent"));
+}
+
+template <typename Traits> void TFacadeKitTest<Traits>::TearDown()
+{
+    {
+        std::lock_guard<std::mutex> Guard(m_Lock);
+        m_Held.clear();
+    }
+    m_ClientP.reset();
+    m_RaisedP.reset();
+    m_Kit.reset();
+    EXPECT_EQ(Tavrin::QuillmorDotNet::QuillmorFramework::StopFramework(), 0);
+}
+
+template <typename Traits>
+void TFacadeKitTest<Traits>::Receive(TQmfRef<CTriPdu> PduP, TQmfRef<CTriRspTx> RspP)
+{
+    AnswerFn Fn;
+    {
+        std::lock_guard<std::mutex> Guard(m_Lock);
+        m_Requests.push_back({PduP->PduID(), Traits::Fields(*PduP), PduP->OdaP()});
+        Fn = m_Answer;
+        if (!Fn) m_Held.push_back(RspP);
+        m_Cv.notify_all();
+    }
+    if (Fn) Fn(m_PoolP, *PduP, RspP);
+}
+
+template <typename Traits> void TFacadeKitTest<Traits>::Answer(AnswerFn Fn)
+{
+    std::lock_guard<std::mutex> Guard(m_Lock);
+    m_Answer = std::move(Fn);
+}
+
+template <typename Traits> std::vector<SeenRequest> TFacadeKitTest<Traits>::Requests() const
+{
+    std::lock_guard<std::mutex> Guard(m_Lock);
+    return m_Requests;
+}
+
+template <typename Traits> bool TFacadeKitTest<Traits>::WaitRequests(size_t Count)
+{
+    std::unique_lock<std::mutex> Guard(m_Lock);
+    return m_Cv.wait_for(Guard, std::chrono::seconds(10),
+                         [&] { return m_Requests.size() >= Count; });
+}
+
+template <typename Traits> std::vector<TQmfRef<CTriRspTx>> TFacadeKitTest<Traits>::Held() const
+{
+    std::lock_guard<std::mutex> Guard(m_Lock);
+    return m_Held;
+}
+
+template <typename Traits> void TFacadeKitTest<Traits>::SendEvent(TQmfRef<CTriPdu> PduP)
+{
+    TQmfRef<CKitSession> SessionP = m_Kit->LastSession();
+    ASSERT_TRUE(SessionP);
+    EXPECT_EQ(SessionP->PostReq(PduP, nullptr), 0u);
+}
+
+} // namespace QmTest
