@@ -62,10 +62,7 @@ class QmcliSession : public testing::Test
 protected:
     void SetUp() override
     {
-        std::ofstream(m_Dir.File("accounts.cfg"))
-            << "file accounts; version 1; license 0; dataversion 0; minreadgroup 0;\n"
-               "minwritegroup 0;\n{\n    node account[1] { string user=\"ops\"; string password=\""
-            << Password << "\"; }\n}\n";
+        WriteSimAccounts(m_Dir.File("accounts.cfg"), {{"ops", Password}});
         m_Address =
             StartQmsim(m_Dir.File("sim"), {"--accounts", m_Dir.File("accounts.cfg")}, &m_SimP);
         ASSERT_FALSE(m_Address.empty());

@@ -33,17 +33,8 @@ class QmcliSsi : public testing::Test
 protected:
     void SetUp() override
     {
-        std::ofstream(m_Dir.File("accounts.cfg"))
-            << "file accounts; version 1; license 0; dataversion 0; minreadgroup 0;\n"
-               "minwritegroup 0;\n{\n"
-               "    node account[1] { string user=\"ops\"; string password=\""
-            << OpsPw
-            << "\"; u32 group=12; }\n"
-               "    node account[2] { string user=\"agent\"; string password=\""
-            << AgentPw
-            << "\"; u32 group=2; }\n"
-               "    node account[3] { string user=\"pw\"; string password=\""
-            << PwPw << "\"; }\n}\n";
+        WriteSimAccounts(m_Dir.File("accounts.cfg"),
+                         {{"ops", OpsPw, 12}, {"agent", AgentPw, 2}, {"pw", PwPw}});
         std::vector<std::string> Args = {"--accounts", m_Dir.File("accounts.cfg")};
         Args.insert(Args.end(), m_SimArgs.begin(), m_SimArgs.end());
         m_Address = StartQmsim(m_Dir.File("sim"), Args, &m_SimP);

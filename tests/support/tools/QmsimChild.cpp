@@ -5,7 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 const std::map<std::string, std::string> SmallLogEnv = {{"QuillmorLogSizeKb", "64"}};
+
+void WriteSimAccounts(const std::string& Path, const std::vector<SimAccount>& Accounts)
+{
+    std::ofstream Out(Path);
+    Out << "file accounts; version 1; license 0; dataversion 0; minreadgroup 0;\n"
+           "minwritegroup 0;\n{\n";
+    for (size_t i = 0; i < Accounts.size(); ++i) {
+        const SimAccount& A = Accounts[i];
+        Out << "    node account[" << i + 1 << "] { string user=\"" << A.User
+            << "\"; string password=\"" << A.Password << "\";";
+        if (A.Group != 0) Out << " u32 group=" << A.Group << ";";
+        Out << " }\n";
+    }
+    Out << "}\n";
+}
 
 std::string StartQmsim(const std::string& DataDir, const std::vector<std::string>& Args,
                        std::unique_ptr<CChildProcess>* SimP)

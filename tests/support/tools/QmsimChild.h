@@ -12,6 +12,17 @@
 // The environment that keeps the log files of the tools small.
 extern const std::map<std::string, std::string> SmallLogEnv;
 
+// One account of an account file: user, password and user group (0: left out, so 12).
+struct SimAccount
+{
+    std::string User;
+    std::string Password;
+    unsigned Group = 0;
+};
+
+// Writes an account file of these accounts at Path.
+void WriteSimAccounts(const std::string& Path, const std::vector<SimAccount>& Accounts);
+
 // Starts qmsim with --address, --data-dir DataDir and Args until it reports that it is ready
 // (another address is tried when one is taken); the address, with the running program in
 // *SimP, or empty when it never became ready.
