@@ -80,6 +80,7 @@
 #include "Qmf/CQmfTrashOda.h"
 #include "Qmf/CQmfTrashPdu.h"
 #include "Qmf/CQmfVRefObj.h"
+#include "Qmf/FlexSuiteCodec.h"
 #include "Qmf/FlexSuiteTables.h"
 #include "Qmf/FlexSuiteText.h"
 #include "Qmf/QmfAce.h"
