@@ -81,6 +81,7 @@
 #include "Qmf/CQmfTrashPdu.h"
 #include "Qmf/CQmfVRefObj.h"
 #include "Qmf/FlexSuiteCodec.h"
+#include "Qmf/FlexSuiteSpl.h"
 #include "Qmf/FlexSuiteTables.h"
 #include "Qmf/FlexSuiteText.h"
 #include "Qmf/QmfAce.h"
