@@ -52,6 +52,7 @@
 #include "Qmf/CQmfFile.h"
 #include "Qmf/CQmfFilesystem.h"
 #include "Qmf/CQmfGenericPdu.h"
+#include "Qmf/CQmfInterfaceMsg.h"
 #include "Qmf/CQmfLogEntry.h"
 #include "Qmf/CQmfLogEntryMsg.h"
 #include "Qmf/CQmfLogFile.h"
