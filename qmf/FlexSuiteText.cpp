@@ -1,6 +1,8 @@
 // Expandable integers and packed 7-bit text.
 #include "Qmf/FlexSuiteText.h"
 
+#include <cstring>
+
 std::optional<uint32_t> ExpandableInteger(const uint8_t* DataP, size_t Len, size_t& Index)
 {
     uint32_t Value = 0;
@@ -23,19 +25,23 @@ size_t Pack7_DecodeLen(const uint8_t* BufP, size_t Len)
 size_t Pack7_Decode(const uint8_t* BufP, size_t Len, char* OutP)
 {
     const size_t Count = Pack7_DecodeLen(BufP, Len);
-    // Bits holds the unread low bits of Acc; bytes are read only when a character needs them,
-    // which Count keeps within Len.
-    uint32_t Acc = Count ? BufP[0] & 0x7Fu : 0;
-    unsigned Bits = 7;
-    size_t Next = 1;
-    for (size_t i = 0; i < Count; ++i) {
-        if (Bits < 7) {
-            Acc = (Acc << 8) | BufP[Next++];
-            Bits += 8;
-        }
-        Bits -= 7;
-        OutP[i] = static_cast<char>((Acc >> Bits) & 0x7F);
-        Acc &= (1u << Bits) - 1;
+    size_t i = 0;
+    // Characters 8k to 8k + 7 lie in bits 1 to 56 of the eight bytes from byte 7k on.
+    for (; i + 8 <= Count && i / 8 * 7 + 8 <= Len; i += 8) {
+        uint64_t Word;
+        std::memcpy(&Word, BufP + i / 8 * 7, sizeof Word);
+        Word = __builtin_bswap64(Word);
+#pragma GCC unroll 8
+        for (unsigned j = 0; j < 8; ++j)
+            OutP[i + j] = static_cast<char>((Word >> (56 - 7 * j)) & 0x7F);
+    }
+    // Character i starts at bit 1 + 7i and ends within the byte after the one it starts in,
+    // which exists unless the character ends in its first byte.
+    for (; i < Count; ++i) {
+        const size_t Bit = 1 + 7 * i;
+        const size_t Byte = Bit / 8;
+        const uint32_t Pair = uint32_t{BufP[Byte]} << 8 | (Byte + 1 < Len ? BufP[Byte + 1] : 0);
+        OutP[i] = static_cast<char>((Pair >> (9 - Bit % 8)) & 0x7F);
     }
     OutP[Count] = '\0';
     return Count;
