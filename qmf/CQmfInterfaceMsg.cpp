@@ -87,11 +87,6 @@ CQmfInterfaceMsg::CQmfInterfaceMsg(CQmfPool* PoolP, CQmfAdjSegOda* OdaP, bool Co
         SetOda(OdaP);
 }
 
-_msg_struct_* CQmfInterfaceMsg::HeadP() const
-{
-    return m_OdaP ? reinterpret_cast<_msg_struct_*>(m_OdaP->DataP()) : nullptr;
-}
-
 _addr_str_* CQmfInterfaceMsg::ReceiverP(uint32_t Index) const
 {
     return reinterpret_cast<_addr_str_*>(m_OdaP->DataP() + offsetof(_msg_struct_, Receivers) +
@@ -184,27 +179,12 @@ const uint8_t* CQmfInterfaceMsg::GetContents() const
     return m_OdaP->DataP() + LayoutOf(*Head).ContentOff;
 }
 
-uint32_t CQmfInterfaceMsg::GetContentLen() const
-{
-    return m_OdaP ? HeadP()->ContentLen : 0;
-}
-
 void CQmfInterfaceMsg::ClearContents()
 {
     _msg_struct_* Head = HeadP();
     if (!Head) return;
     Reshape(Head->ReceiverCnt, Head->McrCnt, 0, false);
     HeadP()->ContentType = 0;
-}
-
-void CQmfInterfaceMsg::SetContentType(uint32_t Type)
-{
-    if (m_OdaP) HeadP()->ContentType = Type;
-}
-
-uint32_t CQmfInterfaceMsg::GetContentType() const
-{
-    return m_OdaP ? HeadP()->ContentType : 0;
 }
 
 uint32_t CQmfInterfaceMsg::SetSubject(const char* TextP)
@@ -255,11 +235,6 @@ const char* CQmfInterfaceMsg::GetSenderStr() const
     return m_OdaP ? HeadP()->Sender : "";
 }
 
-uint32_t CQmfInterfaceMsg::GetSenderType() const
-{
-    return m_OdaP ? HeadP()->SenderType : 0;
-}
-
 uint32_t CQmfInterfaceMsg::AddReceiver(const char* TextP, uint32_t Type)
 {
     const _msg_struct_* Head = HeadP();
@@ -280,11 +255,6 @@ uint32_t CQmfInterfaceMsg::UpdateReceiver(const char* TextP, uint32_t Type, uint
     AddrP->AddrType = Type;
     FieldCopy(AddrP->Addr, TextP, sizeof AddrP->Addr);
     return 0;
-}
-
-uint32_t CQmfInterfaceMsg::GetReceiverCnt() const
-{
-    return m_OdaP ? HeadP()->ReceiverCnt : 0;
 }
 
 const char* CQmfInterfaceMsg::GetReceiverStr(uint32_t Index) const
@@ -311,11 +281,6 @@ const _addr_str_* CQmfInterfaceMsg::FindReceiver(uint32_t Index) const
 void CQmfInterfaceMsg::SetDefaultReceiver(uint32_t Pos)
 {
     if (Pos < GetReceiverCnt()) HeadP()->DefaultReceiver = Pos;
-}
-
-uint32_t CQmfInterfaceMsg::GetDefaultReceiver() const
-{
-    return m_OdaP ? HeadP()->DefaultReceiver : QmfNoDefaultReceiver;
 }
 
 uint32_t CQmfInterfaceMsg::AddMcr(const char* TextP)
@@ -345,52 +310,7 @@ uint32_t CQmfInterfaceMsg::SetMcrCount(uint32_t Count, bool EvenWithContents)
     return Reshape(Head->ReceiverCnt, Count, Head->ContentLen, true);
 }
 
-uint32_t CQmfInterfaceMsg::GetMcrCnt() const
-{
-    return m_OdaP ? HeadP()->McrCnt : 0;
-}
-
 const char* CQmfInterfaceMsg::GetMcrStr(uint32_t Index) const
 {
     return Index < GetMcrCnt() ? McrP(Index)->Text : nullptr;
-}
-
-uint32_t CQmfInterfaceMsg::GetFlags() const
-{
-    return m_OdaP ? HeadP()->Flags : 0;
-}
-
-void CQmfInterfaceMsg::SetFlags(uint32_t Flags)
-{
-    if (m_OdaP) HeadP()->Flags = Flags;
-}
-
-uint32_t CQmfInterfaceMsg::GetDeliverBefore() const
-{
-    return m_OdaP ? HeadP()->DeliverBefore : 0;
-}
-
-void CQmfInterfaceMsg::SetDeliverBefore(uint32_t Time)
-{
-    if (m_OdaP) HeadP()->DeliverBefore = Time;
-}
-
-uint8_t CQmfInterfaceMsg::GetPriority() const
-{
-    return m_OdaP ? HeadP()->Priority : 0;
-}
-
-void CQmfInterfaceMsg::SetPriority(uint8_t Priority)
-{
-    if (m_OdaP) HeadP()->Priority = Priority;
-}
-
-uint16_t CQmfInterfaceMsg::GetSvcLevelAllowed() const
-{
-    return m_OdaP ? HeadP()->SvcLevelAllowed : 0;
-}
-
-void CQmfInterfaceMsg::SetSvcLevelAllowed(uint16_t Levels)
-{
-    if (m_OdaP) HeadP()->SvcLevelAllowed = Levels;
 }

@@ -3,6 +3,7 @@
 #include "Qmf/FlexSuiteCodec.h"
 #include "Qmf/FlexSuiteText.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -70,46 +71,37 @@ enum class Field
     Scheme        // the scheme token of a new address
 };
 
+// The tags that are followed by something, with what follows them.
+struct TagField
+{
+    uint8_t Tag;
+    Field F;
+};
+constexpr TagField kTagFields[] = {
+    {0, Field::Content},       {8, Field::Skipped},       {16, Field::NewAddress},
+    {17, Field::TextAddress},  {18, Field::Skipped},      {19, Field::Skipped},
+    {20, Field::Skipped},      {21, Field::DigitAddress}, {31, Field::Skipped},
+    {32, Field::Skipped},      {33, Field::Skipped},      {34, Field::Skipped},
+    {35, Field::Skipped},      {36, Field::Skipped},      {37, Field::Skipped},
+    {47, Field::Skipped},      {50, Field::TwoBytes},     {64, Field::Token},
+    {72, Field::ContentToken}, {80, Field::Scheme},       {81, Field::Token},
+    {82, Field::Token},        {96, Field::Token},        {97, Field::Token},
+    {98, Field::Token},
+};
+
+// Indexed by tag, for every tag below 128.
+constexpr std::array<Field, 128> MakeFieldOfTag()
+{
+    std::array<Field, 128> Table{};
+    for (const TagField& T : kTagFields)
+        Table[T.Tag] = T.F;
+    return Table;
+}
+constexpr std::array<Field, 128> kFieldOfTag = MakeFieldOfTag();
+
 Field FieldOf(uint32_t Tag)
 {
-    switch (Tag) {
-    case 0:
-        return Field::Content;
-    case 8:
-    case 18:
-    case 19:
-    case 20:
-    case 31:
-    case 32:
-    case 33:
-    case 34:
-    case 35:
-    case 36:
-    case 37:
-    case 47:
-        return Field::Skipped;
-    case 16:
-        return Field::NewAddress;
-    case 17:
-        return Field::TextAddress;
-    case 21:
-        return Field::DigitAddress;
-    case 50:
-        return Field::TwoBytes;
-    case 64:
-    case 81:
-    case 82:
-    case 96:
-    case 97:
-    case 98:
-        return Field::Token;
-    case 72:
-        return Field::ContentToken;
-    case 80:
-        return Field::Scheme;
-    default:
-        return Field::None;
-    }
+    return Tag < kFieldOfTag.size() ? kFieldOfTag[Tag] : Field::None;
 }
 
 bool HasLength(Field F)

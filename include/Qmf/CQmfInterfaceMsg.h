@@ -75,11 +75,11 @@ public:
     uint32_t SetContents(const void* DataP, uint32_t Len);
     // Null without contents.
     const uint8_t* GetContents() const;
-    uint32_t GetContentLen() const;
+    uint32_t GetContentLen() const { return Read(&_msg_struct_::ContentLen); }
     // No contents, of type 0.
     void ClearContents();
-    void SetContentType(uint32_t Type);
-    uint32_t GetContentType() const;
+    void SetContentType(uint32_t Type) { Write(&_msg_struct_::ContentType, Type); }
+    uint32_t GetContentType() const { return Read(&_msg_struct_::ContentType); }
 
     // Texts are copied up to their field size less one, stopping at a NUL, carriage return or
     // line feed; a text of the field size or longer, or a null one, is refused.
@@ -91,19 +91,22 @@ public:
     uint32_t GetProgramLen() const;
     uint32_t SetSender(const char* TextP, uint32_t Type);
     const char* GetSenderStr() const;
-    uint32_t GetSenderType() const;
+    uint32_t GetSenderType() const { return Read(&_msg_struct_::SenderType); }
 
     // Appends receiver R; refused once contents are set, unless it is the first.
     uint32_t AddReceiver(const char* TextP, uint32_t Type);
     uint32_t UpdateReceiver(const char* TextP, uint32_t Type, uint32_t Pos);
-    uint32_t GetReceiverCnt() const;
+    uint32_t GetReceiverCnt() const { return Read(&_msg_struct_::ReceiverCnt); }
     // QmfNoDefaultReceiver names the default receiver (receiver 0 when none is set); out of
     // range there is no text (null) and the type is Unknown (254).
     const char* GetReceiverStr(uint32_t Index) const;
     uint32_t GetReceiverType(uint32_t Index) const;
     // Ignored for a position that names no receiver.
     void SetDefaultReceiver(uint32_t Pos);
-    uint32_t GetDefaultReceiver() const;
+    uint32_t GetDefaultReceiver() const
+    {
+        return Read(&_msg_struct_::DefaultReceiver, QmfNoDefaultReceiver);
+    }
 
     // Refused once contents are set.
     uint32_t AddMcr(const char* TextP);
@@ -111,18 +114,18 @@ public:
     // Count response slots (new ones empty). With contents set it is refused unless
     // EvenWithContents, when the contents move behind the new slots.
     uint32_t SetMcrCount(uint32_t Count, bool EvenWithContents);
-    uint32_t GetMcrCnt() const;
+    uint32_t GetMcrCnt() const { return Read(&_msg_struct_::McrCnt); }
     // Null out of range.
     const char* GetMcrStr(uint32_t Index) const;
 
-    uint32_t GetFlags() const;
-    void SetFlags(uint32_t Flags);
-    uint32_t GetDeliverBefore() const;
-    void SetDeliverBefore(uint32_t Time);
-    uint8_t GetPriority() const;
-    void SetPriority(uint8_t Priority);
-    uint16_t GetSvcLevelAllowed() const;
-    void SetSvcLevelAllowed(uint16_t Levels);
+    uint32_t GetFlags() const { return Read(&_msg_struct_::Flags); }
+    void SetFlags(uint32_t Flags) { Write(&_msg_struct_::Flags, Flags); }
+    uint32_t GetDeliverBefore() const { return Read(&_msg_struct_::DeliverBefore); }
+    void SetDeliverBefore(uint32_t Time) { Write(&_msg_struct_::DeliverBefore, Time); }
+    uint8_t GetPriority() const { return Read(&_msg_struct_::Priority); }
+    void SetPriority(uint8_t Priority) { Write(&_msg_struct_::Priority, Priority); }
+    uint16_t GetSvcLevelAllowed() const { return Read(&_msg_struct_::SvcLevelAllowed); }
+    void SetSvcLevelAllowed(uint16_t Levels) { Write(&_msg_struct_::SvcLevelAllowed, Levels); }
 
     // The buffer, whose used length is always 708 + 256 * max(R - 1, 0) + 36 * M + C; null
     // without one.
@@ -138,7 +141,19 @@ public:
     void Cleanup() { m_OdaP = nullptr; }
 
 private:
-    _msg_struct_* HeadP() const;
+    _msg_struct_* HeadP() const
+    {
+        return m_OdaP ? reinterpret_cast<_msg_struct_*>(m_OdaP->DataP()) : nullptr;
+    }
+    // A plain field of the head; Empty without a buffer, which ignores writes.
+    template <typename T> T Read(T _msg_struct_::*FieldP, T Empty = T{}) const
+    {
+        return m_OdaP ? HeadP()->*FieldP : Empty;
+    }
+    template <typename T> void Write(T _msg_struct_::*FieldP, T Value)
+    {
+        if (m_OdaP) HeadP()->*FieldP = Value;
+    }
     _addr_str_* ReceiverP(uint32_t Index) const;
     // Receiver Index, QmfNoDefaultReceiver naming the default one; null out of range.
     const _addr_str_* FindReceiver(uint32_t Index) const;

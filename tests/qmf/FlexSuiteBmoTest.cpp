@@ -10,23 +10,9 @@
 
 namespace {
 
-using QmTest::FlexDecoded;
-
 constexpr uint32_t kBmo = FlexSuite_BMO;
 
-struct BmoCase
-{
-    const char* Name;
-    std::vector<uint8_t> Payload;
-    FlexDecoded Expected;
-};
-
-FlexDecoded Fails(uint32_t Status)
-{
-    return {Status, 0, 0, std::nullopt, {}};
-}
-
-const BmoCase kBmoCases[] = {
+const QmTest::FlexCase kBmoCases[] = {
     {"address and typed plain text",
      {0xFD, 0x1A, 'E', 'a', 'b', 0xC2, 2, 'h', 'i'},
      {0, kBmo, 0, "hi", {{0, "ab"}}}},
@@ -53,18 +39,17 @@ const BmoCase kBmoCases[] = {
      {0, kBmo, 0, "", {{0, "a\x1A"}}}},
     {"typed content past the end",
      {0xFD, 0x1A, 'E', 'a', 0xC2, 5, 'h'},
-     Fails(FlexSuite_ParseError)},
-    {"typed content without its length", {0xFD, 0x1A, 'E', 'a', 0xC2}, Fails(FlexSuite_ParseError)},
-    {"not BMO", {0x15, 17, 1, 'a'}, Fails(FlexSuite_UnknownEncoding)},
-    {"empty", {}, Fails(FlexSuite_ParseError)},
+     QmTest::FlexFails(FlexSuite_ParseError)},
+    {"typed content without its length",
+     {0xFD, 0x1A, 'E', 'a', 0xC2},
+     QmTest::FlexFails(FlexSuite_ParseError)},
+    {"not BMO", {0x15, 17, 1, 'a'}, QmTest::FlexFails(FlexSuite_UnknownEncoding)},
+    {"empty", {}, QmTest::FlexFails(FlexSuite_ParseError)},
 };
 
 TEST(FlexSuiteBmo, DecodesEachCaseInExactlyItsMeasuredSize)
 {
-    for (const BmoCase& C : kBmoCases) {
-        SCOPED_TRACE(C.Name);
-        QmTest::ExpectDecodesInMeasuredSize(ParseBMO, GetReqBMOBufSize, C.Payload, C.Expected);
-    }
+    QmTest::ExpectEachDecodesInItsMeasuredSize(ParseBMO, GetReqBMOBufSize, kBmoCases);
 }
 
 TEST(FlexSuiteBmo, LaysOutTheAddressItsTextAndTheContent)

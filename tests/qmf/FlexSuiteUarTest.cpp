@@ -14,25 +14,13 @@ using QmTest::FlexDecoded;
 
 constexpr uint32_t kUar = FlexSuite_UAR;
 
-struct UarCase
-{
-    const char* Name;
-    std::vector<uint8_t> Payload;
-    FlexDecoded Expected;
-};
-
-FlexDecoded Fails(uint32_t Status)
-{
-    return {Status, 0, 0, std::nullopt, {}};
-}
-
-const UarCase kUarCases[] = {
+const QmTest::FlexCase kUarCases[] = {
     {"no fields", {0x15}, {0, kUar, 0, std::nullopt, {}}},
     {"text address and packed text",
      {0x15, 17, 2, 'a', 'b', 0, 2, 0x68, 0xD2},
      {0, kUar, 0, "hi", {{1, "ab"}}}},
     {"text address of no characters", {0x15, 17, 0}, {0, kUar, 0, std::nullopt, {{1, ""}}}},
-    {"text address past the end", {0x15, 17, 5, 'a', 'b'}, Fails(FlexSuite_ParseError)},
+    {"text address past the end", {0x15, 17, 5, 'a', 'b'}, QmTest::FlexFails(FlexSuite_ParseError)},
     {"scheme then text in the same address",
      {0x15, 80, 2, 17, 3, 'x', 'y', 'z'},
      {0, kUar, 0, std::nullopt, {{0, "xyz"}}}},
@@ -87,21 +75,18 @@ const UarCase kUarCases[] = {
      {0x15, 7, 1, 99, 17, 1, 'k'},
      {0, kUar, 0, std::nullopt, {{1, "k"}}}},
     {"a tag in two bytes", {0x15, 0x80, 17, 1, 'm'}, {0, kUar, 0, std::nullopt, {{1, "m"}}}},
-    {"truncated tag", {0x15, 0x81}, Fails(FlexSuite_ParseError)},
-    {"truncated length", {0x15, 0, 0x81}, Fails(FlexSuite_ParseError)},
-    {"missing length", {0x15, 8}, Fails(FlexSuite_ParseError)},
-    {"truncated token", {0x15, 72, 0xF0}, Fails(FlexSuite_ParseError)},
-    {"missing second token", {0x15, 80, 0x70}, Fails(FlexSuite_ParseError)},
-    {"not UAR", {0xFD, 'h', 'i'}, Fails(FlexSuite_UnknownEncoding)},
-    {"empty", {}, Fails(FlexSuite_ParseError)},
+    {"truncated tag", {0x15, 0x81}, QmTest::FlexFails(FlexSuite_ParseError)},
+    {"truncated length", {0x15, 0, 0x81}, QmTest::FlexFails(FlexSuite_ParseError)},
+    {"missing length", {0x15, 8}, QmTest::FlexFails(FlexSuite_ParseError)},
+    {"truncated token", {0x15, 72, 0xF0}, QmTest::FlexFails(FlexSuite_ParseError)},
+    {"missing second token", {0x15, 80, 0x70}, QmTest::FlexFails(FlexSuite_ParseError)},
+    {"not UAR", {0xFD, 'h', 'i'}, QmTest::FlexFails(FlexSuite_UnknownEncoding)},
+    {"empty", {}, QmTest::FlexFails(FlexSuite_ParseError)},
 };
 
 TEST(FlexSuiteUar, DecodesEachCaseInExactlyItsMeasuredSize)
 {
-    for (const UarCase& C : kUarCases) {
-        SCOPED_TRACE(C.Name);
-        QmTest::ExpectDecodesInMeasuredSize(ParseUAR, GetReqUARBufSize, C.Payload, C.Expected);
-    }
+    QmTest::ExpectEachDecodesInItsMeasuredSize(ParseUAR, GetReqUARBufSize, kUarCases);
 }
 
 TEST(FlexSuiteUar, LaysOutHeaderNodesTextsAndContentInOrder)

@@ -106,17 +106,33 @@ inline FlexDecoded FlexDecode(FlexParse Parse, const std::vector<uint8_t>& Paylo
 
 using FlexMeasure = size_t (*)(const uint8_t*, size_t);
 
-// Payload decodes to Expected in a buffer of the measured size, and to BufferTooSmall in every
-// smaller one where it decodes at all.
-inline void ExpectDecodesInMeasuredSize(FlexParse Parse, FlexMeasure Measure,
-                                        const std::vector<uint8_t>& Payload,
-                                        const FlexDecoded& Expected)
+// A payload and what it decodes to.
+struct FlexCase
 {
-    const size_t Need = Measure(Payload.data(), Payload.size());
-    EXPECT_EQ(FlexDecode(Parse, Payload, Need), Expected) << "in " << Need << " bytes";
-    if (Expected.Status != FlexSuite_Success) return;
-    for (size_t Size = 0; Size < Need; ++Size)
-        EXPECT_EQ(FlexDecode(Parse, Payload, Size).Status, FlexSuite_BufferTooSmall) << Size;
+    const char* Name;
+    std::vector<uint8_t> Payload;
+    FlexDecoded Expected;
+};
+
+inline FlexDecoded FlexFails(uint32_t Status)
+{
+    return {Status, 0, 0, std::nullopt, {}};
+}
+
+// Each payload decodes to what it should in a buffer of its measured size, and to
+// BufferTooSmall in every smaller one where it decodes at all.
+template <size_t N>
+void ExpectEachDecodesInItsMeasuredSize(FlexParse Parse, FlexMeasure Measure,
+                                        const FlexCase (&Cases)[N])
+{
+    for (const FlexCase& C : Cases) {
+        SCOPED_TRACE(C.Name);
+        const size_t Need = Measure(C.Payload.data(), C.Payload.size());
+        EXPECT_EQ(FlexDecode(Parse, C.Payload, Need), C.Expected) << "in " << Need << " bytes";
+        if (C.Expected.Status != FlexSuite_Success) continue;
+        for (size_t Size = 0; Size < Need; ++Size)
+            EXPECT_EQ(FlexDecode(Parse, C.Payload, Size).Status, FlexSuite_BufferTooSmall) << Size;
+    }
 }
 
 } // namespace QmTest
