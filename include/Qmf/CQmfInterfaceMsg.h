@@ -71,7 +71,8 @@ public:
     CQmfInterfaceMsg(const CQmfInterfaceMsg&) = delete;
     CQmfInterfaceMsg& operator=(const CQmfInterfaceMsg&) = delete;
 
-    // Copies the contents behind the receivers and response texts; the type is not changed.
+    // Copies the contents (which must not lie in this message's buffer) behind the receivers
+    // and response texts; the type is not changed.
     uint32_t SetContents(const void* DataP, uint32_t Len);
     // Null without contents.
     const uint8_t* GetContents() const;

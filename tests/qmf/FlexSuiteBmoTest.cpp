@@ -1,7 +1,7 @@
 // BMO payloads: addresses and their separators, typed and untyped content, content that runs
 // past the end, and the exact output size of each payload.
 #include "Qmf/FlexSuiteCodec.h"
-#include "support/FlexSuiteDecodedMsg.h"
+#include "qmf/FlexSuiteDecodedMsg.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Decoding by the first byte: the statuses of each kind, the size to give the decoder, and the
 // encoder's refusals.
 #include "Qmf/FlexSuiteCodec.h"
-#include "support/FlexSuiteDecodedMsg.h"
+#include "qmf/FlexSuiteDecodedMsg.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // UAR payloads: each tag's field, the fields that do not fit, truncated integers, and the exact
 // output size of each payload.
 #include "Qmf/FlexSuiteCodec.h"
-#include "support/FlexSuiteDecodedMsg.h"
+#include "qmf/FlexSuiteDecodedMsg.h"
 
 #include <gtest/gtest.h>
 
