@@ -88,12 +88,17 @@ template <typename F> void Crc32(benchmark::State& State, F Crc)
     State.SetBytesProcessed(State.iterations() * Data.size());
 }
 
+uint32_t OurCrc32(size_t Len, const uint8_t* DataP)
+{
+    return QmfGenCrc32(Len, DataP);
+}
+
 uint32_t ZlibCrc32(size_t Len, const uint8_t* DataP)
 {
     return static_cast<uint32_t>(crc32_z(0xFFFFFFFFul, DataP, Len)) ^ 0xFFFFFFFFu;
 }
 
-BENCHMARK_CAPTURE(Crc32, Ours, QmfGenCrc32)->Name("Crc32/Ours");
+BENCHMARK_CAPTURE(Crc32, Ours, OurCrc32)->Name("Crc32/Ours");
 BENCHMARK_CAPTURE(Crc32, Ref, ZlibCrc32)->Name("Crc32/Ref");
 
 } // namespace

@@ -38,10 +38,10 @@ void QmfSetCrc16(size_t Length, void* BufferP, uint16_t Crc)
 
 // zlib inverts the register before and after; inverting around its call cancels both. zlib
 // answers a null buffer with its initial value, hence the early return.
-uint32_t QmfGenCrc32(size_t Len, const void* DataP)
+uint32_t QmfGenCrc32(size_t Len, const void* DataP, uint32_t Crc)
 {
-    if (Len == 0) return 0;
-    return static_cast<uint32_t>(crc32_z(0xFFFFFFFFul, static_cast<const Bytef*>(DataP),
+    if (Len == 0) return Crc;
+    return static_cast<uint32_t>(crc32_z(Crc ^ 0xFFFFFFFFul, static_cast<const Bytef*>(DataP),
                                          static_cast<z_size_t>(Len))) ^
            0xFFFFFFFFu;
 }

@@ -43,6 +43,7 @@ public:
     uint32_t Size() const override { return (m_DataSize + 7) & ~7u; }
     // At most the capacity.
     void Used(uint32_t DataUsed);
+    uint32_t Capacity() const { return m_DataSize; }
 
 private:
     uint8_t* m_DataP;

@@ -1,5 +1,5 @@
-// Memory fill, copy, mask and compare helpers over arrays of 8-, 16-, 32- and 64-bit elements,
-// and rounding of lengths and addresses to an alignment.
+// Memory fill, copy, mask, compare and search helpers over arrays of 8-, 16-, 32- and 64-bit
+// elements, and rounding of lengths and addresses to an alignment.
 #pragma once
 
 #include <cstddef>
@@ -62,6 +62,14 @@ inline int32_t QmfMemCmp(const uint32_t* Src1P, const uint32_t* Src2P, size_t Co
         return static_cast<int32_t>(Diff);
     }
     return 0;
+}
+
+// Whether Value is one of the Count values at ValuesP.
+inline bool ScanMatch(const uint32_t* ValuesP, size_t Count, uint32_t Value)
+{
+    for (size_t i = 0; i < Count; ++i)
+        if (ValuesP[i] == Value) return true;
+    return false;
 }
 
 // Align must be a power of two.

@@ -74,6 +74,16 @@ TEST(QmfCrc, Crc16ContinuesARunningValue)
     }
 }
 
+TEST(QmfCrc, Crc32ContinuesARunningValue)
+{
+    const std::vector<uint8_t> Data = RandomBytes(1000, 17);
+    const uint32_t Whole = QmfGenCrc32(Data.size(), Data.data());
+    for (size_t Split : {0, 1, 7, 500, 999, 1000}) {
+        const uint32_t Head = QmfGenCrc32(Split, Data.data());
+        EXPECT_EQ(QmfGenCrc32(Data.size() - Split, Data.data() + Split, Head), Whole) << Split;
+    }
+}
+
 TEST(QmfCrc, AgreeWithIndependentComputationsAtEveryAlignment)
 {
     const std::vector<uint8_t> Data = RandomBytes(4096 + 16, 32);

@@ -1,4 +1,5 @@
-// Memory helpers: element-wise fill, copy and masks, zeroing, multi-word compare, alignment.
+// Memory helpers: element-wise fill, copy and masks, zeroing, multi-word compare, search,
+// alignment.
 #include "Qmf/QmfMem.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,17 @@ TEST(QmfMem, MemCmpComparesFromTheMostSignificantWord)
         EXPECT_EQ(QmfMemCmp(C.A.data(), C.B.data(), C.A.size()), C.Expected)
             << "first words " << (C.A.empty() ? 0 : C.A[0]) << ", " << (C.B.empty() ? 0 : C.B[0]);
     }
+}
+
+TEST(QmfMem, ScanMatchFindsAValueAnywhereAmongCountOnly)
+{
+    const uint32_t Values[] = {7, 0, 0xFFFFFFFF, 42, 9};
+    for (uint32_t V : Values)
+        EXPECT_TRUE(ScanMatch(Values, std::size(Values), V)) << V;
+    EXPECT_FALSE(ScanMatch(Values, std::size(Values), 8));
+    EXPECT_FALSE(ScanMatch(Values, 4, 9)); // beyond Count
+    EXPECT_TRUE(ScanMatch(Values, 1, 7));
+    EXPECT_FALSE(ScanMatch(Values, 0, 7));
 }
 
 TEST(QmfMem, AdjustToAlignment)
