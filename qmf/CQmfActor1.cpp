@@ -40,7 +40,7 @@ uint32_t CQmfActor1::Startup()
             return QmfRc::UnexpectedError;
         }
     }
-    QmfPollWhile([this] { return RunState() == RunStarting; }, 50);
+    WaitWhileState(RunStarting, 50);
     return RunState() == RunRunning ? 0 : QmfActorStateFailure;
 }
 
@@ -52,7 +52,7 @@ uint32_t CQmfActor1::Shutdown(bool Sync)
         if (Sync && !InMyThread()) Join();
         return 0;
     case RunStarting:
-        QmfPollWhile([this] { return RunState() == RunStarting; }, 100);
+        WaitWhileState(RunStarting, 100);
         if (RunState() == RunIdle) return 0;
         if (ChangeState(RunRunning, RunStopping)) m_Q.Wake();
         return Sync ? WaitStopped() : 0;
@@ -71,7 +71,7 @@ uint32_t CQmfActor1::Shutdown(bool Sync)
 uint32_t CQmfActor1::WaitStopped()
 {
     if (InMyThread()) return 0;
-    QmfPollWhile([this] { return RunState() == RunStopping; }, 100);
+    WaitWhileState(RunStopping, 100);
     if (RunState() != RunStopped) return QmfActorStateFailure;
     Join();
     return 0;
