@@ -1,6 +1,7 @@
 // The actors' epoll reactor: registrations and their masks, readiness of registrations that
 // ended within a pass, upcalls that end their registration, handles above FD_SETSIZE, timers on
-// a clock the test moves, and what destruction closes.
+// a clock the test moves, and what destruction closes. Each test makes its reactor after its
+// handlers, so that what the reactor closes on destruction still exists.
 #include "Qmf/CQmfManualTime.h"
 #include "qmf/CQmfReactor.h"
 #include "support/ActorTestSupport.h"
@@ -77,9 +78,9 @@ struct Reactor : ::testing::Test
 
 TEST_F(Reactor, AHandleBelongsToOneHandlerAndAnInvalidOneIsRefused)
 {
-    CQmfReactor R;
     ReadablePipe P;
     CProbe A(P.Fds[0]), B(P.Fds[0]);
+    CQmfReactor R;
     EXPECT_TRUE(R.Register(P.Fds[0], &A, Read));
     EXPECT_FALSE(R.Register(P.Fds[0], &B, Read));
     EXPECT_FALSE(R.Register(ACE_INVALID_HANDLE, &B, Read));
@@ -96,9 +97,9 @@ TEST_F(Reactor, AHandleBelongsToOneHandlerAndAnInvalidOneIsRefused)
 // old readiness in that pass.
 TEST_F(Reactor, ReadinessOfARegistrationThatEndedInThePassIsDropped)
 {
-    CQmfReactor R;
     ReadablePipe P1, P2;
     CProbe A(P1.Fds[0]), B(P2.Fds[0]), C;
+    CQmfReactor R;
     ReadablePipe Newer;
     bool Taken = false;
     auto TakeOver = [&](CProbe& Other, ReadablePipe& Pipe) {
@@ -127,9 +128,9 @@ TEST_F(Reactor, ReadinessOfARegistrationThatEndedInThePassIsDropped)
 
 TEST_F(Reactor, AnInputCallbackReturningMinusOneEndsItsRegistrationWithHandleClose)
 {
-    CQmfReactor R;
     ReadablePipe P;
     CProbe A(P.Fds[0]);
+    CQmfReactor R;
     A.m_OnInput = [] { return -1; };
     ASSERT_TRUE(R.Register(P.Fds[0], &A, Read));
     EXPECT_EQ(R.RunPass(0), 1);
@@ -145,10 +146,10 @@ TEST_F(Reactor, AnInputCallbackReturningMinusOneEndsItsRegistrationWithHandleClo
 // with no interest left is not watched, even when its peer has gone.
 TEST_F(Reactor, WriteInterestComesAndGoesWithoutEndingTheRegistration)
 {
-    CQmfReactor R;
     int Pair[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, Pair), 0);
     CProbe A(Pair[0]);
+    CQmfReactor R;
     ASSERT_TRUE(R.Register(Pair[0], &A, Read));
     EXPECT_EQ(R.RunPass(0), 0);
     ASSERT_TRUE(R.ScheduleWakeup(Pair[0], Write));
@@ -184,11 +185,11 @@ TEST_F(Reactor, HandlesAboveFdSetSizeAreWatched)
     const int Wanted = 4 * FD_SETSIZE;
     if (Limit.rlim_cur <= rlim_t(Wanted))
         GTEST_SKIP() << "the descriptor limit " << Limit.rlim_cur << " is not above " << Wanted;
-    CQmfReactor R;
     ReadablePipe P;
     const int High = ::fcntl(P.Fds[0], F_DUPFD_CLOEXEC, Wanted);
     ASSERT_GE(High, Wanted);
     CProbe A(High);
+    CQmfReactor R;
     ASSERT_TRUE(R.Register(High, &A, Read));
     EXPECT_EQ(R.RunPass(0), 1);
     EXPECT_EQ(A.m_Inputs, 1);
@@ -199,8 +200,8 @@ TEST_F(Reactor, HandlesAboveFdSetSizeAreWatched)
 TEST_F(Reactor, TimersRunOnTheGivenClock)
 {
     CQmfManualTime Clock(ACE_Time_Value(1000));
-    CQmfReactor R(&Clock);
     CProbe Repeating, Once, Cancelled;
+    CQmfReactor R(&Clock);
     ASSERT_NE(R.ScheduleTimer(&Repeating, nullptr, 250000, 250000), -1);
     ASSERT_NE(R.ScheduleTimer(&Once, nullptr, 0, 0), -1);
     const long CancelledId = R.ScheduleTimer(&Cancelled, nullptr, 250000, 0);
