@@ -59,7 +59,30 @@ protected:
         return FrameP.value_or(ParsedFrame{});
     }
 
+    // A listener whose accept queue is full, so that it drops further connection attempts
+    // unanswered; closed with the test.
+    uint16_t SaturatedPort()
+    {
+        uint16_t Port = 0;
+        m_Saturated = ListenLoopback(&Port);
+        EXPECT_GE(m_Saturated, 0);
+        ::listen(m_Saturated, 0);
+        for (int i = 0; i < 4; ++i)
+            m_Fillers.emplace_back(StartConnectLoopback(Port));
+        return Port;
+    }
+    void TearDown() override
+    {
+        m_Fillers.clear();
+        if (m_Saturated >= 0) ::close(m_Saturated);
+        TransportTest::TearDown();
+    }
+
     CRawListener m_Listener;
+
+private:
+    int m_Saturated = -1;
+    std::vector<CRawPeer> m_Fillers;
 };
 
 TEST_F(ClientWire, LoginSendsTheExactEnvI0AndAcceptsEnvA)
@@ -190,14 +213,7 @@ TEST_F(ClientWire, ALoginNeverAnsweredEndsWithHandshakeTimeout)
 
 TEST_F(ClientWire, AConnectNeverCompletedEndsWithConnectionTimeout)
 {
-    // A listener whose accept queue is full drops further connection attempts unanswered.
-    uint16_t Port = 0;
-    const int ListenFd = ListenLoopback(&Port);
-    ASSERT_GE(ListenFd, 0);
-    ::listen(ListenFd, 0);
-    std::vector<CRawPeer> Fillers;
-    for (int i = 0; i < 4; ++i)
-        Fillers.emplace_back(StartConnectLoopback(Port));
+    const uint16_t Port = SaturatedPort();
     auto ClientP = NewClient(TestConfig(500, 300));
     const auto Start = std::chrono::steady_clock::now();
     ASSERT_EQ(ClientP->ConnectTo(Port), 0u);
@@ -205,7 +221,6 @@ TEST_F(ClientWire, AConnectNeverCompletedEndsWithConnectionTimeout)
     ASSERT_TRUE(ClientP->WaitNote(ClientNote::ConnectFail, &Code));
     EXPECT_EQ(Code, TriRc::ConnectionTimeout);
     EXPECT_GE(std::chrono::steady_clock::now() - Start, std::chrono::milliseconds(450));
-    ::close(ListenFd);
 }
 
 TEST_F(ClientWire, ConnectWithoutHostOrWithAnUnknownTransportFails)
@@ -280,14 +295,7 @@ TEST_F(ClientWireByHand, AFailedConnectIsReportedWithoutATimerFiring)
 
 TEST_F(ClientWireByHand, TheConnectTimeOutEndsAConnectNeverAnsweredAfterItsTicks)
 {
-    // A listener whose accept queue is full drops further connection attempts unanswered.
-    uint16_t Port = 0;
-    const int ListenFd = ListenLoopback(&Port);
-    ASSERT_GE(ListenFd, 0);
-    ::listen(ListenFd, 0);
-    std::vector<CRawPeer> Fillers;
-    for (int i = 0; i < 4; ++i)
-        Fillers.emplace_back(StartConnectLoopback(Port));
+    const uint16_t Port = SaturatedPort();
     // 1000 ms: four ticks of the connect timer.
     auto ClientP = NewClient(TestConfig(1000, 300));
     ASSERT_EQ(ClientP->ConnectTo(Port), 0u);
@@ -299,7 +307,6 @@ TEST_F(ClientWireByHand, TheConnectTimeOutEndsAConnectNeverAnsweredAfterItsTicks
     uint32_t Code = 0;
     ASSERT_TRUE(ClientP->WaitNote(ClientNote::ConnectFail, &Code));
     EXPECT_EQ(Code, TriRc::ConnectionTimeout);
-    ::close(ListenFd);
 }
 
 // A session whose server went away tries its reconnects one connect tick apart, however fast
