@@ -27,9 +27,21 @@ uint32_t CQmfActor::InstanceCount()
     return g_ActorCount.load();
 }
 
+// Changes are made and announced under the state lock, so that a waiter that has just found the
+// old state cannot miss the announcement.
 bool CQmfActor::ChangeState(uint32_t From, uint32_t To)
 {
-    return m_RunState.compare_exchange_strong(From, To, std::memory_order_acq_rel);
+    std::lock_guard<std::mutex> Lock(m_StateMutex);
+    if (!m_RunState.compare_exchange_strong(From, To, std::memory_order_acq_rel)) return false;
+    m_StateChanged.notify_all();
+    return true;
+}
+
+void CQmfActor::SetState(uint32_t To)
+{
+    std::lock_guard<std::mutex> Lock(m_StateMutex);
+    m_RunState.store(To, std::memory_order_release);
+    m_StateChanged.notify_all();
 }
 
 uint32_t CQmfActor::Qi(CQmfCommand* CmdP)

@@ -3,16 +3,15 @@
 
 #include "Qmf/QmfAssert.h"
 #include "Qmf/QmfResultCodes.h"
-#include "qmf/CQmfSelectReactor.h"
+#include "qmf/CQmfReactor.h"
 #include "qmf/QmfThread.h"
 
 #include <ace/Log_Msg.h>
-#include <ace/Reactor.h>
 
 #include <memory>
 
 namespace {
-const ACE_Time_Value kLoopTimeout(2);
+constexpr int64_t LoopTimeoutUsec = 2000000;
 }
 
 CQmfActor1::CQmfActor1(const char* NameP, long Flags, long Priority)
@@ -40,7 +39,7 @@ uint32_t CQmfActor1::Startup()
             return QmfRc::UnexpectedError;
         }
     }
-    QmfPollWhile([this] { return RunState() == RunStarting; }, 50);
+    WaitWhileState(RunStarting, 50);
     return RunState() == RunRunning ? 0 : QmfActorStateFailure;
 }
 
@@ -52,7 +51,7 @@ uint32_t CQmfActor1::Shutdown(bool Sync)
         if (Sync && !InMyThread()) Join();
         return 0;
     case RunStarting:
-        QmfPollWhile([this] { return RunState() == RunStarting; }, 100);
+        WaitWhileState(RunStarting, 100);
         if (RunState() == RunIdle) return 0;
         if (ChangeState(RunRunning, RunStopping)) m_Q.Wake();
         return Sync ? WaitStopped() : 0;
@@ -71,7 +70,7 @@ uint32_t CQmfActor1::Shutdown(bool Sync)
 uint32_t CQmfActor1::WaitStopped()
 {
     if (InMyThread()) return 0;
-    QmfPollWhile([this] { return RunState() == RunStopping; }, 100);
+    WaitWhileState(RunStopping, 100);
     if (RunState() != RunStopped) return QmfActorStateFailure;
     Join();
     return 0;
@@ -94,15 +93,8 @@ uint32_t CQmfActor1::RunInline()
 int CQmfActor1::svc()
 {
     m_ThreadId.store(ACE_OS::thr_self(), std::memory_order_release);
-    auto* SelectP = new CQmfSelectReactor;
-    auto ReactorP = std::make_unique<ACE_Reactor>(SelectP, true);
-    ReactorP->owner(ACE_OS::thr_self());
-    // ACE's own notifications are not used by the inbox (it has its own wake-up handle); one
-    // per pass keeps any that others send from crowding out socket handlers, which ACE skips
-    // in a pass that dispatched more notifications than handles were ready.
-    ReactorP->max_notify_iterations(1);
+    auto ReactorP = std::make_unique<CQmfReactor>(m_TimerClockP);
     m_ReactorP = ReactorP.get();
-    m_SelectP = SelectP;
     m_Q.SetOwner(this);
     SetState(RunRunning);
     QmfNameThread(NameP());
@@ -118,25 +110,22 @@ int CQmfActor1::svc()
     m_Q.Close();
     m_Q.DiscardAll(TriRc::Stopped);
     m_ReactorP = nullptr;
-    m_SelectP = nullptr;
     ReactorP.reset();
     return 0;
 }
 
 // One event-loop pass: sockets, timers and inbox, with at most MaxCommandsPerPass commands.
 // While commands remain from the last pass the reactor is only polled, and the inbox is drained
-// here instead of through a wake-up; when the reactor watches nothing but the inbox (and ACE's
-// own notification handle) and has no timer, there is nothing to poll and the pass is the drain
-// alone.
+// here instead of through a wake-up; when the reactor watches nothing but the inbox and has no
+// timer, there is nothing to poll and the pass is the drain alone.
 void CQmfActor1::RunPass()
 {
     m_PassBudget = MaxCommandsPerPass;
-    if (m_Backlog && m_SelectP->WatchesAtMost(2)) {
+    if (m_Backlog && m_ReactorP->WatchesAtMost(1)) {
         DrainInbox();
         return;
     }
-    ACE_Time_Value Timeout = m_Backlog ? ACE_Time_Value::zero : kLoopTimeout;
-    const int Dispatched = m_ReactorP->handle_events(Timeout);
+    const int Dispatched = m_ReactorP->RunPass(m_Backlog ? 0 : LoopTimeoutUsec);
     if (m_Backlog || (Dispatched == 0 && m_Q.Length() != 0)) DrainInbox();
 }
 
@@ -184,37 +173,34 @@ bool CQmfActor1::OnThreadWhile(bool AlsoStopping) const
 
 bool CQmfActor1::RegisterHandler(ACE_Event_Handler* HandlerP, ACE_Reactor_Mask Mask)
 {
-    return OnThreadWhile(false) && m_ReactorP->register_handler(HandlerP, Mask) != -1;
+    return OnThreadWhile(false) && m_ReactorP->Register(HandlerP->get_handle(), HandlerP, Mask);
 }
 
 bool CQmfActor1::RemoveHandler(ACE_Event_Handler* HandlerP, ACE_Reactor_Mask Mask)
 {
     return OnThreadWhile(true) &&
-           m_ReactorP->remove_handler(HandlerP, Mask | ACE_Event_Handler::DONT_CALL) != -1;
+           m_ReactorP->Remove(HandlerP->get_handle(), Mask | ACE_Event_Handler::DONT_CALL);
 }
 
 bool CQmfActor1::ScheduleWakeup(ACE_Event_Handler* HandlerP, ACE_Reactor_Mask Mask)
 {
-    return OnThreadWhile(false) && m_ReactorP->schedule_wakeup(HandlerP, Mask) != -1;
+    return OnThreadWhile(false) && m_ReactorP->ScheduleWakeup(HandlerP->get_handle(), Mask);
 }
 
 bool CQmfActor1::CancelWakeup(ACE_Event_Handler* HandlerP, ACE_Reactor_Mask Mask)
 {
-    return OnThreadWhile(true) && m_ReactorP->cancel_wakeup(HandlerP, Mask) != -1;
+    return OnThreadWhile(true) && m_ReactorP->CancelWakeup(HandlerP->get_handle(), Mask);
 }
 
 long CQmfActor1::ScheduleTimer(ACE_Event_Handler* HandlerP, const void* ArgP, uint32_t DeltaMs,
                                uint32_t IntervalMs)
 {
     if (!OnThreadWhile(false)) return -1;
-    ACE_Time_Value Delta;
-    Delta.msec(static_cast<long>(DeltaMs));
-    ACE_Time_Value Interval;
-    Interval.msec(static_cast<long>(IntervalMs));
-    return m_ReactorP->schedule_timer(HandlerP, ArgP, Delta, Interval);
+    return m_ReactorP->ScheduleTimer(HandlerP, ArgP, int64_t(DeltaMs) * 1000,
+                                     int64_t(IntervalMs) * 1000);
 }
 
 bool CQmfActor1::CancelTimer(long TimerId)
 {
-    return OnThreadWhile(true) && m_ReactorP->cancel_timer(TimerId, nullptr, 1) == 1;
+    return OnThreadWhile(true) && m_ReactorP->CancelTimer(TimerId);
 }

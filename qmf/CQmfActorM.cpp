@@ -41,7 +41,7 @@ uint32_t CQmfActorM::Startup()
             return QmfRc::UnexpectedError;
         }
     }
-    QmfPollWhile([this] { return RunState() == RunStarting; }, 50);
+    WaitWhileState(RunStarting, 50);
     return 0;
 }
 
@@ -51,19 +51,14 @@ uint32_t CQmfActorM::Shutdown()
     const uint32_t State = RunState();
     if (State == RunIdle) return 0;
     if (State != RunStopped) {
-        QmfPollWhile([this] { return RunState() == RunStarting; }, 100);
+        WaitWhileState(RunStarting, 100);
         if (RunState() == RunIdle) return 0;
         ChangeState(RunRunning, RunStopping);
-        // Every thread blocked on the semaphore wakes once and sees the stopping state.
+        // Every thread blocked on the semaphore wakes once and sees the stopping state; one
+        // still busy in a command is released again at each step.
         for (uint32_t i = 0; i < m_ThreadCnt; ++i)
             m_Q.ReleaseOne();
-        QmfPollWhile(
-            [this] {
-                if (RunState() == RunStopped) return false;
-                m_Q.ReleaseOne();
-                return true;
-            },
-            100);
+        WaitWhileState(RunStopping, 100, [this] { m_Q.ReleaseOne(); });
     }
     std::lock_guard<std::mutex> Lock(m_JoinMutex);
     wait();
@@ -86,7 +81,7 @@ int CQmfActorM::svc()
     char Name[256];
     std::snprintf(Name, sizeof(Name), "%s[%u]", NameP(), Number);
     QmfNameThread(Name);
-    QmfPollWhile([this] { return RunState() == RunStarting; }, 100);
+    WaitWhileState(RunStarting, 100);
 
     ServiceThreadInit(Number);
     while (RunState() == RunRunning)

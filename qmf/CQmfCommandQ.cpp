@@ -4,10 +4,10 @@
 #include "Qmf/CQmfActor1.h"
 #include "Qmf/QmfAssert.h"
 #include "Qmf/QmfResultCodes.h"
+#include "qmf/CQmfReactor.h"
 
 #include <ace/Guard_T.h>
 #include <ace/OS_NS_unistd.h>
-#include <ace/Reactor.h>
 #include <ace/Semaphore.h>
 
 #include <sys/eventfd.h>
@@ -135,9 +135,9 @@ void CQmfCommandQ::SetOwner(CQmfActor1* OwnerP)
 {
     const int WakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     QMF_ASSERT(WakeFd != -1);
-    const int Registered =
-        OwnerP->ReactorP()->register_handler(WakeFd, OwnerP, ACE_Event_Handler::READ_MASK);
-    QMF_ASSERT(Registered != -1);
+    const bool Registered =
+        OwnerP->ReactorP()->Register(WakeFd, OwnerP, ACE_Event_Handler::READ_MASK);
+    QMF_ASSERT(Registered);
     QGuard Guard(m_Mutex);
     m_ReactorP = OwnerP->ReactorP();
     m_WakeFd = WakeFd;
@@ -179,7 +179,7 @@ void CQmfCommandQ::Close()
     while (m_Notifiers.load(std::memory_order_acquire) != 0)
         ACE_OS::sleep(ACE_Time_Value(0, 1000));
     if (WakeFd == -1) return;
-    m_ReactorP->remove_handler(WakeFd, ACE_Event_Handler::READ_MASK | ACE_Event_Handler::DONT_CALL);
+    m_ReactorP->Remove(WakeFd, ACE_Event_Handler::READ_MASK | ACE_Event_Handler::DONT_CALL);
     ::close(WakeFd);
     QGuard Guard(m_Mutex);
     m_WakeFd = -1;

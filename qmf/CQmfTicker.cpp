@@ -53,7 +53,7 @@ void CQmfTicker::Startup()
     if (!QmfActivate(*this, THR_NEW_LWP | THR_JOINABLE | THR_INHERIT_SCHED, 1,
                      ACE_DEFAULT_THREAD_PRIORITY, m_Name))
         return;
-    QmfPollWhile([this] { return m_Parked.load(); }, 10);
+    WaitParked(false, 10);
     m_Started = true;
 }
 
@@ -63,7 +63,7 @@ void CQmfTicker::Shutdown()
     m_StopRequest.store(true);
     // Cuts short the thread's wait on the clock.
     CQmfTime::WakeWaiters();
-    QmfPollWhile([this] { return !m_Parked.load(); }, 100);
+    WaitParked(true, 100);
     wait();
     m_Started = false;
 }
@@ -95,7 +95,7 @@ int CQmfTicker::svc()
 {
     m_ThreadId.store(ACE_OS::thr_self());
     QmfNameThread("Ticker");
-    m_Parked.store(false);
+    SetParked(false);
 
     const ACE_Time_Value ValidPoll(0, 500000);
     while (!m_StopRequest.load() && m_TimeP->State() == QmfTimeState::TimeUnknown)
@@ -116,8 +116,22 @@ int CQmfTicker::svc()
         m_IntervalCnt.fetch_add(1);
         Next.TimeMs += m_IntervalMs;
     }
-    m_Parked.store(true);
+    SetParked(true);
     return 0;
+}
+
+void CQmfTicker::SetParked(bool Parked)
+{
+    std::lock_guard<std::mutex> Lock(m_ParkMutex);
+    m_Parked = Parked;
+    m_ParkChanged.notify_all();
+}
+
+void CQmfTicker::WaitParked(bool Parked, uint32_t StepMs)
+{
+    std::unique_lock<std::mutex> Lock(m_ParkMutex);
+    while (m_Parked != Parked)
+        m_ParkChanged.wait_for(Lock, std::chrono::milliseconds(StepMs));
 }
 
 void CQmfTicker::PostTicks(uint32_t TickNum)

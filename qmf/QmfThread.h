@@ -12,11 +12,3 @@ void QmfNameThread(const char* NameP);
 // that scheduling (an ordinary user may not ask for a real-time class), it logs a warning and
 // starts them with the default scheduling instead. False when no thread could be started.
 bool QmfActivate(ACE_Task_Base& Task, long Flags, int Count, long Priority, const char* NameP);
-
-// Sleeps the calling thread in steps of StepMs while Cond() holds.
-template <typename Cond> void QmfPollWhile(Cond&& Condition, uint32_t StepMs)
-{
-    while (Condition()) {
-        ACE_OS::sleep(ACE_Time_Value(0, static_cast<suseconds_t>(StepMs) * 1000));
-    }
-}

@@ -1,5 +1,5 @@
 // Client connects: stream and connector by transport, the non-blocking TCP connect and its
-// polled completion, and the shared-memory connect.
+// completion checked without waiting, and the shared-memory connect.
 #include "ZerER/CTriConnector.h"
 
 #include "Qmf/QmfResultCodes.h"

@@ -22,6 +22,8 @@ namespace {
 CTriHandler* g_LiveHeadP = nullptr;
 uint32_t g_LiveCount = 0;
 
+const char* const ReactorRefusedLine = "Connection refused: the reactor cannot watch its handle";
+
 } // namespace
 
 CTriHandler::CTriHandler(TQmfRef<CTriPortService> ServiceP, CTriSock* StreamP,
@@ -126,6 +128,8 @@ void CTriHandler::CancelTimer()
     m_ResumeTimerID = -1;
 }
 
+// The timer counts the connect time-out down; the outcome of the connect comes from the reactor
+// (ConnectReady).
 uint32_t CTriHandler::Connect(const TriConnectUri* UriP)
 {
     QMF_ASSERT(m_Type != Handler_Server && m_ConnectState == ConnectState_Created);
@@ -137,8 +141,46 @@ uint32_t CTriHandler::Connect(const TriConnectUri* UriP)
     if (m_ConnectTicks == 0) m_ConnectTicks = 1;
     m_LoginTimeoutMs = m_EndpointP->ConfigP()->LoginTimeoutMs;
     m_ConnectState = ConnectState_Connecting;
-    m_ConnectorP->Connect();
-    return 0;
+    if (m_ConnectorP->Connect()) {
+        if (WatchConnect()) return 0;
+        LogEvent('w', "%s", ReactorRefusedLine);
+    } else if (Resuming()) {
+        return 0; // counted at the timer's first firing, see ConnectReady
+    } else {
+        LogEvent('w', "Connect failed: %s", m_ConnectorP->FailureText());
+    }
+    CancelTimer();
+    m_ConnectState = ConnectState_Closing;
+    return TriRc::TransportFailure;
+}
+
+bool CTriHandler::WatchConnect()
+{
+    m_ConnectWatched = m_TaskP->RegisterHandler(this, ACE_Event_Handler::CONNECT_MASK);
+    return m_ConnectWatched;
+}
+
+void CTriHandler::UnwatchConnect()
+{
+    if (m_ConnectWatched) m_TaskP->RemoveHandler(this, ACE_Event_Handler::CONNECT_MASK);
+    m_ConnectWatched = false;
+}
+
+// The connecting handle turned writable: the connect succeeded or failed. The handle leaves the
+// reactor before the connector looks, since a connector that finds the connect failed closes
+// it. A reconnect's failure waits for the timer's next firing, so that a session's attempts
+// against a refusing server stay a connect poll apart.
+void CTriHandler::ConnectReady()
+{
+    UnwatchConnect();
+    if (m_ConnectorP->Complete()) {
+        TransportUp();
+    } else if (!m_ConnectorP->Failed()) {
+        WatchConnect(); // not yet after all; the time-out ends one it can no longer watch
+    } else if (!Resuming()) {
+        LogEvent('w', "Connect failed: %s", m_ConnectorP->FailureText());
+        Client_HandleFailure(TriRc::TransportFailure);
+    }
 }
 
 bool CTriHandler::Register()
@@ -153,7 +195,7 @@ void CTriHandler::Accepted()
 {
     QMF_ASSERT(m_Type == Handler_Server);
     if (!Register()) {
-        LogEvent('w', "Connection refused: the reactor cannot watch its handle");
+        LogEvent('w', "%s", ReactorRefusedLine);
         InitiateClose();
         return;
     }
@@ -164,7 +206,7 @@ void CTriHandler::TransportUp()
 {
     CancelTimer();
     if (!Register()) {
-        LogEvent('w', "Connection refused: the reactor cannot watch its handle");
+        LogEvent('w', "%s", ReactorRefusedLine);
         Client_HandleFailure(TriRc::TransportFailure);
         return;
     }
@@ -220,9 +262,7 @@ int CTriHandler::handle_timeout(const ACE_Time_Value&, const void* ArgP)
     if (ArgP == &TimerLogin) m_ConnectTimerID = -1; // one-shot: its id is spent
     switch (m_ConnectState) {
     case ConnectState_Connecting:
-        if (m_StreamP->GetHandle() != ACE_INVALID_HANDLE && m_ConnectorP->Complete()) {
-            TransportUp();
-        } else if (m_ConnectorP->Failed()) {
+        if (m_ConnectorP->Failed()) {
             // Refused or unreachable: no need to wait out the connect time-out.
             LogEvent('w', "Connect failed: %s", m_ConnectorP->FailureText());
             Client_HandleFailure(TriRc::TransportFailure);
@@ -305,6 +345,10 @@ void CTriHandler::UpdateWriteInterest()
 
 int CTriHandler::handle_output(ACE_HANDLE)
 {
+    if (m_ConnectWatched) {
+        ConnectReady();
+        return 0;
+    }
     if (m_Registered != TriRegister_Registered) return 0;
     if (m_Handshaking) {
         StepHandshake();
@@ -472,6 +516,7 @@ void CTriHandler::InitiateClose()
     m_ConnectState = ConnectState_Closing;
     if (m_EndpointP) m_EndpointP->_DropHandler(this);
     CancelTimer();
+    UnwatchConnect();
     if (m_Registered == TriRegister_Registered) {
         if (m_WakeupPending) {
             m_WakeupPending = false;
@@ -489,6 +534,7 @@ void CTriHandler::InitiateClose()
 int CTriHandler::handle_close(ACE_HANDLE, ACE_Reactor_Mask)
 {
     if (m_Registered == TriRegister_Closed) return 0;
+    m_ConnectWatched = false;
     m_Registered = TriRegister_Removing;
     m_ConnectState = ConnectState_Closing;
     if (m_EndpointP) m_EndpointP->_DropHandler(this);

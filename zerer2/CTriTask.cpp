@@ -64,6 +64,7 @@ CTriTask::CTriTask(uint32_t PoolSize, uint32_t MaxClients, uint32_t MaxServers,
     m_PoolP = QmfCreateBufferPool(BufSize, std::max<uint32_t>(PoolSize / BufSize, 1), false,
                                   "ZerER", nullptr, false);
     if (m_OwnsTicker) m_TickerP = new CQmfTicker(nullptr, m_PoolP, TickIntervalMs, "ZerER");
+    UseTimerClock(m_TickerP->TimeP());
     if (MonitorP) Monitor(MonitorP);
 }
 

@@ -7,9 +7,10 @@
 #include "Qmf/QmfLibVersion.h"
 #include "Qmf/QmfResultCodes.h"
 #include "ZerER/CTriTask.h"
-#include "qmf/QmfThread.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 
@@ -21,9 +22,37 @@ constexpr uint32_t TaskPoolSize = 2097152;
 std::mutex g_ControlMutex;
 // Code that dereferences the task counts itself in g_TaskUsers while it does (a CTriTaskLock,
 // which may nest on one thread). Tri_Stop clears g_TaskP first and then waits until no user is
-// left before destroying the task: a user either sees the pointer cleared or is waited for.
+// left before destroying the task: a user either sees the pointer cleared or is waited for. The
+// last user to leave while a stop waits (g_StopWaits) wakes it.
 std::atomic<uint32_t> g_TaskUsers{0};
+std::atomic<bool> g_StopWaits{false};
+std::mutex g_UsersMutex;
+std::condition_variable g_UsersGone;
 std::atomic<CTriTask*> g_TaskP{nullptr};
+
+void WaitForNoUsers()
+{
+    std::unique_lock<std::mutex> Lock(g_UsersMutex);
+    g_StopWaits.store(true);
+    while (g_TaskUsers.load() != 0)
+        g_UsersGone.wait_for(Lock, std::chrono::milliseconds(1));
+    g_StopWaits.store(false);
+}
+
+// Runs once every command queued before it has run.
+class CDrainCmd : public CQmfSyncCmd
+{
+protected:
+    uint32_t Run() override { return 0; }
+};
+
+// Returns once the inbox is empty: each wait ends when the task reaches a marker posted behind
+// what is queued, and another follows while commands came in meanwhile.
+void DrainInbox(CTriTask* TaskP)
+{
+    while (TaskP->QLen() != 0)
+        (new CDrainCmd)->PostAndWait(*TaskP);
+}
 
 class CSslCmd : public CQmfSyncCmd
 {
@@ -87,10 +116,10 @@ uint32_t Tri_Stop()
     CTriTask* TaskP = g_TaskP.load();
     if (!TaskP) return 0;
     if (TaskP->InMyThread()) return TriRc::Deadlock;
-    QmfPollWhile([TaskP] { return TaskP->QLen() != 0; }, 100);
+    DrainInbox(TaskP);
     TaskP->Shutdown(true);
     g_TaskP.store(nullptr);
-    QmfPollWhile([] { return g_TaskUsers.load() != 0; }, 1);
+    WaitForNoUsers();
     delete TaskP;
     QmfStopAce();
     return 0;
@@ -128,7 +157,10 @@ CTriTaskLock::CTriTaskLock()
 
 CTriTaskLock::~CTriTaskLock()
 {
-    g_TaskUsers.fetch_sub(1);
+    if (g_TaskUsers.fetch_sub(1) == 1 && g_StopWaits.load()) {
+        std::lock_guard<std::mutex> Lock(g_UsersMutex);
+        g_UsersGone.notify_all();
+    }
 }
 
 uint32_t Tri_Qi(CQmfCommand* CmdP)

@@ -6,7 +6,10 @@
 #include "Qmf/CQmfCommandQ.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 class CQmfActorMonitor;
 
@@ -56,7 +59,15 @@ public:
 
 protected:
     bool ChangeState(uint32_t From, uint32_t To);
-    void SetState(uint32_t To) { m_RunState.store(To, std::memory_order_release); }
+    void SetState(uint32_t To);
+
+    // Waits while the run state is State: every state change ends the wait at once. StepMs
+    // bounds each wait; after a wait that saw no change OnStep runs, and the wait goes on.
+    template <typename Step> void WaitWhileState(uint32_t State, uint32_t StepMs, Step&& OnStep);
+    void WaitWhileState(uint32_t State, uint32_t StepMs)
+    {
+        WaitWhileState(State, StepMs, [] {});
+    }
 
     CQmfCommandQ m_Q;
 
@@ -65,7 +76,23 @@ private:
     CQmfActorMonitor* m_MonitorP = nullptr;
     std::atomic<uint32_t> m_Pong{0};
     std::atomic<uint32_t> m_RunState{RunIdle};
+    std::mutex m_StateMutex;
+    std::condition_variable m_StateChanged;
 };
+
+template <typename Step>
+void CQmfActor::WaitWhileState(uint32_t State, uint32_t StepMs, Step&& OnStep)
+{
+    std::unique_lock<std::mutex> Lock(m_StateMutex);
+    while (RunState() == State) {
+        if (m_StateChanged.wait_for(Lock, std::chrono::milliseconds(StepMs),
+                                    [&] { return RunState() != State; }))
+            return;
+        Lock.unlock();
+        OnStep();
+        Lock.lock();
+    }
+}
 
 // Answers a ping on the pinged actor's thread.
 class CQmfCmd_PingActor : public CQmfCommand

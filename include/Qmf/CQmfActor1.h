@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <mutex>
 
-class ACE_Reactor;
-class CQmfSelectReactor;
+class CQmfReactor;
+class CQmfTime;
 
 // A class that overrides the thread hooks must call Shutdown(true) in its own destructor, so
 // that the thread has ended before its part of the object is destroyed.
@@ -39,7 +39,7 @@ public:
     uint32_t RunInline();
 
     bool InMyThread() const override;
-    ACE_Reactor* ReactorP() const { return m_ReactorP; }
+    CQmfReactor* ReactorP() const { return m_ReactorP; }
 
     // Reactor access, on the actor's own thread only: each fails (false or -1) on another thread
     // and unless the actor is running (removal and cancellation: running or stopping).
@@ -55,6 +55,10 @@ public:
     bool CancelTimer(long TimerId);
 
 protected:
+    // Before Startup: the reactor's timers run on ClockP's local clock (see CQmfReactor) instead
+    // of the monotonic clock.
+    void UseTimerClock(const CQmfTime* ClockP) { m_TimerClockP = ClockP; }
+
     virtual void ServiceThreadInit() {}
     virtual void ServiceThreadFini() {}
     // True when the thread may leave; asked after BeginStop, once per loop pass.
@@ -77,8 +81,8 @@ private:
     std::atomic<ACE_thread_t> m_ThreadId{};
     long m_Priority;
     long m_Flags;
-    ACE_Reactor* m_ReactorP = nullptr;
-    CQmfSelectReactor* m_SelectP = nullptr;
+    CQmfReactor* m_ReactorP = nullptr;
+    const CQmfTime* m_TimerClockP = nullptr;
     size_t m_PassBudget = 0;
     bool m_Backlog = false;
     std::mutex m_JoinMutex;

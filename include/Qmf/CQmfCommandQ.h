@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <memory>
 
-class ACE_Reactor;
 class ACE_Semaphore;
 class CQmfActor1;
+class CQmfReactor;
 
 // The recursive mutex is held only while linking and unlinking. A queue built with a semaphore
 // (multi-thread actors) releases it once per command. A queue bound to an owner (single-thread
@@ -77,7 +77,7 @@ private:
     std::atomic<uint32_t> m_Count{0};
     ACE_Recursive_Thread_Mutex m_Mutex;
     std::unique_ptr<ACE_Semaphore> m_SemP;
-    ACE_Reactor* m_ReactorP = nullptr;
+    CQmfReactor* m_ReactorP = nullptr;
     int m_WakeFd = -1;
     bool m_WakePending = false;
     bool m_Closed = false;

@@ -9,7 +9,9 @@
 #include <ace/Task.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 class CQmfTickHandler;
@@ -69,13 +71,18 @@ protected:
 
 private:
     void PostTicks(uint32_t TickNum);
+    void SetParked(bool Parked);
+    // Waits until the parked flag reads Parked; every change ends the wait, StepMs bounds it.
+    void WaitParked(bool Parked, uint32_t StepMs);
 
     std::vector<CQmfTickHandler*> m_Handlers;
     ACE_Recursive_Thread_Mutex m_Mutex;
     CQmfTime* m_TimeP;
     bool m_OwnsTime;
     std::atomic<bool> m_StopRequest{false};
-    std::atomic<bool> m_Parked{true};
+    bool m_Parked = true; // under m_ParkMutex
+    std::mutex m_ParkMutex;
+    std::condition_variable m_ParkChanged;
     bool m_Started = false;
     std::atomic<bool> m_Waiting{false};
     uint32_t m_IntervalMs;

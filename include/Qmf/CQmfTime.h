@@ -114,6 +114,10 @@ public:
     GpsTypeCode GpsType() const;
     void GpsType(GpsTypeCode Code);
 
+    // The local clock in microseconds, from which the reference time is reckoned: it never
+    // jumps when reference times are set, and that of a CQmfManualTime moves only when told.
+    int64_t LocalClockUsec() const { return LocalUsec(); }
+
     bool IsWriter() const { return m_Writer; }
     bool IsAttached() const { return Attached() != nullptr; }
     // The section name; empty for a private clock.

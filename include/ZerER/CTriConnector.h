@@ -1,5 +1,5 @@
 // Connection starters of client streams: non-blocking TCP and TLS connects whose completion is
-// polled, and the shared-memory connect.
+// checked without waiting, and the shared-memory connect.
 #pragma once
 
 #include "Qmf/CQmfPoolObj.h"
@@ -57,8 +57,8 @@ protected:
     char m_Failure[FailureTextSize] = {};
 };
 
-// The non-blocking connect shared by TCP and TLS: the platform's completion of a non-blocking
-// connect is polled with a zero-time poll and the socket's error, never with a wait.
+// The non-blocking connect shared by TCP and TLS: its completion is checked with a zero-time poll
+// and the socket's error, never with a wait (the handler asks once the handle turns writable).
 class CTriConnectorInet : public CTriConnector
 {
 public:

@@ -77,6 +77,7 @@ public:
         TriRegister_Closed = 3,
     };
 
+    // The connect timer's period: it counts the connect time-out down.
     static constexpr uint32_t ConnectPollMs = 250;
     static constexpr uint32_t PeerNameSize = 64;
     // Login refusals answered with EnvR on one connection; the next one closes it.
@@ -139,6 +140,7 @@ public:
     uint32_t HandlerType() const { return m_Type; }
     const char* PeerNameP() const { return m_PeerName; }
     CTriSock* StreamP() const { return m_StreamP; }
+    CTriConnector* ConnectorP() const { return m_ConnectorP; }
     CTriEndpoint* EndpointP() const { return m_EndpointP; }
     bool WakeupPending() const { return m_WakeupPending; }
     // Reads from the stream; a length of 0 returns 0 without reading.
@@ -166,6 +168,10 @@ private:
     bool OnEnvR(const TriEnv_R& E);
     bool OnEnvI0(const TriEnv_I0& E);
     bool OnEnvI1(const TriEnv_I1& E);
+    // Client: watches the connecting handle for its outcome (false when the reactor refuses it).
+    bool WatchConnect();
+    void UnwatchConnect();
+    void ConnectReady();
     // Client: the transport connect completed.
     void TransportUp();
     void StartLogin();
@@ -202,6 +208,7 @@ private:
     long m_ConnectTimerID = -1;
     long m_ResumeTimerID = -1;
     bool m_WakeupPending = false;
+    bool m_ConnectWatched = false; // the connecting handle is in the reactor for its outcome
     uint32_t m_Registered = TriRegister_None;
     bool m_Handshaking = false;
     bool m_TxBlocked = false;    // the queue waits for the stream

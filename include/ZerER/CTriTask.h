@@ -34,7 +34,9 @@ public:
     // highest, fifteen with LowPriority; where that is refused it runs with default
     // scheduling. Without GpsTickerP the task makes and owns a one-second ticker; with it, the
     // task counts time in that ticker's ticks and the caller keeps the ticker alive until the
-    // task is destroyed.
+    // task is destroyed. The reactor's millisecond timers run on the local clock of the
+    // ticker's time source: the monotonic clock of any real clock, the clock a test moves for
+    // a CQmfManualTime.
     CTriTask(uint32_t PoolSize, uint32_t MaxClients, uint32_t MaxServers,
              const CTriCbThreadInit* InitP, const CTriCbThreadFini* FiniP,
              TQmfRef<CQmfLogSink> LoggerP, CQmfTicker* GpsTickerP, CQmfActorMonitor* MonitorP,

@@ -29,7 +29,8 @@ class CTriTask;
 //         Tri_Stop();                            // before Fast goes out of scope
 //     }
 //     QmfStopAce();
-// and a CQmfTicker on a CQmfManualTime makes the ticks follow a clock the test moves by hand.
+// and a CQmfTicker on a CQmfManualTime makes the ticks follow a clock the test moves by hand,
+// and with them the task's millisecond timers (connect, login and handshake time-outs).
 uint32_t Tri_Start(uint32_t MaxClients, uint32_t MaxServers, const CTriCbThreadInit* InitP,
                    const CTriCbThreadFini* FiniP, TQmfRef<CQmfLogSink> LoggerP,
                    CQmfTicker* GpsTickerP, CQmfActorMonitor* MonitorP, bool LowPriority);

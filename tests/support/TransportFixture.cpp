@@ -8,7 +8,10 @@
 #include "support/TestProtocol.h"
 #include "support/WaitFor.h"
 
+#include <ace/Event_Handler.h>
+
 #include <algorithm>
+#include <atomic>
 
 namespace QmTest {
 
@@ -43,6 +46,43 @@ void TransportTest::AdvanceTicks(uint32_t N)
         // The tick was posted before the count moved on: a command posted now runs after it.
         OnTask([] { return 0u; });
     }
+}
+
+namespace {
+
+// A one-shot timer that tells when it has fired.
+class CTimerMark : public ACE_Event_Handler
+{
+public:
+    int handle_timeout(const ACE_Time_Value&, const void*) override
+    {
+        m_Fired = true;
+        return 0;
+    }
+    std::atomic<bool> m_Fired{false};
+};
+
+} // namespace
+
+// A mark due when the clock has moved on fires in the same pass as every timer due by then; a
+// command posted once it fired runs after that pass's timers.
+void TransportTest::AdvanceTimers(uint32_t Ms)
+{
+    ASSERT_TRUE(m_ClockP);
+    CTimerMark Mark;
+    long Id = -1;
+    OnTask([&] {
+        Id = Tri_TaskP()->ScheduleTimer(&Mark, nullptr, Ms, 0);
+        return 0u;
+    });
+    ASSERT_NE(Id, -1);
+    ACE_Time_Value Step;
+    Step.msec(long(Ms));
+    m_ClockP->Advance(Step);
+    const bool Fired = WaitFor([&] { return Mark.m_Fired.load(); });
+    if (!Fired) OnTask([&] { return Tri_TaskP()->CancelTimer(Id) ? 0u : 1u; });
+    ASSERT_TRUE(Fired);
+    OnTask([] { return 0u; });
 }
 
 uint32_t TransportTest::OnTask(std::function<uint32_t()> Fn)

@@ -43,6 +43,9 @@ protected:
     // Lets N ticks pass on the manual clock and returns once the transport thread has handled
     // them.
     void AdvanceTicks(uint32_t N = 1);
+    // Lets Ms pass on the manual clock and returns once the transport thread has run every
+    // millisecond timer (connect, login) that fell due. A repeating timer fires once per call.
+    void AdvanceTimers(uint32_t Ms);
 
     // Runs Fn on the transport thread and returns its result.
     uint32_t OnTask(std::function<uint32_t()> Fn);

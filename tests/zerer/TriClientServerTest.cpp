@@ -9,6 +9,7 @@
 #include "ZerER/TriStart.h"
 #include "serverkit/CKitServer.h"
 #include "support/KitFixture.h"
+#include "support/ScriptedPeer.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -378,6 +379,65 @@ TEST_F(ClientServer, ARequestPostedAfterTheTaskStoppedEndsWithStopped)
     EXPECT_EQ(ClientP->PostReq(MakeReq(1, 1), RspP.get()), TriRc::Stopped);
     EXPECT_EQ(RspP->Result(), TriRc::Stopped);
     EXPECT_EQ(ClientP->Connect(), TriRc::Stopped);
+}
+
+// With the clock held still nothing ends by a time-out: each request and connect still open when
+// the task stops ends because it stops, with its own code.
+TEST_F(ClientServerByHand, AStopEndsWhatIsPendingWithItsCode)
+{
+    const TriConfig* ConfigP = TestConfig();
+    StartKit(ConfigP);
+    HoldAnswers();
+    auto InSession = Connected(ConfigP);
+    auto AsyncP = std::make_unique<CTestRsp>(InSession.Get(), "Async");
+    ASSERT_EQ(InSession->PostReq(MakeReq(1, 1), AsyncP.get()), 0u);
+    uint32_t SyncResult = 0;
+    std::thread Caller([&] { InSession->XactReq(MakeReq(2, 2), &SyncResult, "Sync"); });
+    ASSERT_EQ(Held(2).size(), 2u);
+
+    // Connected to a server that never answers the login.
+    CRawListener Mute;
+    TQmfRef<CTestClient> Connecting(new CTestClient(ConfigP, TQmfRef<CQmfLogSink>(m_LogP.Get())));
+    ASSERT_EQ(Connecting->ConnectTo(Mute.Port()), 0u);
+    CRawPeer MutePeer = Mute.Accept();
+    ASSERT_EQ(MutePeer.Read(44).size(), 44u);
+
+    // In a break, its reconnect refused and waiting for its tick, with a request kept.
+    CRawListener Going;
+    TQmfRef<CTestClient> Broken(new CTestClient(ConfigP, TQmfRef<CQmfLogSink>(m_LogP.Get())));
+    ASSERT_EQ(Broken->ConnectTo(Going.Port()), 0u);
+    CRawPeer GoingPeer = Going.Accept();
+    ASSERT_EQ(GoingPeer.Read(44).size(), 44u);
+    GoingPeer.Send(EnvABytes(TestTag0, TestTag1, 3, 9, 5, CTriPdu::NoSerN, CTriPdu::NoSerN));
+    ASSERT_TRUE(Broken->WaitNote(ClientNote::Connect));
+    auto KeptP = std::make_unique<CTestRsp>(Broken.Get(), "Kept");
+    ASSERT_EQ(Broken->PostReq(MakeReq(3, 3), KeptP.get()), 0u);
+    ASSERT_EQ(GoingPeer.Read(32).size(), 32u);
+    Going.Close();
+    GoingPeer.Close();
+    ASSERT_TRUE(Broken->WaitNote(ClientNote::Break));
+
+    ASSERT_EQ(Tri_Stop(), 0u);
+    Caller.join();
+    EXPECT_EQ(SyncResult, TriRc::SessionEnded);
+    struct Outcome
+    {
+        const char* Who;
+        CTestClient& Client;
+        ClientNote::Kind Note;
+        CTestRsp* PendingP;
+    };
+    for (const Outcome& O :
+         {Outcome{"in session", *InSession, ClientNote::Disconnect, AsyncP.get()},
+          Outcome{"connecting", *Connecting, ClientNote::ConnectFail, nullptr},
+          Outcome{"broken", *Broken, ClientNote::Disconnect, KeptP.get()}}) {
+        uint32_t Code = 0;
+        ASSERT_TRUE(O.Client.WaitNote(O.Note, &Code)) << O.Who;
+        EXPECT_EQ(Code, TriRc::Stopped) << O.Who;
+        if (!O.PendingP) continue;
+        ASSERT_TRUE(O.PendingP->Done()) << O.Who;
+        EXPECT_EQ(O.PendingP->Result(), TriRc::SessionEnded) << O.Who;
+    }
 }
 
 TEST_F(ClientServer, ServingResults)

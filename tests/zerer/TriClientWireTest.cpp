@@ -2,6 +2,7 @@
 // refusals, time-outs, frames in both directions, bad input from the server, write wakeups,
 // the hold queue and session resumption with replay.
 #include "Qmf/QmfResultCodes.h"
+#include "ZerER/CTriConnector.h"
 #include "ZerER/CTriHandler.h"
 #include "ZerER/CTriReqWheel.h"
 #include "ZerER/CTriRspWheel.h"
@@ -58,7 +59,30 @@ protected:
         return FrameP.value_or(ParsedFrame{});
     }
 
+    // A listener whose accept queue is full, so that it drops further connection attempts
+    // unanswered; closed with the test.
+    uint16_t SaturatedPort()
+    {
+        uint16_t Port = 0;
+        m_Saturated = ListenLoopback(&Port);
+        EXPECT_GE(m_Saturated, 0);
+        ::listen(m_Saturated, 0);
+        for (int i = 0; i < 4; ++i)
+            m_Fillers.emplace_back(StartConnectLoopback(Port));
+        return Port;
+    }
+    void TearDown() override
+    {
+        m_Fillers.clear();
+        if (m_Saturated >= 0) ::close(m_Saturated);
+        TransportTest::TearDown();
+    }
+
     CRawListener m_Listener;
+
+private:
+    int m_Saturated = -1;
+    std::vector<CRawPeer> m_Fillers;
 };
 
 TEST_F(ClientWire, LoginSendsTheExactEnvI0AndAcceptsEnvA)
@@ -189,14 +213,7 @@ TEST_F(ClientWire, ALoginNeverAnsweredEndsWithHandshakeTimeout)
 
 TEST_F(ClientWire, AConnectNeverCompletedEndsWithConnectionTimeout)
 {
-    // A listener whose accept queue is full drops further connection attempts unanswered.
-    uint16_t Port = 0;
-    const int ListenFd = ListenLoopback(&Port);
-    ASSERT_GE(ListenFd, 0);
-    ::listen(ListenFd, 0);
-    std::vector<CRawPeer> Fillers;
-    for (int i = 0; i < 4; ++i)
-        Fillers.emplace_back(StartConnectLoopback(Port));
+    const uint16_t Port = SaturatedPort();
     auto ClientP = NewClient(TestConfig(500, 300));
     const auto Start = std::chrono::steady_clock::now();
     ASSERT_EQ(ClientP->ConnectTo(Port), 0u);
@@ -204,7 +221,6 @@ TEST_F(ClientWire, AConnectNeverCompletedEndsWithConnectionTimeout)
     ASSERT_TRUE(ClientP->WaitNote(ClientNote::ConnectFail, &Code));
     EXPECT_EQ(Code, TriRc::ConnectionTimeout);
     EXPECT_GE(std::chrono::steady_clock::now() - Start, std::chrono::milliseconds(450));
-    ::close(ListenFd);
 }
 
 TEST_F(ClientWire, ConnectWithoutHostOrWithAnUnknownTransportFails)
@@ -225,6 +241,94 @@ TEST_F(ClientWire, ConnectWithoutHostOrWithAnUnknownTransportFails)
         EXPECT_EQ(Code, C.Code) << C.Host << " " << C.Type;
         EXPECT_EQ(ClientP->State(), TriClientState_Disconnected);
     }
+}
+
+// Timers and ticks come only when the test moves the clock: what happens meanwhile is the
+// reactor's doing.
+class ClientWireByHand : public ClientWire
+{
+protected:
+    ClientWireByHand() { m_ManualClock = true; }
+
+    // Waits until the client's connection attempt has met its refusal.
+    bool Refused(CTestClient& Client)
+    {
+        return WaitFor([&] {
+            return OnTask([&] {
+                       const CTriHandler* HandlerP = Client._HandlerP();
+                       return HandlerP && HandlerP->ConnectorP() &&
+                              HandlerP->ConnectorP()->Failed();
+                   }) != 0;
+        });
+    }
+};
+
+TEST_F(ClientWireByHand, AConnectCompletesAndLogsInWithoutATimerFiring)
+{
+    auto ClientP = NewClient(TestConfig());
+    CRawPeer Peer = Login(*ClientP);
+    EXPECT_EQ(ClientP->State(), TriClientState_Connected);
+    EXPECT_TRUE(m_LogP->Has("'ops' Connect"));
+}
+
+TEST_F(ClientWireByHand, AFailedConnectIsReportedWithoutATimerFiring)
+{
+    uint16_t Closed = 0;
+    ::close(ListenLoopback(&Closed));
+    struct Case
+    {
+        const char* Host;
+        uint16_t Port;
+        const char* Line;
+    };
+    for (const Case& C : {Case{"127.0.0.1", Closed, "Connect failed: connect: Connection refused"},
+                          Case{"no-such-host.invalid", Closed,
+                               "Connect failed: cannot resolve host 'no-such-host.invalid'"}}) {
+        auto ClientP = NewClient(TestConfig());
+        ASSERT_EQ(ClientP->ConnectTo(C.Port, C.Host), 0u);
+        uint32_t Code = 0;
+        ASSERT_TRUE(ClientP->WaitNote(ClientNote::ConnectFail, &Code)) << C.Host;
+        EXPECT_EQ(Code, TriRc::TransportFailure);
+        EXPECT_TRUE(m_LogP->Has(C.Line)) << C.Line;
+    }
+}
+
+TEST_F(ClientWireByHand, TheConnectTimeOutEndsAConnectNeverAnsweredAfterItsTicks)
+{
+    const uint16_t Port = SaturatedPort();
+    // 1000 ms: four ticks of the connect timer.
+    auto ClientP = NewClient(TestConfig(1000, 300));
+    ASSERT_EQ(ClientP->ConnectTo(Port), 0u);
+    for (int Tick = 1; Tick < 4; ++Tick) {
+        AdvanceTimers(CTriHandler::ConnectPollMs);
+        EXPECT_EQ(ClientP->NoteCount(ClientNote::ConnectFail), 0u) << "tick " << Tick;
+    }
+    AdvanceTimers(CTriHandler::ConnectPollMs);
+    uint32_t Code = 0;
+    ASSERT_TRUE(ClientP->WaitNote(ClientNote::ConnectFail, &Code));
+    EXPECT_EQ(Code, TriRc::ConnectionTimeout);
+}
+
+// A session whose server went away tries its reconnects one connect tick apart, however fast
+// each is refused, and ends after the last.
+TEST_F(ClientWireByHand, RefusedReconnectsAreCountedAtTheConnectTimersTicks)
+{
+    auto ClientP = NewClient(TestConfig(1000, 300, 3));
+    CRawPeer Peer = Login(*ClientP);
+    m_Listener.Close();
+    Peer.Close();
+    ASSERT_TRUE(ClientP->WaitNote(ClientNote::Break));
+    for (int Attempt = 1; Attempt < 3; ++Attempt) {
+        ASSERT_TRUE(Refused(*ClientP)) << "attempt " << Attempt;
+        AdvanceTimers(CTriHandler::ConnectPollMs);
+        EXPECT_EQ(ClientP->NoteCount(ClientNote::Disconnect), 0u) << "attempt " << Attempt;
+    }
+    ASSERT_TRUE(Refused(*ClientP));
+    AdvanceTimers(CTriHandler::ConnectPollMs);
+    uint32_t Code = 0;
+    ASSERT_TRUE(ClientP->WaitNote(ClientNote::Disconnect, &Code));
+    EXPECT_EQ(Code, TriRc::TransportFailure);
+    EXPECT_EQ(m_LogP->Count("Connect failed: connect: Connection refused"), 3u);
 }
 
 // Bad input from a logged-in server: each case ends the connection with its code and line.

@@ -12,11 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/select.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <thread>
 
@@ -287,40 +282,6 @@ TEST_F(ServerWireByHand, ABrokenSessionNotResumedEndsWithReconnectTimeout)
     EXPECT_EQ(SessionP->ServerState(), TriServerState_Ended);
     EXPECT_EQ(SessionP->DisconnectResult(), TriRc::ReconnectTimeout);
     EXPECT_TRUE(m_LogP->Has("Disconnect (4110010d)"));
-}
-
-// The transport thread's reactor watches handles below FD_SETSIZE only: a connection accepted
-// on a higher one is refused at once, and the port goes on serving.
-TEST_F(ServerWire, AConnectionWhoseHandleTheReactorCannotWatchIsClosed)
-{
-    StartKit();
-    rlimit Limit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &Limit), 0);
-    if (Limit.rlim_cur < FD_SETSIZE + 16)
-        GTEST_SKIP() << "the descriptor limit " << Limit.rlim_cur << " stays below FD_SETSIZE";
-    std::vector<int> Fillers;
-    for (;;) {
-        const int Fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(Fd, 0);
-        Fillers.push_back(Fd);
-        if (Fd >= FD_SETSIZE) break;
-    }
-    CRawPeer Peer = Connect();
-    ASSERT_TRUE(Peer.Ok());
-    EXPECT_TRUE(Peer.WaitClosed());
-    EXPECT_TRUE(m_LogP->WaitFor("Connection refused: the reactor cannot watch its handle"));
-    // A client whose socket gets such a handle fails its connect instead.
-    TQmfRef<CTestClient> ClientP(new CTestClient(TestConfig(), TQmfRef<CQmfLogSink>(m_LogP.Get())));
-    ASSERT_EQ(ClientP->ConnectTo(m_Kit->Port()), 0u);
-    uint32_t Code = 0;
-    ASSERT_TRUE(ClientP->WaitNote(ClientNote::ConnectFail, &Code));
-    EXPECT_EQ(Code, TriRc::TransportFailure);
-    for (int Fd : Fillers)
-        ::close(Fd);
-    CRawPeer Good = LoggedIn();
-    auto Req = MakeReq(1, 2);
-    Good.Send(FrameOf(*Req, 0));
-    EXPECT_TRUE(ParseFrame(Good.Read(32)));
 }
 
 // A connection that floods, or sends garbage, ends or is served without stalling the others.

@@ -130,6 +130,24 @@ TEST_F(TlsSession, HandshakesThatNeverCompleteAreBoundedByTheLoginTimeOut)
     EXPECT_EQ(Code, TriRc::HandshakeTimeout);
 }
 
+// With the clock held still no timer fires: the connect, the handshake and the login run on
+// readiness alone.
+class TlsSessionByHand : public TlsSession
+{
+protected:
+    TlsSessionByHand() { m_ManualClock = true; }
+};
+
+TEST_F(TlsSessionByHand, AVerifiedConnectCompletesWithoutATimerFiring)
+{
+    Serve(s_PkiP->Server());
+    auto ClientP = NewClient();
+    ASSERT_TRUE(ClientP->WaitNote(ClientNote::Connect));
+    uint32_t Result = 1;
+    ClientP->XactReq(MakeReq(1, 2), &Result, "Still");
+    EXPECT_EQ(Result, 0u);
+}
+
 TEST_F(TlsSession, ACutSessionIsResumedOverTls)
 {
     Serve(s_PkiP->Server());

@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <mutex>
@@ -33,6 +34,15 @@ std::string ServiceNames()
     return Names;
 }
 
+// Each client takes a descriptor: the soft limit goes up to the hard one.
+void RaiseFileLimit()
+{
+    rlimit Limit{};
+    if (getrlimit(RLIMIT_NOFILE, &Limit) != 0 || Limit.rlim_cur == Limit.rlim_max) return;
+    Limit.rlim_cur = Limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &Limit);
+}
+
 // Serves until SIGINT or SIGTERM; SIGHUP reads the fault file again. The signals are blocked
 // before any thread starts, so that every thread inherits the mask and only the wait below
 // takes them.
@@ -43,6 +53,7 @@ int Serve(SimHostSettings Settings, std::ostream& Out, std::ostream& Err)
     for (const int Signal : {SIGINT, SIGTERM, SIGHUP})
         sigaddset(&Signals, Signal);
     pthread_sigmask(SIG_BLOCK, &Signals, nullptr);
+    RaiseFileLimit();
 
     std::mutex OutLock;
     auto Print = [&](const std::string& Line) {
