@@ -36,10 +36,12 @@ class QmcliCfg : public testing::Test
 protected:
     void SetUp() override { WriteFile(Path("demo.cfg"), Demo); }
     std::string Path(const std::string& Name) const { return m_Dir.File(Name); }
-    QmcliResult Run(const std::vector<std::string>& Args) const
+    QmcliResult Run(const std::vector<std::string>& Args,
+                    std::optional<std::string> Input = std::nullopt) const
     {
         QmcliRun R;
         R.Dir = m_Dir.Path();
+        R.Input = std::move(Input);
         return R(Args);
     }
     // Converts demo.cfg into demo.img.
@@ -102,6 +104,34 @@ TEST_F(QmcliCfg, ConvertsBothWaysAsTheLibraryWritesThem)
     EXPECT_EQ(Doc["to"], "text");
     EXPECT_EQ(Doc["output"], "normal.cfg");
     EXPECT_EQ(Doc["cutValues"], nlohmann::json::array());
+}
+
+TEST_F(QmcliCfg, ReadsStandardInputAndWritesStandardOutputForADash)
+{
+    MakeImage();
+    const std::string Image = FileText(Path("demo.img"));
+    // Text in, image out, and back: the bytes are the file's, with nothing else on the way.
+    const QmcliResult ToImage = Run({"cfg", "convert", "-", "-"}, Demo);
+    ASSERT_EQ(ToImage.ExitCode, 0) << ToImage.Err;
+    EXPECT_EQ(ToImage.Out, Image);
+    EXPECT_EQ(ToImage.Err, "");
+    const QmcliResult ToText = Run({"cfg", "convert", "-", "-"}, Image);
+    ASSERT_EQ(ToText.ExitCode, 0) << ToText.Err;
+    EXPECT_EQ(ToText.Out, LibraryText(Demo));
+
+    const QmcliResult Validate = Run({"cfg", "validate", "-"}, Image);
+    EXPECT_EQ(Validate.Out, "standard input: valid configuration image, 2 nodes, 3 values\n");
+    const QmcliResult Head = Run({"--json", "cfg", "head", "-"}, Image);
+    ASSERT_EQ(Head.ExitCode, 0) << Head.Err;
+    EXPECT_EQ(Head.Json()["header"]["nodes"], 2);
+    const QmcliResult ToFile = Run({"--json", "cfg", "convert", "-", "in.img"}, Demo);
+    ASSERT_EQ(ToFile.ExitCode, 0) << ToFile.Err;
+    EXPECT_EQ(ToFile.Json()["input"], "-");
+    EXPECT_EQ(FileText(Path("in.img")), Image);
+
+    const QmcliResult Bad = Run({"cfg", "validate", "-"}, "u32 a = 1;\n");
+    EXPECT_EQ(Bad.ExitCode, 1);
+    EXPECT_EQ(Bad.Err.substr(0, 24), "qmcli: standard input:1:") << Bad.Err;
 }
 
 TEST_F(QmcliCfg, ConvertReplacesAFileOnlyWithForce)
@@ -197,8 +227,9 @@ TEST_P(QmcliCfgBadText, ReportsTheParseErrorWithItsLine)
         const nlohmann::json Error = R.Json()["error"];
         EXPECT_EQ(Error["file"], "bad.cfg");
         EXPECT_EQ(Error["line"], C.Line);
-        EXPECT_EQ(Error["codeName"], C.CodeName);
+        EXPECT_EQ(Error["name"], C.CodeName);
         EXPECT_TRUE(Error["code"].is_number_unsigned());
+        EXPECT_EQ(Error["hex"].get<std::string>().substr(0, 6), "0x4100");
         EXPECT_NE(Error["message"].get<std::string>().find(C.Message), std::string::npos);
     }
 }

@@ -1,4 +1,5 @@
-// qmcli's command line: usage errors and their exit code, help, global options, and version.
+// qmcli's command line: usage errors and their exit code, the usage of qmcli alone, help, global
+// options, and version.
 #include "Qmf/QmfLibVersion.h"
 #include "ZerER/TriStart.h"
 #include "support/TempDir.h"
@@ -40,27 +41,41 @@ TEST_P(QmcliUsage, IsRefusedWithExitCode2)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QmcliUsage,
-    testing::Values(UsageCase{{}, "subcommand"}, UsageCase{{"cfg"}, "subcommand"},
-                    UsageCase{{"frobnicate"}, "unknown command 'frobnicate'"},
-                    UsageCase{{"cfg", "lint", "x"}, "unknown command 'lint'"},
-                    UsageCase{{"--password", "secret", "version"}, "--password"},
-                    UsageCase{{"-m", "Nowhere", "version"}, "unknown module 'Nowhere'"},
-                    UsageCase{{"-t", "udp", "version"}, "one of tcp, ssl, not 'udp'"},
-                    UsageCase{{"--ca-file", "/nonexistent/ca.pem", "version"}, "ca-file"},
-                    UsageCase{{"--ca-file", "/proc/self/exe", "--no-verify", "version"},
-                              "excludes"},
-                    UsageCase{{"log"}, "FILE"}, UsageCase{{"log", "x", "-n", "0"}, "--count"},
-                    UsageCase{{"log", "x", "-s", "-3"}, "--start"},
-                    UsageCase{{"cfg", "convert", "a", "b", "--to", "xml"}, "--to"},
-                    UsageCase{{"cfg", "head"}, "IMAGE"}));
+    testing::Values(
+        UsageCase{{"cfg"}, "subcommand"}, UsageCase{{"frobnicate"}, "unknown command 'frobnicate'"},
+        UsageCase{{"cfg", "lint", "x"}, "unknown command 'lint'"},
+        UsageCase{{"--password", "secret", "version"}, "--password"},
+        UsageCase{{"-m", "Nowhere", "version"}, "--module: one of System, Core, "},
+        UsageCase{{"-t", "udp", "version"}, "one of tcp, ssl, tls, not 'udp'"},
+        UsageCase{{"--ca-file", "/nonexistent/ca.pem", "version"}, "ca-file"},
+        UsageCase{{"--ca-dir", "/nonexistent", "version"}, "ca-dir"},
+        UsageCase{{"--ca-file", "/proc/self/exe", "--no-verify", "version"}, "excludes"},
+        UsageCase{{"--ca-dir", "/tmp", "--no-verify", "version"}, "excludes"},
+        UsageCase{{"--timeout", "0", "version"}, "--timeout: from 0.001 to 86400, not '0'"},
+        UsageCase{{"log"}, "FILE"},
+        UsageCase{{"log", "x", "-n", "0"}, "--count: from 1 to 4294967295, not '0'"},
+        UsageCase{{"log", "x", "-s", "-3"}, "--start"},
+        UsageCase{{"cfg", "convert", "a", "b", "--to", "xml"}, "--to: one of text, image"},
+        UsageCase{{"--json", "cfg", "convert", "a", "-"}, "OUT: - writes the file to standard"},
+        UsageCase{{"cfg", "head"}, "IMAGE"}, UsageCase{{"run"}, "FILE"}));
+
+TEST(Qmcli, AloneItPrintsTheUsageAndExits2)
+{
+    const QmcliResult R = QmcliRun()({});
+    EXPECT_EQ(R.ExitCode, 2);
+    EXPECT_EQ(R.Out, "");
+    EXPECT_NE(R.Err.find("Usage: qmcli [OPTIONS] SUBCOMMAND"), std::string::npos) << R.Err;
+    EXPECT_EQ(R.Err, QmcliRun()({"--help"}).Out);
+}
 
 TEST(Qmcli, HelpListsCommandsAndSaysWhereThePasswordComesFrom)
 {
     const QmcliResult R = QmcliRun()({"--help"});
     EXPECT_EQ(R.ExitCode, 0);
     for (const char* Text :
-         {"cfg", "log", "version", "--host", "--module", "--transport", "--user", "--ca-file",
-          "--no-verify", "--json", "--log-file", "QUILLMOR_PASSWORD"})
+         {"cfg", "log", "version", "run", "shell", "--host", "--module", "--transport", "--user",
+          "--ca-file", "--ca-dir", "--no-verify", "--timeout", "--json", "--log-file", "--version",
+          "QUILLMOR_PASSWORD", "3 no connection could be made"})
         EXPECT_NE(R.Out.find(Text), std::string::npos) << Text;
     const QmcliResult Cfg = QmcliRun()({"cfg", "--help"});
     EXPECT_EQ(Cfg.ExitCode, 0);
@@ -76,9 +91,11 @@ TEST(Qmcli, GlobalOptionsAreAcceptedByEveryCommand)
     std::ofstream(Dir.File("ca.pem")) << "-----BEGIN CERTIFICATE-----\n";
     for (const std::vector<std::string>& Args :
          {std::vector<std::string>{"-H", "127.0.0.2", "-m", "netsc", "-t", "SSL", "-u", "op",
-                                   "--ca-file", Dir.File("ca.pem"), "version"},
+                                   "--ca-file", Dir.File("ca.pem"), "--ca-dir", Dir.Path(),
+                                   "version"},
           std::vector<std::string>{"--module", "SMTP", "--transport", "tcp", "--no-verify",
-                                   "version"}}) {
+                                   "--timeout", "2.5", "version"},
+          std::vector<std::string>{"-t", "TLS", "version"}}) {
         const QmcliResult R = QmcliRun()(Args);
         EXPECT_EQ(R.ExitCode, 0) << R.Err;
         EXPECT_EQ(R.Err, "");
@@ -100,6 +117,10 @@ TEST(Qmcli, VersionInTextAndJson)
     const std::string Version = Text.Out.substr(9, Text.Out.find('\n') - 9);
     EXPECT_NE(Text.Out.find("program version v" + Version + " Build 0\n"), std::string::npos)
         << Text.Out;
+
+    const QmcliResult Flag = QmcliRun()({"--version"});
+    EXPECT_EQ(Flag.ExitCode, 0);
+    EXPECT_EQ(Flag.Out, "qmcli " + Version + "\n");
 
     const QmcliResult Json = QmcliRun()({"--json", "version"});
     ASSERT_EQ(Json.ExitCode, 0);

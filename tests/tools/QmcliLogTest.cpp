@@ -52,11 +52,13 @@ protected:
             Clock.Advance(ACE_Time_Value(1));
         }
     }
-    QmcliResult Run(const std::vector<std::string>& Args) const
+    // Times in text are local: TZ gives the zone, UTC unless a test says otherwise.
+    QmcliResult Run(const std::vector<std::string>& Args, const std::string& Zone = "UTC0") const
     {
         QmcliRun R;
         R.Dir = m_Dir.Path();
         R.Env["QuillmorLogSizeKb"] = "1";
+        R.Env["TZ"] = Zone;
         return R(Args);
     }
     nlohmann::json Json(std::vector<std::string> Args) const
@@ -70,7 +72,7 @@ protected:
     TempDir m_Dir;
 };
 
-TEST_F(QmcliLog, ShowsTheHeaderAndEveryKeptRecordOldestFirst)
+TEST_F(QmcliLog, ShowsTheHeaderAndEveryKeptRecordOldestFirstInLocalTime)
 {
     const QmcliResult R = Run({"log", "events.log"});
     ASSERT_EQ(R.ExitCode, 0) << R.Err;
@@ -81,6 +83,9 @@ TEST_F(QmcliLog, ShowsTheHeaderAndEveryKeptRecordOldestFirst)
                     " b=" + std::to_string(100 + n) + " record " + std::to_string(n) + "\n";
     EXPECT_EQ(R.Out, Expected);
     EXPECT_EQ(R.Err, "");
+    // Nine hours east of UTC.
+    const QmcliResult East = Run({"log", "-n", "1", "events.log"}, "XST-9");
+    EXPECT_NE(East.Out.find("\n2  2000-03-01 09:00:02  i  a=2"), std::string::npos) << East.Out;
 }
 
 TEST_F(QmcliLog, ReadsForwardAndBackwardFromAStartWithACount)
@@ -111,13 +116,13 @@ TEST_F(QmcliLog, JsonCarriesHeaderAndRecordFields)
     EXPECT_EQ(Doc["kept"], nlohmann::json({{"oldestSeqN", 2}, {"newestSeqN", 9}}));
     EXPECT_EQ(Doc["keyTypes"], "ab");
     ASSERT_EQ(Doc["records"].size(), 1u);
-    EXPECT_EQ(Doc["records"][0], nlohmann::json({{"seqN", 3},
-                                                 {"timestamp", March2000 + 3},
-                                                 {"time", "2000-03-01T00:00:03Z"},
-                                                 {"level", "w"},
-                                                 {"timebase", "g"},
-                                                 {"subject", {{"a", 3}, {"b", 103}}},
-                                                 {"text", "record 3"}}));
+    EXPECT_EQ(Doc["records"][0],
+              nlohmann::json({{"seqN", 3},
+                              {"time", {{"utc", "2000-03-01T00:00:03Z"}, {"unix", March2000 + 3}}},
+                              {"level", "w"},
+                              {"timebase", "g"},
+                              {"subject", {{"a", 3}, {"b", 103}}},
+                              {"text", "record 3"}}));
 }
 
 TEST_F(QmcliLog, RecordTextIsShownSafely)
@@ -135,8 +140,7 @@ TEST_F(QmcliLog, RecordTextIsShownSafely)
                         "1  -------------------  \\x01  bytes \xff\xfe end\n");
     const nlohmann::json Doc = Json({"log", "odd.log"});
     EXPECT_EQ(Doc["records"][0]["text"], "bell\a esc\x1b[2J tab\tend");
-    EXPECT_EQ(Doc["records"][0]["time"], nullptr);
-    EXPECT_EQ(Doc["records"][0]["timestamp"], 0);
+    EXPECT_EQ(Doc["records"][0]["time"], nlohmann::json({{"utc", nullptr}, {"unix", 0}}));
     EXPECT_EQ(Doc["records"][1]["text"], "bytes \xEF\xBF\xBD\xEF\xBF\xBD end");
 }
 
@@ -206,7 +210,7 @@ TEST_F(QmcliLog, TheToolsOwnLogRecordsEachCommandAndItsOutcome)
     std::vector<std::pair<std::string, std::string>> Lines;
     for (const auto& R : Doc["records"]) {
         Lines.emplace_back(R["level"], R["text"]);
-        EXPECT_GT(R["timestamp"].get<uint32_t>(), March2000);
+        EXPECT_GT(R["time"]["unix"].get<uint32_t>(), March2000);
     }
     EXPECT_EQ(Lines, (std::vector<std::pair<std::string, std::string>>{
                          {"i", "qmcli version"},

@@ -1,8 +1,9 @@
 // The session that every interface's qmcli commands share, for an interface other than system
 // status, against qmsim running in the background: the body's document is the command's result
-// and the interface's own events are queued; what the library raises in the body becomes a
-// failure of the command, with its code or parameter, after a reported disconnection; the
-// family asks for the login, and the module gives the port.
+// and the interface's own events are queued; the commands of one run share the session of their
+// interface, host, module, transport and user; what the library raises in the body becomes a
+// failure of the command, with its code or parameter, and the session stays; the family asks for
+// the login, and the module gives the port.
 #include "Tavrin/GeneralException.h"
 #include "Tavrin/PlatformExceptions.h"
 #include "facade/BareClient.h"
@@ -10,6 +11,7 @@
 #include "qmcli/CliError.h"
 #include "qmcli/GlobalOptions.h"
 #include "qmcli/InterfaceSession.h"
+#include "qmcli/SessionPool.h"
 #include "support/ActorTestSupport.h"
 #include "support/CScopedEnv.h"
 #include "support/TempDir.h"
@@ -69,36 +71,47 @@ protected:
     }
 
     // qmcli's global options Options and "probe calls run", whose body is Body, as the command
-    // line selects them.
-    ProbeRun Run(const std::vector<std::string>& Options, TResultBody<ProbeInterface> Body) const
+    // line selects them, once for each of Bodies in one run; the run's sessions end before the
+    // output is taken.
+    std::vector<ProbeRun> RunAll(const std::vector<std::string>& Options,
+                                 const std::vector<TResultBody<ProbeInterface>>& Bodies) const
     {
         std::ostringstream Out;
         std::ostringstream Err;
         CCliContext Ctx(Out, Err);
-        CLI::App Program;
-        AddGlobalOptions(Program, Ctx.Options());
-        CLI::App& Calls = *Program.add_subcommand("probe")->add_subcommand("calls");
-        AddSessionCommand<ProbeInterface>(Calls, Ctx, "run", "", std::move(Body),
-                                          [](std::ostream& Text, const nlohmann::json& Doc) {
-                                              Text << Doc["event"].get<std::string>() << " on port "
-                                                   << Doc["port"] << '\n';
-                                          });
-        std::vector<const char*> Argv = {"qmcli", "-H", m_Address.c_str()};
-        for (const std::string& O : Options)
-            Argv.push_back(O.c_str());
-        for (const char* WordP : {"probe", "calls", "run"})
-            Argv.push_back(WordP);
-        Program.parse(int(Argv.size()), Argv.data());
-        Ctx.Output().SetJson(Ctx.Options().Json);
-        ProbeRun R;
-        try {
-            Ctx.Action()();
-        } catch (const CCliError& E) {
-            R.Failure = E;
+        std::vector<ProbeRun> Runs;
+        for (const TResultBody<ProbeInterface>& Body : Bodies) {
+            CCliContext Command(Ctx);
+            CLI::App Program;
+            AddGlobalOptions(Program, Command.Options());
+            CLI::App& Calls = *Program.add_subcommand("probe")->add_subcommand("calls");
+            AddSessionCommand<ProbeInterface>(
+                Calls, Command, "run", "", Body, [](std::ostream& Text, const nlohmann::json& Doc) {
+                    Text << Doc["event"].get<std::string>() << " on port " << Doc["port"] << '\n';
+                });
+            std::vector<const char*> Argv = {"qmcli", "-H", m_Address.c_str()};
+            for (const std::string& O : Options)
+                Argv.push_back(O.c_str());
+            for (const char* WordP : {"probe", "calls", "run"})
+                Argv.push_back(WordP);
+            Program.parse(int(Argv.size()), Argv.data());
+            Command.Output().SetJson(Command.Options().Json);
+            ProbeRun R;
+            try {
+                Command.Action()();
+            } catch (const CCliError& E) {
+                R.Failure = E;
+            }
+            Runs.push_back(R);
         }
-        R.Out = Out.str();
-        R.Err = Err.str();
-        return R;
+        Ctx.Sessions().Close(Ctx.Output());
+        Runs.back().Out = Out.str();
+        Runs.back().Err = Err.str();
+        return Runs;
+    }
+    ProbeRun Run(const std::vector<std::string>& Options, TResultBody<ProbeInterface> Body) const
+    {
+        return RunAll(Options, {std::move(Body)}).back();
     }
 
     AceScope m_Ace;
@@ -123,8 +136,8 @@ TEST_F(QmcliSession, TheBodyMakesTheResultAndTheInterfacesEventsAreQueued)
 
     const ProbeRun Json = Run({"-u", "ops", "--json"}, Body);
     ASSERT_FALSE(Json.Failure) << Json.Failure->what();
-    EXPECT_EQ(nlohmann::json::parse(Json.Out),
-              (nlohmann::json{{"event", "ProbeEvent"}, {"port", 50204}}));
+    // A command of a run prints its document as a line.
+    EXPECT_EQ(Json.Out, "{\"event\":\"ProbeEvent\",\"port\":50204}\n");
     // The client was the interface's own: the server saw its protocol.
     EXPECT_TRUE(m_SimP->WaitForLine("'ops' sqi TCP 50204 session ")) << m_SimP->Out();
 }
@@ -143,17 +156,17 @@ TEST_F(QmcliSession, WhatTheLibraryRaisesIsAFailureOfTheCommandWithItsCode)
         {"refusal",
          [] { throw GeneralException(0x41200001); },
          "calls run: FileNotFound (0x41200001)",
-         {{"code", 0x41200001}, {"codeName", "FileNotFound"}}},
+         {{"code", 0x41200001}, {"hex", "0x41200001"}, {"name", "FileNotFound"}}},
         {"refusal without a code", [] { throw GeneralException("not now"); }, "calls run: not now",
          nlohmann::json::object()},
         {"parse error",
          [] { throw ParsingException(7, 0x41000403); },
          "calls run: the file does not read: ParseError (0x41000403) at line 8",
-         {{"code", 0x41000403}}},
+         {{"code", 0x41000403}, {"hex", "0x41000403"}, {"name", "ParseError"}}},
         {"parse error without a line",
          [] { throw ParsingException(0xFFFFFFFF, 0x41000403); },
          "calls run: the file does not read: ParseError (0x41000403)",
-         {{"code", 0x41000403}}},
+         {{"code", 0x41000403}, {"hex", "0x41000403"}, {"name", "ParseError"}}},
         {"argument",
          [] { throw ArgumentOutOfRangeException("level", "level is out of range."); },
          "calls run: level is out of range.",
@@ -174,7 +187,7 @@ TEST_F(QmcliSession, WhatTheLibraryRaisesIsAFailureOfTheCommandWithItsCode)
         EXPECT_EQ(R.Failure->what(), C.Message) << C.NameP;
         EXPECT_EQ(R.Failure->Detail(), C.Detail) << C.NameP;
         EXPECT_EQ(R.Out, "") << C.NameP;
-        // Disconnected before the failure: no warning that the disconnection was not reported.
+        // The session stays, and is disconnected as the run ends.
         EXPECT_EQ(R.Err, "") << C.NameP;
     }
 }
@@ -188,13 +201,40 @@ TEST_F(QmcliSession, TheFamilyAsksForTheLoginAndTheModuleGivesThePort)
     const ProbeRun NoUser = Run({}, Unreached);
     ASSERT_TRUE(NoUser.Failure);
     EXPECT_STREQ(NoUser.Failure->what(), "probe needs a user id (--user or QUILLMOR_USER)");
+    EXPECT_EQ(NoUser.Failure->ExitCode(), 2);
     const ProbeRun NoPort = Run({"-u", "ops", "-m", "SMTP"}, Unreached);
     ASSERT_TRUE(NoPort.Failure);
     EXPECT_STREQ(NoPort.Failure->what(), "module SMTP has no server port");
+    EXPECT_EQ(NoPort.Failure->ExitCode(), 2);
     const ProbeRun Refused = Run({"-u", "other"}, Unreached);
     ASSERT_TRUE(Refused.Failure);
-    EXPECT_STREQ(Refused.Failure->what(), "connection failed: BadAccount (0x41100203)");
+    EXPECT_EQ(Refused.Failure->what(), "login refused by " + m_Address +
+                                           ":50204 (System over tcp, interface sqi): BadAccount "
+                                           "(0x41100203)");
+    EXPECT_EQ(Refused.Failure->ExitCode(), 1);
     EXPECT_EQ(Refused.Failure->Detail()["code"], 0x41100203);
+    EXPECT_EQ(Refused.Failure->Detail()["port"], 50204);
+}
+
+TEST_F(QmcliSession, TheCommandsOfARunShareTheSessionOfTheirInterfaceAndServer)
+{
+    // The first command takes the event that follows the connection; the second finds it taken
+    // in the same session.
+    std::vector<const CInterfaceSession*> Seen;
+    const auto First = [&Seen](ProbeSession& S, const CSecret&) {
+        Seen.push_back(&S);
+        const std::optional<QmcliEvent> E = S.WaitFor("ProbeEvent", std::chrono::seconds(10));
+        return nlohmann::json{{"event", E ? E->Name : "none"}, {"port", S.Events().Port()}};
+    };
+    const auto Second = [&Seen](ProbeSession& S, const CSecret&) {
+        Seen.push_back(&S);
+        return nlohmann::json{{"event", S.Events().Taken().back().Name},
+                              {"port", S.Events().Port()}};
+    };
+    const std::vector<ProbeRun> Runs = RunAll({"-u", "ops"}, {First, Second});
+    ASSERT_EQ(Seen.size(), 2u);
+    EXPECT_EQ(Seen[0], Seen[1]);
+    EXPECT_EQ(Runs.back().Out, "ProbeEvent on port 50204\nProbeEvent on port 50204\n");
 }
 
 } // namespace

@@ -19,7 +19,7 @@
 
 namespace {
 
-const ChildSetup SmallLogs{SmallLogEnv, {}, {}};
+const ChildSetup SmallLogs{SmallLogEnv, {}, {}, {}};
 
 bool Has(const std::string& Text, const std::string& Part)
 {
@@ -99,8 +99,9 @@ TEST_F(QmsimProgram, ServesConnectionsAndEndsOnSigterm)
     EXPECT_EQ(Doc["port"], 50200);
     EXPECT_EQ(Doc["transport"], "ssl");
     EXPECT_EQ(Doc["interface"], "cmi");
+    EXPECT_EQ(Doc["module"], nlohmann::json({{"value", 3}, {"name", "RZone"}}));
     EXPECT_EQ(Doc["events"], nlohmann::json::parse(R"([{"event":"ConnectEvent"},
-        {"event":"DisconnectEvent","code":0,"codeName":"Success"}])"));
+        {"event":"DisconnectEvent","code":0,"hex":"0x00000000","name":"Success"}])"));
 
     EXPECT_TRUE(m_SimP->WaitForLine("'operator' cmi TLS 50200 session 2: 0 requests"));
     EXPECT_EQ(m_SimP->Stop(SIGTERM), 0) << m_SimP->Err();
@@ -115,10 +116,12 @@ TEST_F(QmsimProgram, ConnectReportsRefusalsAndTrustFailures)
 {
     ASSERT_TRUE(StartSimulator());
     const std::string Password = FirstPassword();
+    const std::string Tls = m_Address + ":50104 (System over ssl, interface ssi)";
     struct Case
     {
         std::vector<std::string> Args;
         std::string Password;
+        int Exit;
         std::string OutPart;
         std::string ErrPart;
         std::string User = "operator";
@@ -126,21 +129,37 @@ TEST_F(QmsimProgram, ConnectReportsRefusalsAndTrustFailures)
     const std::vector<Case> Cases = {
         {{"connect"},
          "not-it",
+         1,
          "ConnectFailEvent: BadAccount (0x41100203)",
-         "connection failed: BadAccount (0x41100203)"},
-        // The simulator's authority is not in the system's store.
-        {{"-t", "ssl", "connect"}, Password, "ConnectFailEvent:", "connection failed:"},
-        {{"-t", "ssl", "--no-verify", "connect"}, Password, "ConnectEvent\n", ""},
-        {{"-m", "SMTP", "connect"}, Password, "", "module SMTP has no server port"},
-        {{"connect"}, Password, "", "connect needs a user id", ""},
+         "qmcli: login refused by " + m_Address +
+             ":50204 (System over tcp, interface ssi): BadAccount (0x41100203)\n"},
+        // The simulator's authority is not in the system's store: how to trust it follows.
+        {{"-t", "tls", "connect"},
+         Password,
+         3,
+         "ConnectFailEvent: SecureChannelFailure (0x4110010E)",
+         "qmcli: cannot connect to " + Tls +
+             ": SecureChannelFailure (0x4110010E)\nqmcli: to trust the server's certificate "
+             "authority, give --ca-file FILE, --ca-dir DIR or QUILLMOR_TLS_CA_FILE; on a test "
+             "rig, --no-verify turns verification off\n"},
+        {{"-t", "ssl", "--no-verify", "connect"}, Password, 0, "ConnectEvent\n", ""},
+        {{"-m", "SMTP", "connect"}, Password, 2, "", "module SMTP has no server port"},
+        {{"connect"}, Password, 2, "", "connect needs a user id", ""},
     };
     for (const Case& C : Cases) {
         const QmcliResult R = Connect(C.Args, C.Password, C.User);
-        EXPECT_EQ(R.ExitCode, C.ErrPart.empty() ? 0 : 1) << C.Args.front() << R.Err;
+        EXPECT_EQ(R.ExitCode, C.Exit) << C.Args.front() << R.Err;
         EXPECT_TRUE(Has(R.Out, C.OutPart)) << R.Out;
         EXPECT_TRUE(Has(R.Err, C.ErrPart)) << R.Err;
         EXPECT_FALSE(Has(R.Out + R.Err, Password));
     }
+    // With --json the error names the server and the code, with the hint.
+    const nlohmann::json Error =
+        Connect({"--json", "-t", "ssl", "connect"}, Password).Json()["error"];
+    EXPECT_EQ(Error["name"], "SecureChannelFailure");
+    EXPECT_EQ(Error["host"], m_Address);
+    EXPECT_EQ(Error["port"], 50104);
+    EXPECT_TRUE(Has(Error["hint"].get<std::string>(), "--no-verify")) << Error;
     EXPECT_TRUE(m_SimP->WaitForLine("'operator' ssi TCP 50204: login refused, BadAccount"));
     EXPECT_EQ(m_SimP->Stop(SIGINT), 0);
 }
@@ -216,7 +235,7 @@ TEST(QmcliDemo, WalksThroughTheSimulatorAndTheClient)
           "2. Start qmsim in this process",
           "module ports over TCP and TLS, one account 'demo'",
           "4. Connect to System over TCP (port 50204) as 'demo'\n    ConnectEvent\n",
-          "GeneralException: FailCode AlreadyConnected (0x4110020a)",
+          "GeneralException: FailCode AlreadyConnected (0x4110020A)",
           "    BreakEvent\n    ReconnectEvent\n",
           "DisconnectEvent: Success (0x00000000)",
           "login refused, BadAccount",
@@ -225,9 +244,9 @@ TEST(QmcliDemo, WalksThroughTheSimulatorAndTheClient)
           "12. Edit it and put it back, releasing the lock",
           "    FileEvent: system FileMod v2\n    FileEvent: system FileRel v2\n",
           "motd = \"Hello from the demo\", data version 2 (was 1)",
-          "    AlarmEvent: 0x80000003 System/0 Major x1",
-          "the code is -2147483645 in AlarmEvent and 2147483651 in GetCurrentAlarms()",
-          "    AlarmEvent: 0x80000003 System/0 Clear x1",
+          "    AlarmEvent: 800000030000  0x80000003  System/0  Major  x1  created ",
+          "AlarmEvent and GetCurrentAlarms() name the same alarm, 0x80000003 System/0",
+          "    AlarmEvent: 800000030000  0x80000003  System/0  Clear  x1  created ",
           "    0 alarm(s) current\n",
           "WCTP: TCP 50220 and TLS 50120 connected and disconnected",
           "26 logins",
@@ -245,10 +264,11 @@ TEST(QmcliDemo, WalksThroughTheSimulatorAndTheClient)
     ASSERT_EQ(Put.size(), 3u);
     EXPECT_EQ(Put[1], (nlohmann::json{{"event", "FileEvent"},
                                       {"file", "system"},
-                                      {"action", "FileMod"},
+                                      {"action", {{"value", 4}, {"name", "FileMod"}}},
                                       {"dataVersion", 2}}));
-    EXPECT_EQ(Doc["steps"][13]["events"][0]["alarms"][0]["code"], -2147483645);
-    EXPECT_EQ(Doc["steps"][14]["events"][0]["alarms"][0]["levelName"], "Clear");
+    // The event's code, which the library gives sign-extended, as the unsigned number.
+    EXPECT_EQ(Doc["steps"][13]["events"][0]["alarms"][0]["code"], 0x80000003u);
+    EXPECT_EQ(Doc["steps"][14]["events"][0]["alarms"][0]["level"]["name"], "Clear");
     EXPECT_FALSE(Doc["simulator"].empty());
 }
 

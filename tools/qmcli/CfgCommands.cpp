@@ -6,10 +6,10 @@
 #include "Qmf/QmfCfgFileHead.h"
 #include "Qmf/QmfResultCodes.h"
 #include "qmcli/CfgFileAccess.h"
-#include "qmcli/ChoiceOption.h"
 #include "qmcli/CliContext.h"
 #include "qmcli/CliError.h"
 #include "qmcli/Commands.h"
+#include "qmcli/ParsedOption.h"
 
 #include <CLI/CLI.hpp>
 
@@ -100,16 +100,18 @@ void AddValidate(CLI::App& Cfg, CCliContext& Ctx)
     auto* Command = Cfg.add_subcommand("validate", "Read a text file or an image and report "
                                                    "whether it is well formed");
     auto PathP = std::make_shared<std::string>();
-    Command->add_option("FILE", *PathP, "Configuration file (text or image)")->required();
+    Command->add_option("FILE", *PathP, "Configuration file (text or image); - for standard input")
+        ->required();
     Ctx.OnSelected(Command, [&Ctx, PathP] {
-        const CfgForm Form = DetectForm(*PathP);
-        TQmfRef<CQmfCfgFile> FileP = Load(*PathP, Form);
+        const CfgSource Source = ReadCfg(*PathP);
+        TQmfRef<CQmfCfgFile> FileP = Load(Source);
         const TreeCounts Counts = Count(*FileP);
-        const nlohmann::json Doc = {{"file", *PathP},         {"valid", true},
-                                    {"form", FormName(Form)}, {"header", HeadJson(*FileP)},
-                                    {"nodes", Counts.Nodes},  {"values", Counts.Values}};
+        const char* FormP = FormName(Source.Form);
+        const nlohmann::json Doc = {{"file", *PathP},        {"valid", true},
+                                    {"form", FormP},         {"header", HeadJson(*FileP)},
+                                    {"nodes", Counts.Nodes}, {"values", Counts.Values}};
         Ctx.Output().Result(Doc, [&](std::ostream& Out) {
-            Out << COutput::Printable(*PathP) << ": valid configuration " << FormName(Form) << ", "
+            Out << COutput::Printable(Source.Name()) << ": valid configuration " << FormP << ", "
                 << Counts.Text() << '\n';
         });
     });
@@ -119,12 +121,12 @@ void AddHead(CLI::App& Cfg, CCliContext& Ctx)
 {
     auto* Command = Cfg.add_subcommand("head", "Print the header of a configuration image");
     auto PathP = std::make_shared<std::string>();
-    Command->add_option("IMAGE", *PathP, "Configuration image")->required();
+    Command->add_option("IMAGE", *PathP, "Configuration image; - for standard input")->required();
     Ctx.OnSelected(Command, [&Ctx, PathP] {
-        DetectForm(*PathP);
+        const CfgSource Source = ReadCfg(*PathP);
         QmfCfgFileHead Head{};
         try {
-            QmfCfgGetHead(PathP->c_str(), &Head, true);
+            QmfCfgGetHead(Source.Bytes, &Head, true);
         } catch (const CQmfException& E) {
             throw CCliError::FromNative(E, *PathP);
         }
@@ -157,26 +159,24 @@ void AddConvert(CLI::App& Cfg, CCliContext& Ctx)
     auto* Command = Cfg.add_subcommand(
         "convert", "Write a configuration file in the other form: text to image, image to text");
     auto A = std::make_shared<Args>();
-    Command->add_option("IN", A->In, "File to read (text or image)")->required();
-    Command->add_option("OUT", A->Out, "File to write")->required();
+    Command->add_option("IN", A->In, "File to read (text or image); - for standard input")
+        ->required();
+    Command->add_option("OUT", A->Out, "File to write; - for standard output")->required();
     AddChoiceOption<CfgForm>(
         *Command, "--to", {{"text", CfgForm::Text}, {"image", CfgForm::Image}},
         [A](CfgForm Form) { A->To = Form; }, "Form to write (default: the other form)");
     Command->add_flag("-f,--force", A->Force, "Replace OUT when it exists");
+    Ctx.CheckWhenSelected(Command, [&Ctx, A] { Ctx.CheckOutputPath("OUT", A->Out); });
     Ctx.OnSelected(Command, [&Ctx, A] {
-        const CfgForm From = DetectForm(A->In);
+        const CfgSource Source = ReadCfg(A->In);
+        const CfgForm From = Source.Form;
         const CfgForm To = A->To ? *A->To : From == CfgForm::Text ? CfgForm::Image : CfgForm::Text;
-        TQmfRef<CQmfCfgFile> FileP = Load(A->In, From);
+        TQmfRef<CQmfCfgFile> FileP = Load(Source);
         try {
-            if (To == CfgForm::Text)
-                FileP->Export(A->Out.c_str(), A->Force);
-            else
-                FileP->Encode(A->Out.c_str(), A->Force);
-        } catch (const CQmfException& E) {
-            CCliError Failure = CCliError::FromNative(E, A->Out);
-            if (E.Result() != QmfRc::FileExists) throw Failure;
-            throw CCliError(std::string(Failure.what()) + "; --force replaces it",
-                            Failure.Detail());
+            SaveCfg(*FileP, To, A->Out, A->Force, Ctx.Output());
+        } catch (const CCliError& E) {
+            if (E.Detail().value("code", 0u) != QmfRc::FileExists) throw;
+            throw CCliError(std::string(E.what()) + "; --force replaces it", E.Detail());
         }
         std::vector<std::string> Cut;
         if (To == CfgForm::Text) Cut = CutInText(*FileP);
@@ -188,10 +188,12 @@ void AddConvert(CLI::App& Cfg, CCliContext& Ctx)
                                     {"output", A->Out},      {"to", FormName(To)},
                                     {"nodes", Counts.Nodes}, {"values", Counts.Values},
                                     {"cutValues", Cut}};
+        // A file written to standard output is the output.
+        if (A->Out == "-") return;
         Ctx.Output().Result(Doc, [&](std::ostream& Out) {
             Out << "wrote " << COutput::Printable(A->Out) << " (" << FormName(To) << ") from "
-                << COutput::Printable(A->In) << " (" << FormName(From) << "): " << Counts.Text()
-                << '\n';
+                << COutput::Printable(Source.Name()) << " (" << FormName(From)
+                << "): " << Counts.Text() << '\n';
         });
     });
 }

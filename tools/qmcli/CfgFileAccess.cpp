@@ -1,49 +1,101 @@
-// Reading configuration files from disk for the qmcli commands.
+// Reading and writing configuration files for the qmcli commands.
 #include "qmcli/CfgFileAccess.h"
 
 #include "Qmf/CQmfException.h"
 #include "qmcli/CliError.h"
+#include "qmcli/Output.h"
 #include "qmf/CQmfCfgImageFormat.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+namespace {
+
+constexpr const char StdStream[] = "-";
+
+std::string ReadAll(const std::string& Path)
+{
+    if (Path == StdStream)
+        return std::string(std::istreambuf_iterator<char>(std::cin),
+                           std::istreambuf_iterator<char>());
+    struct stat St;
+    if (::stat(Path.c_str(), &St) != 0)
+        throw CCliError(Path + ": " + std::strerror(errno), {{"file", Path}});
+    if (!S_ISREG(St.st_mode)) throw CCliError(Path + ": not a regular file", {{"file", Path}});
+    std::ifstream File(Path, std::ios::binary);
+    if (!File) throw CCliError(Path + ": " + std::strerror(errno), {{"file", Path}});
+    return std::string(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+std::string CfgSource::Name() const
+{
+    return Path == StdStream ? "standard input" : Path;
+}
 
 const char* FormName(CfgForm Form)
 {
     return Form == CfgForm::Text ? "text" : "image";
 }
 
-CfgForm DetectForm(const std::string& Path)
+CfgSource ReadCfg(const std::string& Path)
 {
-    struct stat St;
-    if (::stat(Path.c_str(), &St) != 0)
-        throw CCliError(Path + ": " + std::strerror(errno), {{"file", Path}});
-    if (!S_ISREG(St.st_mode)) throw CCliError(Path + ": not a regular file", {{"file", Path}});
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> FileP(std::fopen(Path.c_str(), "rb"),
-                                                          std::fclose);
-    if (!FileP) throw CCliError(Path + ": " + std::strerror(errno), {{"file", Path}});
-    uint8_t Head[4];
-    const bool IsImage = std::fread(Head, 1, sizeof Head, FileP.get()) == sizeof Head &&
-                         QmfCfgReadWord(Head) == QmfCfgImageMagic;
-    return IsImage ? CfgForm::Image : CfgForm::Text;
+    CfgSource Source{Path, CfgForm::Text, nullptr};
+    const std::string Bytes = ReadAll(Path);
+    if (Bytes.size() >= CQmfProcBuf::NoRoom)
+        throw CCliError(Source.Name() + ": larger than a configuration file can be",
+                        {{"file", Path}});
+    // A buffer of at least one byte, so that an empty file reads as the empty text it is.
+    Source.Bytes = CQmfProcBuf::Create(uint32_t(Bytes.size()) + 1);
+    if (!Source.Bytes) throw std::bad_alloc();
+    std::memcpy(Source.Bytes->DataP(), Bytes.data(), Bytes.size());
+    Source.Bytes->Used(uint32_t(Bytes.size()));
+    if (Bytes.size() >= 4 && QmfCfgReadWord(Source.Bytes->DataP()) == QmfCfgImageMagic)
+        Source.Form = CfgForm::Image;
+    return Source;
 }
 
-TQmfRef<CQmfCfgFile> Load(const std::string& Path, CfgForm Form)
+TQmfRef<CQmfCfgFile> Load(const CfgSource& Source)
 {
     TQmfRef<CQmfCfgFile> FileP = new CQmfCfgFile(nullptr, 0, 0, 0);
     try {
-        if (Form == CfgForm::Text)
-            FileP->Import(Path.c_str());
+        if (Source.Form == CfgForm::Text)
+            FileP->ImportText(reinterpret_cast<const char*>(Source.Bytes->DataP()),
+                              Source.Bytes->Used());
         else
-            FileP->Decode(Path.c_str());
+            FileP->Decode(Source.Bytes);
+    } catch (const CQmfException& E) {
+        throw CCliError::FromNative(E, Source.Name());
+    }
+    return FileP;
+}
+
+void SaveCfg(CQmfCfgFile& File, CfgForm Form, const std::string& Path, bool Force, COutput& Out)
+{
+    try {
+        if (Path != StdStream) {
+            if (Form == CfgForm::Text)
+                File.Export(Path.c_str(), Force);
+            else
+                File.Encode(Path.c_str(), Force);
+        } else if (Form == CfgForm::Text) {
+            std::string Text;
+            File.ExportText(&Text);
+            Out.Data(Text);
+        } else {
+            TQmfRef<CQmfProcBuf> BufP;
+            File.Encode(&BufP);
+            Out.Data(std::string_view(reinterpret_cast<const char*>(BufP->DataP()), BufP->Used()));
+        }
     } catch (const CQmfException& E) {
         throw CCliError::FromNative(E, Path);
     }
-    return FileP;
 }
 
 nlohmann::json HeadJson(CQmfCfgFile& File)

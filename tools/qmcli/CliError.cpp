@@ -3,12 +3,11 @@
 
 #include "Qmf/CQmfParseException.h"
 #include "Qmf/QmfResultCodes.h"
-
-#include <cstdio>
+#include "qmcli/ValueForms.h"
 
 CCliError CCliError::FromNative(const CQmfException& E, const std::string& File)
 {
-    nlohmann::json Detail = {{"code", E.Result()}};
+    nlohmann::json Detail = QmcliCodeJson(E.Result());
     if (!File.empty()) Detail["file"] = File;
     std::string Where = File;
     const auto* ParseP = dynamic_cast<const CQmfParseException*>(&E);
@@ -18,12 +17,9 @@ CCliError CCliError::FromNative(const CQmfException& E, const std::string& File)
         Where += ":" + std::to_string(Line);
     }
     if (!Where.empty()) Where += ": ";
-    char Code[32];
-    std::snprintf(Code, sizeof Code, "0x%08X", static_cast<unsigned>(E.Result()));
-    std::string Suffix = Code;
-    if (const char* NameP = QmfErrorCodeName(E.Result())) {
-        Detail["codeName"] = NameP;
-        Suffix = std::string(NameP) + ", " + Code;
-    }
-    return CCliError(Where + E.what() + " (" + Suffix + ")", std::move(Detail));
+    const std::string Hex = QmcliCodeHex(E.Result());
+    const char* NameP = QmcliCodeName(E.Result());
+    return CCliError(Where + E.what() + " (" + (NameP ? std::string(NameP) + ", " + Hex : Hex) +
+                         ")",
+                     std::move(Detail));
 }

@@ -1,17 +1,36 @@
 // Interfaces, trust settings, code texts and the evented client of the commands that connect.
 #include "qmcli/ClientSession.h"
 
+#include "Qmf/QmfResultCodes.h"
 #include "Tavrin/GeneralException.h"
 #include "Tavrin/ModulePorts.h"
 #include "Tavrin/QuillmorFramework.h"
 #include "facade/BareClient.h"
-#include "facade/FacadeText.h"
 #include "qmcli/CliContext.h"
 #include "qmcli/CliError.h"
+#include "qmcli/GlobalOptions.h"
+#include "qmcli/ValueForms.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace Tavrin::QuillmorDotNet;
+
+namespace {
+
+// The answers of a server that refuses a login; any other failure of a connection means that no
+// server answered it.
+constexpr uint32_t LoginRefusals[] = {
+    TriRc::BadAccount,          TriRc::BadVersion,  TriRc::ProtocolNotAvailable, TriRc::NoLoginInfo,
+    TriRc::ClientQuotaExceeded, TriRc::SessionBusy, TriRc::TransportMismatch};
+
+bool IsLoginRefusal(int64_t Code)
+{
+    return std::find(std::begin(LoginRefusals), std::end(LoginRefusals), uint32_t(Code)) !=
+           std::end(LoginRefusals);
+}
+
+} // namespace
 
 const std::vector<QmcliInterface>& QmcliInterfaces()
 {
@@ -31,38 +50,26 @@ void ApplyTrustOptions(const QmcliGlobalOptions& Options)
         QuillmorFramework::ApplyTlsEnvironment();
         Source = Options.CaFile;
         if (!Options.CaFile.empty()) QuillmorFramework::SetTlsCaFile(Options.CaFile);
+        Source = Options.CaDir;
+        if (!Options.CaDir.empty()) QuillmorFramework::SetTlsCaDirectory(Options.CaDir);
         if (Options.NoVerify) QuillmorFramework::SetTlsVerifyPeer(false);
     } catch (const GeneralException& E) {
         throw CCliError(Source + ": certificate authorities cannot be read (" +
                             QmcliCodeText(E.FailCode()) + ")",
-                        {{"code", E.FailCode()}});
+                        QmcliCodeJson(E.FailCode()), QmcliExitUsage);
     }
-}
-
-const char* QmcliCodeName(int64_t Code)
-{
-    return Code == 0 ? "Success" : QuillmorCodeName(Code);
 }
 
 CSecret QmcliLoginPassword(const QmcliGlobalOptions& Options, const std::string& Command)
 {
     if (Options.User.empty())
-        throw CCliError(Command + " needs a user id (--user or QUILLMOR_USER)");
+        throw CCliError::Usage(Command + " needs a user id (--user or QUILLMOR_USER)");
     std::optional<CSecret> PasswordP = ResolvePassword();
     if (!PasswordP)
-        throw CCliError(std::string("no password: set ") + QmcliPasswordEnvVar +
-                        " or run on a terminal");
+        throw CCliError::Usage(std::string("no password: set ") + QmcliPasswordEnvVar +
+                               " or run on a terminal");
     ApplyTrustOptions(Options);
     return std::move(*PasswordP);
-}
-
-std::string QmcliCodeText(int64_t Code)
-{
-    char Hex[24];
-    std::snprintf(Hex, sizeof Hex, "0x%08llx",
-                  static_cast<unsigned long long>(Code) & 0xFFFFFFFFull);
-    const char* NameP = QmcliCodeName(Code);
-    return NameP ? std::string(NameP) + " (" + Hex + ")" : std::string(Hex);
 }
 
 QmcliEvent QmcliEvent::Plain(std::string Name)
@@ -83,6 +90,7 @@ QmcliEvent QmcliEvent::Coded(std::string Name, int64_t Code)
 std::string QmcliEvent::Text() const
 {
     std::string Out = HasCode ? Name + ": " + QmcliCodeText(Code) : Name;
+    if (!Reason.empty()) Out += " (" + Reason + ")";
     if (!Detail.empty()) Out += (HasCode ? " " : ": ") + Detail;
     return Out;
 }
@@ -91,10 +99,8 @@ nlohmann::json QmcliEvent::Json() const
 {
     nlohmann::json Doc = Data.is_object() ? Data : nlohmann::json::object();
     Doc["event"] = Name;
-    if (HasCode) {
-        Doc["code"] = Code;
-        if (const char* NameP = QmcliCodeName(Code)) Doc["codeName"] = NameP;
-    }
+    if (HasCode) QmcliAddCode(Doc, Code);
+    if (!Reason.empty()) Doc["reason"] = Reason;
     return Doc;
 }
 
@@ -126,6 +132,21 @@ QmcliEventPush CEventedClient::Pusher() const
 int64_t CEventedClient::Port() const
 {
     return ModulePort(m_Module, m_Transport);
+}
+
+std::string CEventedClient::ServerText(const TriConfig& Config) const
+{
+    return m_ClientP->HostName() + ":" + std::to_string(Port()) + " (" + ModuleTypeName(m_Module) +
+           " over " + QmcliTransportName(m_Transport) + ", interface " + Config.NameP + ")";
+}
+
+nlohmann::json CEventedClient::ServerJson(const TriConfig& Config) const
+{
+    return {{"host", m_ClientP->HostName()},
+            {"port", Port()},
+            {"module", QmcliModuleJson(m_Module)},
+            {"transport", QmcliTransportName(m_Transport)},
+            {"interface", Config.NameP}};
 }
 
 void CEventedClient::Subscribe()
@@ -175,22 +196,42 @@ std::optional<QmcliEvent> CEventedClient::NextBefore(std::chrono::steady_clock::
     return Take(Until);
 }
 
-void CEventedClient::ConnectAndWait(const TriConfig& Config,
+void CEventedClient::ConnectAndWait(const TriConfig& Config, std::chrono::milliseconds Deadline,
                                     const std::function<void(const QmcliEvent&)>& Shown)
 {
     m_ClientP->Connect();
-    const std::optional<QmcliEvent> First = Next(QmcliConnectDeadline(Config));
-    if (!First)
-        throw CCliError("no answer from " + m_ClientP->HostName() + ":" + std::to_string(Port()));
+    const std::optional<QmcliEvent> First = Next(Deadline);
+    nlohmann::json Detail = ServerJson(Config);
+    if (!First) {
+        char Seconds[32];
+        std::snprintf(Seconds, sizeof Seconds, "%g", double(Deadline.count()) / 1000);
+        throw CCliError("no answer from " + ServerText(Config) + " within " + Seconds + " s",
+                        std::move(Detail), QmcliExitConnection);
+    }
     if (Shown) Shown(*First);
-    if (First->Name != "ConnectEvent")
-        throw CCliError(
-            "connection failed: " + QmcliCodeText(First->Code),
-            {{"code", First->Code}, {"events", nlohmann::json::array({First->Json()})}});
+    if (First->Name == "ConnectEvent") return;
+    QmcliAddCode(Detail, First->Code);
+    Detail["events"] = nlohmann::json::array({First->Json()});
+    std::string Why = QmcliCodeText(First->Code);
+    if (!First->Reason.empty()) {
+        Detail["reason"] = First->Reason;
+        Why += ": " + First->Reason;
+    }
+    if (IsLoginRefusal(First->Code))
+        throw CCliError("login refused by " + ServerText(Config) + ": " + Why, std::move(Detail));
+    if (uint32_t(First->Code) == TriRc::SecureChannelFailure)
+        Detail["hint"] = "to trust the server's certificate authority, give --ca-file FILE, "
+                         "--ca-dir DIR or QUILLMOR_TLS_CA_FILE; on a test rig, --no-verify "
+                         "turns verification off";
+    throw CCliError("cannot connect to " + ServerText(Config) + ": " + Why, std::move(Detail),
+                    QmcliExitConnection);
 }
 
-std::chrono::milliseconds QmcliConnectDeadline(const TriConfig& Config)
+std::chrono::milliseconds QmcliConnectDeadline(const TriConfig& Config,
+                                               const QmcliGlobalOptions& Options)
 {
+    if (Options.TimeoutSeconds)
+        return std::chrono::milliseconds(int64_t(*Options.TimeoutSeconds * 1000));
     return std::chrono::milliseconds(Config.ConnectTimeoutMs + Config.LoginTimeoutMs + 5000);
 }
 
@@ -198,7 +239,8 @@ CFrameworkScope::CFrameworkScope()
 {
     const int64_t Result = QuillmorFramework::StartFramework();
     if (Result != 0)
-        throw CCliError("the transport cannot be started (" + QmcliCodeText(Result) + ")");
+        throw CCliError("the transport cannot be started (" + QmcliCodeText(Result) + ")",
+                        QmcliCodeJson(Result));
 }
 
 CFrameworkScope::~CFrameworkScope()

@@ -30,19 +30,14 @@ struct QmcliInterface
 // ssi (the default), sqi, sdi, dpi, cmi, bdi.
 const std::vector<QmcliInterface>& QmcliInterfaces();
 
-// The environment's TLS settings, then --ca-file and --no-verify, applied to the library.
-// Throws CCliError for a CA file that cannot be read.
+// The environment's TLS settings, then --ca-file, --ca-dir and --no-verify, applied to the
+// library. Throws CCliError (a usage error) for authorities that cannot be read.
 void ApplyTrustOptions(const QmcliGlobalOptions& Options);
 
 // What the command Command needs before it logs in: the user id must be given, the password is
-// resolved (see Password.h) and the trust settings are applied. Throws CCliError when any of
-// them is missing or cannot be used.
+// resolved (see Password.h) and the trust settings are applied. Throws CCliError (a usage error)
+// when any of them is missing or cannot be used.
 CSecret QmcliLoginPassword(const QmcliGlobalOptions& Options, const std::string& Command);
-
-// "Success" for 0, the library's name of any other code ("BadAccount"), or null.
-const char* QmcliCodeName(int64_t Code);
-// "BadAccount (0x41100203)", or the hex alone for a code the library does not name.
-std::string QmcliCodeText(int64_t Code);
 
 // One event as the client raised it: a connection event, or one of an interface's own.
 struct QmcliEvent
@@ -50,6 +45,9 @@ struct QmcliEvent
     std::string Name; // "ConnectEvent", "ConnectFailEvent", "FileEvent", ...
     bool HasCode = false;
     int64_t Code = 0;
+    // Why a connection failed or ended, in the library's words; empty while the library gives
+    // its events no reason.
+    std::string Reason;
     // What else the event carries: as text for people, and as members of its JSON object.
     std::string Detail;
     nlohmann::json Data = nlohmann::json::object();
@@ -59,6 +57,7 @@ struct QmcliEvent
 
     // "ConnectFailEvent: BadAccount (0x41100203)", "FileEvent: system FileMod v7".
     std::string Text() const;
+    // {"event": Name, code, hex and name when it has a code, reason when it has one, Data}.
     nlohmann::json Json() const;
 };
 
@@ -84,6 +83,10 @@ public:
     Tavrin::QuillmorDotNet::ModuleType Module() const { return m_Module; }
     // The server port the client connects to.
     int64_t Port() const;
+    // The server as messages name it: "127.0.0.5:50204 (System over tcp, interface ssi)", and
+    // as members of a JSON object (host, port, module, transport, interface).
+    std::string ServerText(const TriConfig& Config) const;
+    nlohmann::json ServerJson(const TriConfig& Config) const;
     // Queues an event of the interface's own. The function queues on the queue alone, so it may
     // outlive this object (a raise under way when the client goes).
     QmcliEventPush Pusher() const;
@@ -92,10 +95,11 @@ public:
     // The next event, waiting until Until; none when nothing came by then, and none once Until
     // has passed.
     std::optional<QmcliEvent> NextBefore(std::chrono::steady_clock::time_point Until);
-    // Connects and waits for the outcome, for as long as a first connection under Config takes;
-    // Shown sees the first event before it is judged. Throws CCliError when none comes, and
-    // when it is not a ConnectEvent.
-    void ConnectAndWait(const TriConfig& Config,
+    // Connects with the protocol Config and waits for the outcome until Deadline; Shown sees the
+    // first event before it is judged. Throws CCliError when none comes or it is not a
+    // ConnectEvent: a refused login fails the command (exit 1), anything else is a connection
+    // failure (exit 3); the error names the server and its code.
+    void ConnectAndWait(const TriConfig& Config, std::chrono::milliseconds Deadline,
                         const std::function<void(const QmcliEvent&)>& Shown = nullptr);
     // Events taken so far, in order.
     const std::vector<QmcliEvent>& Taken() const { return m_Taken; }
@@ -129,6 +133,7 @@ public:
     CFrameworkScope& operator=(const CFrameworkScope&) = delete;
 };
 
-// The longest a first connection takes under Config before its outcome is reported, with room
-// to spare.
-std::chrono::milliseconds QmcliConnectDeadline(const TriConfig& Config);
+// How long a first connection under Config is waited for: --timeout, or by default the longest
+// it takes before its outcome is reported, with room to spare.
+std::chrono::milliseconds QmcliConnectDeadline(const TriConfig& Config,
+                                               const QmcliGlobalOptions& Options);

@@ -1,4 +1,4 @@
-// qmcli's command families, and the selection of a command's action.
+// qmcli's command families.
 #include "qmcli/Commands.h"
 
 #include "qmcli/CliContext.h"
@@ -14,18 +14,7 @@ const QmcliCommandFamily Families[] = QMCLI_FAMILY_LIST;
 
 void AddQmcliCommands(CLI::App& Program, CCliContext& Ctx)
 {
-    AddGlobalOptions(Program, Ctx.Options());
+    AddGlobalOptions(Program, Ctx.Options(), !Ctx.InScript());
     for (const QmcliCommandFamily Family : Families)
         Family(Program, Ctx);
-}
-
-void CCliContext::OnSelected(CLI::App* Command, std::function<void()> Run)
-{
-    Command->callback([this, Command, Run = std::move(Run)] {
-        std::string Name = Command->get_name();
-        for (const CLI::App* P = Command->get_parent(); P && P->get_parent(); P = P->get_parent())
-            Name = P->get_name() + " " + Name;
-        m_CommandName = Name;
-        m_Action = Run;
-    });
 }

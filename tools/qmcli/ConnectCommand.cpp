@@ -2,13 +2,14 @@
 // connection events as they come.
 #include "Tavrin/ModuleType.h"
 #include "Tavrin/PlatformExceptions.h"
-#include "qmcli/ChoiceOption.h"
 #include "qmcli/CliContext.h"
 #include "qmcli/CliError.h"
 #include "qmcli/ClientSession.h"
 #include "qmcli/Commands.h"
 #include "qmcli/GlobalOptions.h"
+#include "qmcli/ParsedOption.h"
 #include "qmcli/Password.h"
+#include "qmcli/SessionPool.h"
 
 #include <CLI/CLI.hpp>
 
@@ -28,28 +29,22 @@ void RunConnect(CCliContext& Ctx, const ConnectOptions& Opts)
 {
     const QmcliGlobalOptions& G = Ctx.Options();
     const CSecret Password = QmcliLoginPassword(G, "connect");
-    const char* ModuleP = ModuleTypeName(G.Module);
-    const char* TransportP = QmcliTransportName(G.Transport);
-    CFrameworkScope Framework;
+    Ctx.Sessions().StartFramework();
 
-    nlohmann::json Doc = {{"host", G.Host},
-                          {"module", ModuleP},
-                          {"transport", TransportP},
-                          {"interface", Opts.InterfaceP->NameP},
-                          {"user", G.User}};
     std::unique_ptr<CEventedClient> ClientP;
     try {
         ClientP = std::make_unique<CEventedClient>(Opts.InterfaceP->ConfigP, G.Host, G.User,
                                                    Password.Text().c_str(), G.Module, G.Transport);
     } catch (const ArgumentOutOfRangeException&) {
-        throw CCliError(std::string("module ") + ModuleP + " has no server port");
+        throw CCliError::Usage(std::string("module ") + ModuleTypeName(G.Module) +
+                               " has no server port");
     }
-    const int64_t Port = ClientP->Port();
-    Doc["port"] = Port;
-    Ctx.Output().Line("connecting to " + G.Host + ":" + std::to_string(Port) + " (" + ModuleP +
-                      " over " + TransportP + ", interface " + Opts.InterfaceP->NameP + ") as '" +
+    nlohmann::json Doc = ClientP->ServerJson(*Opts.InterfaceP->ConfigP);
+    Doc["user"] = G.User;
+    Ctx.Output().Line("connecting to " + ClientP->ServerText(*Opts.InterfaceP->ConfigP) + " as '" +
                       G.User + "'");
-    Ctx.Log().Write('i', "connect " + G.Host + ":" + std::to_string(Port) + " " + TransportP);
+    Ctx.Log().Write('i', "connect " + G.Host + ":" + std::to_string(ClientP->Port()) + " " +
+                             QmcliTransportName(G.Transport));
 
     auto Events = [&] {
         nlohmann::json List = nlohmann::json::array();
@@ -62,7 +57,8 @@ void RunConnect(CCliContext& Ctx, const ConnectOptions& Opts)
         Ctx.Log().Write(E.Name == "ConnectFailEvent" ? 'w' : 'i', E.Text());
     };
 
-    ClientP->ConnectAndWait(*Opts.InterfaceP->ConfigP, Show);
+    ClientP->ConnectAndWait(*Opts.InterfaceP->ConfigP,
+                            QmcliConnectDeadline(*Opts.InterfaceP->ConfigP, G), Show);
     // Showing the events that come while connected, for as long as asked.
     const auto Until = std::chrono::steady_clock::now() +
                        std::chrono::milliseconds(int64_t(Opts.WaitSeconds * 1000));
@@ -98,6 +94,6 @@ void AddConnectCommand(CLI::App& Program, CCliContext& Ctx)
     Command
         ->add_option("-w,--wait", OptsP->WaitSeconds,
                      "Stay connected this many seconds, showing the events that come")
-        ->check(CLI::Range(0.0, 86400.0));
+        ->check(QmcliRange(0.0, 86400.0));
     Ctx.OnSelected(Command, [&Ctx, OptsP] { RunConnect(Ctx, *OptsP); });
 }

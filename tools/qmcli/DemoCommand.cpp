@@ -12,6 +12,7 @@
 #include "qmcli/CliError.h"
 #include "qmcli/ClientSession.h"
 #include "qmcli/Commands.h"
+#include "qmcli/ValueForms.h"
 #include "qmcli/ssi/SsiSession.h"
 #include "qmcli/ssi/SsiValueText.h"
 #include "qmsim/CSimHost.h"
@@ -142,8 +143,8 @@ QmcliEvent CDemo::ExpectSsi(CSsiSession& Session, const std::string& Name,
     for (;;) {
         const std::optional<QmcliEvent> E = Session.Events().NextBefore(Until);
         if (!E) throw CCliError("no " + Name + " came");
-        if (E->Name == "FileEvent" && E->Data.value("action", "") ==
-                                          QmfEnumName(SsiFileActionNames, SsiFileAction::FileMon)) {
+        if (E->Name == "FileEvent" &&
+            E->Data["action"]["value"] == uint32_t(SsiFileAction::FileMon)) {
             if (MonitoredP) ++*MonitoredP;
             continue;
         }
@@ -162,7 +163,7 @@ void CDemo::SystemStatusSteps()
              SessionP =
                  std::make_unique<CSsiSession>(m_HostP->Address(), DemoUserP, m_Password.c_str(),
                                                ModuleType::System, TransportType::Tcp);
-             SessionP->Connect();
+             SessionP->Connect(QmcliConnectDeadline(TriConfigs::Ssi, m_Ctx.Options()));
              SsiClient& C = SessionP->Client();
              C.MonitorFileEvents(true);
              C.MonitorNewAlarmEvents(true);
@@ -191,13 +192,14 @@ void CDemo::SystemStatusSteps()
         Client.PutFile(FileP.get(), true);
         // The lock taken by the fetch is reported first; then the change and the release.
         size_t Monitored = 0;
-        std::set<std::string> Seen;
+        std::set<uint32_t> Seen;
         ExpectSsi(
             *SessionP, "FileEvent",
             [&](const QmcliEvent& E) {
-                if (E.Data.value("file", "") == "system") Seen.insert(E.Data.value("action", ""));
-                return Seen.count(QmfEnumName(SsiFileActionNames, SsiFileAction::FileMod)) &&
-                       Seen.count(QmfEnumName(SsiFileActionNames, SsiFileAction::FileRel));
+                if (E.Data["file"] == "system")
+                    Seen.insert(E.Data["action"]["value"].get<uint32_t>());
+                return Seen.count(uint32_t(SsiFileAction::FileMod)) &&
+                       Seen.count(uint32_t(SsiFileAction::FileRel));
             },
             &Monitored);
         Say(std::to_string(Monitored) + " files were reported when the watch began");
@@ -215,21 +217,23 @@ void CDemo::SystemStatusSteps()
         Client.SetTestAlarm(SsiAlarmLevel::Major);
         const QmcliEvent E = ExpectSsi(*SessionP, "AlarmEvent", [](const QmcliEvent& E) {
             return !E.Data["alarms"].empty() &&
-                   E.Data["alarms"][0]["level"] == uint32_t(SsiAlarmLevel::Major);
+                   E.Data["alarms"][0]["level"]["value"] == uint32_t(SsiAlarmLevel::Major);
         });
         const std::vector<SsiAlarmData> Alarms = Client.GetCurrentAlarms();
         if (Alarms.empty()) throw CCliError("GetCurrentAlarms() lists no alarm");
         Raised = Alarms.front().Key();
-        Say("the code is " + std::to_string(E.Data["alarms"][0]["code"].get<int64_t>()) +
-            " in AlarmEvent and " + std::to_string(Raised->Code()) +
-            " in GetCurrentAlarms() (its top bit is set)");
-        Say(std::to_string(Alarms.size()) + " alarm(s) current: " + SsiAlarmText(Alarms.front()));
+        // The event's numbers come sign-extended from the library; shown, they are the list's.
+        const nlohmann::json Listed = SsiAlarmJson(Alarms.front());
+        if (Listed["key"] != E.Data["alarms"][0]["key"])
+            throw CCliError("AlarmEvent and GetCurrentAlarms() name different alarms");
+        Say("AlarmEvent and GetCurrentAlarms() name the same alarm, " + SsiKeyText(Listed));
+        Say(std::to_string(Alarms.size()) + " alarm(s) current: " + SsiAlarmText(Listed));
     });
     Step("Clear it: ClearAlarm(key)", [&] {
         Client.ClearAlarm(*Raised);
         ExpectSsi(*SessionP, "AlarmEvent", [](const QmcliEvent& E) {
             return !E.Data["alarms"].empty() &&
-                   E.Data["alarms"][0]["level"] == uint32_t(SsiAlarmLevel::Clear);
+                   E.Data["alarms"][0]["level"]["value"] == uint32_t(SsiAlarmLevel::Clear);
         });
         const size_t Left = Client.GetCurrentAlarms().size();
         Say(std::to_string(Left) + " alarm(s) current");
@@ -370,6 +374,8 @@ void CDemo::Run()
 
 void AddDemoCommand(CLI::App& Program, CCliContext& Ctx)
 {
+    // The demo starts and stops the transport and a simulator of its own: never inside a run.
+    if (Ctx.InScript()) return;
     auto* Command = Program.add_subcommand(
         "demo", "Start qmsim in this process on a free loopback address, connect to it and walk "
                 "through what the library offers, printing each step");

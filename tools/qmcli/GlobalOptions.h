@@ -1,5 +1,5 @@
-// The global options of qmcli: server, module, transport, user, trust settings, output form and
-// log file.
+// The global options of qmcli: server, module, transport, user, trust settings, connection
+// time-out, output form and log file.
 #pragma once
 
 #include "Tavrin/TransportType.h"
@@ -13,8 +13,9 @@ class App;
 }
 struct QmcliGlobalOptions;
 
-void AddGlobalOptions(CLI::App& Program, QmcliGlobalOptions& Options);
+// FromEnvironment: QUILLMOR_HOST and QUILLMOR_USER stand for options not given.
+void AddGlobalOptions(CLI::App& Program, QmcliGlobalOptions& Options, bool FromEnvironment = true);
 
-// The transports by the names the command line takes and shows: tcp, ssl.
+// The transports by the names the command line takes, the shown name first: tcp, ssl, tls.
 const std::vector<std::pair<std::string, Tavrin::QuillmorDotNet::TransportType>>& QmcliTransports();
 const char* QmcliTransportName(Tavrin::QuillmorDotNet::TransportType Transport);

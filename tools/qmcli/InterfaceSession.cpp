@@ -5,6 +5,7 @@
 #include "Tavrin/GeneralException.h"
 #include "Tavrin/PlatformExceptions.h"
 #include "qmcli/CliError.h"
+#include "qmcli/ValueForms.h"
 
 using namespace Tavrin::QuillmorDotNet;
 
@@ -23,12 +24,10 @@ constexpr auto DisconnectDeadline = std::chrono::seconds(15);
                             (E.LineNum() >= 0 && E.LineNum() != 0xFFFFFFFF
                                  ? " at line " + std::to_string(E.LineNum() + 1)
                                  : ""),
-                        {{"code", E.FailCode()}});
+                        QmcliCodeJson(E.FailCode()));
     } catch (const GeneralException& E) {
         if (E.FailCode() == 0) throw CCliError(What + ": " + E.Message());
-        nlohmann::json Detail = {{"code", E.FailCode()}};
-        if (const char* NameP = QmcliCodeName(E.FailCode())) Detail["codeName"] = NameP;
-        throw CCliError(What + ": " + QmcliCodeText(E.FailCode()), std::move(Detail));
+        throw CCliError(What + ": " + QmcliCodeText(E.FailCode()), QmcliCodeJson(E.FailCode()));
     } catch (const ArgumentException& E) {
         throw CCliError(What + ": " + E.Message(), {{"parameter", E.ParamName()}});
     }
@@ -45,9 +44,9 @@ CInterfaceSession::CInterfaceSession(std::unique_ptr<QuillmorInterfaceClient> Cl
 
 CInterfaceSession::~CInterfaceSession() = default;
 
-void CInterfaceSession::Connect()
+void CInterfaceSession::Connect(std::chrono::milliseconds Deadline)
 {
-    m_Events.ConnectAndWait(m_Config);
+    m_Events.ConnectAndWait(m_Config, Deadline);
 }
 
 bool CInterfaceSession::Disconnect()
@@ -69,28 +68,18 @@ std::optional<QmcliEvent> CInterfaceSession::WaitFor(const std::string& Name,
     return std::nullopt;
 }
 
-void RunInSession(CCliContext& Ctx, const QmcliSessionMaker& Make, const QmcliSessionBody& Body)
+void RunInSession(CCliContext& Ctx, const char* InterfaceP, const QmcliSessionMaker& Make,
+                  const QmcliSessionBody& Body)
 {
     const std::string& Command = Ctx.CommandName();
     const size_t FamilyEnd = Command.find(' ');
-    const std::string What = Command.substr(FamilyEnd + 1);
-    const QmcliGlobalOptions& G = Ctx.Options();
-    const CSecret Password = QmcliLoginPassword(G, Command.substr(0, FamilyEnd));
-    const CFrameworkScope Framework;
-    std::unique_ptr<CInterfaceSession> SessionP;
+    const CSessionPool::Taken S =
+        Ctx.Sessions().Take(Ctx.Options(), Command.substr(0, FamilyEnd), InterfaceP, Make);
+    Ctx.Log().Write('i', Command + " on " + Ctx.Options().Host + ":" +
+                             std::to_string(S.Session.Events().Port()));
     try {
-        SessionP = Make(G, Password.Text().c_str());
-    } catch (const ArgumentOutOfRangeException&) {
-        throw CCliError(std::string("module ") + ModuleTypeName(G.Module) + " has no server port");
-    }
-    Ctx.Log().Write('i',
-                    Command + " on " + G.Host + ":" + std::to_string(SessionP->Events().Port()));
-    SessionP->Connect();
-    try {
-        Body(*SessionP, Password);
+        Body(S.Session, S.Password);
     } catch (...) {
-        SessionP->Disconnect();
-        ThrowAsCommandFailure(What);
+        ThrowAsCommandFailure(Command.substr(FamilyEnd + 1));
     }
-    if (!SessionP->Disconnect()) Ctx.Output().Warning("the disconnection was not reported");
 }

@@ -1,14 +1,14 @@
 // qmcli log: the records of a log file, read forward from the oldest or backward from the
 // newest, or from a given sequence number.
-#include "Qmf/QmfTimeVal.h"
 #include "qmcli/CliContext.h"
 #include "qmcli/CliError.h"
 #include "qmcli/Commands.h"
 #include "qmcli/LogFileAccess.h"
+#include "qmcli/ParsedOption.h"
+#include "qmcli/ValueForms.h"
 
 #include <CLI/CLI.hpp>
 
-#include <cstdio>
 #include <memory>
 #include <ostream>
 
@@ -22,20 +22,6 @@ struct LogArgs
     bool Reverse = false;
 };
 
-// "2024-05-01 12:00:00" in UTC, with Separator between date and time; empty for a time stamp
-// of 0 (time unknown when written).
-std::string TimeText(uint32_t Timestamp, char Separator = ' ')
-{
-    if (Timestamp == 0) return "";
-    QmfTimeVal T;
-    T.SetFromUnixTime(Timestamp);
-    char Text[32];
-    std::snprintf(Text, sizeof Text, "%04u-%02u-%02u%c%02u:%02u:%02u", unsigned(T.Year),
-                  unsigned(T.Month), unsigned(T.Day), Separator, unsigned(T.Hour),
-                  unsigned(T.Minute), unsigned(T.Second));
-    return Text;
-}
-
 std::string KeyTypes(const QmfLogHead& Head)
 {
     return std::string(Head.KeyTypes, ::strnlen(Head.KeyTypes, QmfLogKeyCount));
@@ -46,10 +32,8 @@ nlohmann::json RecordJson(const QmcliLogRecord& R, const std::string& Keys)
     nlohmann::json Subject = nlohmann::json::object();
     for (size_t k = 0; k < Keys.size(); ++k)
         Subject[std::string(1, Keys[k])] = R.Row.Subject[k];
-    const std::string Time = TimeText(R.Row.Timestamp, 'T');
     return {{"seqN", R.SeqN},
-            {"timestamp", R.Row.Timestamp},
-            {"time", Time.empty() ? nlohmann::json(nullptr) : nlohmann::json(Time + "Z")},
+            {"time", QmcliTimeJson(R.Row.Timestamp)},
             {"level", std::string(1, R.Row.Level)},
             {"timebase", std::string(1, R.Row.Timebase)},
             {"subject", Subject},
@@ -58,8 +42,9 @@ nlohmann::json RecordJson(const QmcliLogRecord& R, const std::string& Keys)
 
 void PrintRecord(std::ostream& Out, const QmcliLogRecord& R, const std::string& Keys)
 {
-    const std::string Time = TimeText(R.Row.Timestamp);
-    Out << R.SeqN << "  " << (Time.empty() ? "-------------------" : Time) << "  "
+    // A record written while the time was unknown has dashes as wide as a time.
+    Out << R.SeqN << "  "
+        << (R.Row.Timestamp ? QmcliLocalTime(R.Row.Timestamp) : std::string(19, '-')) << "  "
         << COutput::Printable(std::string(1, R.Row.Level)) << "  ";
     for (size_t k = 0; k < Keys.size(); ++k)
         Out << COutput::Printable(std::string(1, Keys[k])) << '=' << R.Row.Subject[k] << ' ';
@@ -131,7 +116,7 @@ void AddLogCommands(CLI::App& Program, CCliContext& Ctx)
     auto A = std::make_shared<LogArgs>();
     Command->add_option("FILE", A->Path, "Log file")->required();
     Command->add_option("-n,--count", A->Count, "Records to show (default: all kept)")
-        ->check(CLI::Range(uint32_t{1}, UINT32_MAX));
+        ->check(QmcliRange(1, UINT32_MAX));
     Command->add_option("-s,--start", A->Start,
                         "Sequence number of the first record shown (default: the oldest, or "
                         "with --reverse the newest)");

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,11 +16,18 @@ extern char** environ;
 CChildProcess::CChildProcess(const std::string& Path, const std::vector<std::string>& Args,
                              const ChildSetup& Setup)
 {
-    int OutPipe[2], ErrPipe[2];
-    if (::pipe2(OutPipe, O_CLOEXEC) != 0) return;
-    if (::pipe2(ErrPipe, O_CLOEXEC) != 0) {
-        ::close(OutPipe[0]);
-        ::close(OutPipe[1]);
+    // [0] the parent's end, [1] the child's.
+    int OutPipe[2], ErrPipe[2], InPipe[2] = {-1, -1};
+    if (Setup.Terminal) {
+        if (::openpty(&OutPipe[0], &OutPipe[1], nullptr, nullptr, nullptr) != 0) return;
+        ::fcntl(OutPipe[0], F_SETFD, FD_CLOEXEC);
+        ::fcntl(OutPipe[1], F_SETFD, FD_CLOEXEC);
+    } else if (::pipe2(OutPipe, O_CLOEXEC) != 0) {
+        return;
+    }
+    if (::pipe2(ErrPipe, O_CLOEXEC) != 0 || (Setup.Input && ::pipe2(InPipe, O_CLOEXEC) != 0)) {
+        for (int Fd : {OutPipe[0], OutPipe[1], ErrPipe[0], ErrPipe[1]})
+            ::close(Fd);
         return;
     }
     std::vector<std::string> EnvText;
@@ -45,9 +53,12 @@ CChildProcess::CChildProcess(const std::string& Path, const std::vector<std::str
 
     posix_spawn_file_actions_t Actions;
     posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
+    if (Setup.Input)
+        posix_spawn_file_actions_adddup2(&Actions, InPipe[0], 0);
+    else
+        posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&Actions, OutPipe[1], 1);
-    posix_spawn_file_actions_adddup2(&Actions, ErrPipe[1], 2);
+    posix_spawn_file_actions_adddup2(&Actions, Setup.Terminal ? OutPipe[1] : ErrPipe[1], 2);
     if (!Setup.Dir.empty()) posix_spawn_file_actions_addchdir_np(&Actions, Setup.Dir.c_str());
     // The child starts with no signal blocked, whatever the test's threads have blocked.
     posix_spawnattr_t Attr;
@@ -62,12 +73,29 @@ CChildProcess::CChildProcess(const std::string& Path, const std::vector<std::str
     posix_spawnattr_destroy(&Attr);
     ::close(OutPipe[1]);
     ::close(ErrPipe[1]);
+    if (Setup.Input) ::close(InPipe[0]);
     if (Rc != 0) {
         ::close(OutPipe[0]);
         ::close(ErrPipe[0]);
+        if (Setup.Input) ::close(InPipe[1]);
         return;
     }
     m_Pid = Pid;
+    if (Setup.Input)
+        m_Writer = std::thread([Fd = InPipe[1], Text = *Setup.Input] {
+            // A child that stops reading ends the writing: EPIPE here rather than SIGPIPE.
+            sigset_t Pipe;
+            sigemptyset(&Pipe);
+            sigaddset(&Pipe, SIGPIPE);
+            ::pthread_sigmask(SIG_BLOCK, &Pipe, nullptr);
+            for (size_t Done = 0; Done < Text.size();) {
+                const ssize_t n = ::write(Fd, Text.data() + Done, Text.size() - Done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                Done += size_t(n);
+            }
+            ::close(Fd);
+        });
     m_Reader = std::thread([this, OutFd = OutPipe[0], ErrFd = ErrPipe[0]] { Drain(OutFd, ErrFd); });
 }
 
@@ -78,6 +106,7 @@ CChildProcess::~CChildProcess()
         Wait(std::chrono::seconds(20));
     }
     if (m_Reader.joinable()) m_Reader.join();
+    if (m_Writer.joinable()) m_Writer.join();
 }
 
 void CChildProcess::Drain(int OutFd, int ErrFd)

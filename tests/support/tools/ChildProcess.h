@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,13 +19,15 @@ struct ChildSetup
     std::map<std::string, std::string> Env; // set on top of the test's own environment
     std::vector<std::string> Unset;         // taken out of the test's environment
     std::string Dir;                        // working directory; empty: the test's own
+    std::optional<std::string> Input;       // standard input; none: /dev/null
+    // Standard output and error are one terminal (a pseudo-terminal), read as Out().
+    bool Terminal = false;
 };
 
 class CChildProcess
 {
 public:
-    // Starts Path with Args, standard input from /dev/null; !Started() when it could not be
-    // started.
+    // Starts Path with Args as Setup says; !Started() when it could not be started.
     CChildProcess(const std::string& Path, const std::vector<std::string>& Args,
                   const ChildSetup& Setup = {});
     // Kills a child still running and waits for it.
@@ -58,6 +61,7 @@ private:
     int m_ExitCode = -1;
     int m_Signal = 0;
     std::thread m_Reader;
+    std::thread m_Writer;
     mutable std::mutex m_Lock;
     std::condition_variable m_Cv;
     std::string m_Out;

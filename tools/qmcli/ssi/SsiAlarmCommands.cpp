@@ -4,6 +4,8 @@
 #include "qmcli/CliContext.h"
 #include "qmcli/CliError.h"
 #include "qmcli/InterfaceSession.h"
+#include "qmcli/ParsedOption.h"
+#include "qmcli/ValueForms.h"
 #include "qmcli/ssi/SsiSession.h"
 #include "qmcli/ssi/SsiValueText.h"
 
@@ -13,12 +15,12 @@
 
 using namespace Tavrin::QuillmorDotNet;
 
-void AddSsiAlarmCommands(CLI::App& Ssi, CCliContext& Ctx)
+namespace {
+
+void AddList(CLI::App& Alarms, CCliContext& Ctx)
 {
-    auto* Alarms = Ssi.add_subcommand("alarms", "Alarms: list, clear, test");
-    Alarms->require_subcommand(1);
     AddSessionCommand<SsiInterface>(
-        *Alarms, Ctx, "list", "List the current alarms",
+        Alarms, Ctx, "list", "List the current alarms, each with the key that clear takes",
         [](CSsiSession& S, const CSecret&) {
             nlohmann::json List = nlohmann::json::array();
             for (const SsiAlarmData& A : S.Client().GetCurrentAlarms())
@@ -27,58 +29,65 @@ void AddSsiAlarmCommands(CLI::App& Ssi, CCliContext& Ctx)
         },
         [](std::ostream& Out, const nlohmann::json& Doc) {
             if (Doc["alarms"].empty()) Out << "no alarms\n";
-            for (const nlohmann::json& A : Doc["alarms"]) {
-                const nlohmann::json& Level = A["levelName"];
-                const nlohmann::json& Module = A["moduleName"];
-                Out << A["codeHex"].get<std::string>() << "  "
-                    << (Module.is_null() ? std::to_string(A["module"].get<uint32_t>())
-                                         : Module.get<std::string>())
-                    << "/" << A["location"] << "  "
-                    << (Level.is_null() ? std::to_string(A["level"].get<uint32_t>())
-                                        : Level.get<std::string>())
-                    << "  x" << A["count"] << "  created " << A["created"] << " changed "
-                    << A["changed"] << '\n';
-            }
+            for (const nlohmann::json& A : Doc["alarms"])
+                Out << SsiAlarmText(A) << '\n';
         });
+}
 
-    auto KeyP = std::make_shared<std::vector<std::string>>();
+void AddClear(CLI::App& Alarms, CCliContext& Ctx)
+{
+    struct Args
+    {
+        std::vector<std::string> Words;
+        std::optional<AlarmKey> Key;
+    };
+    auto A = std::make_shared<Args>();
     auto* Clear = AddSessionCommand<SsiInterface>(
-        *Alarms, Ctx, "clear", "Clear an alarm, given by its text key or code, module, location",
-        [KeyP](CSsiSession& S, const CSecret&) {
-            const std::optional<AlarmKey> Key = SsiParseKey(*KeyP);
-            if (!Key)
-                throw CCliError("an alarm is given as its 12-digit key (such as 0000001a0203) "
-                                "or as CODE MODULE LOCATION");
-            S.Client().ClearAlarm(*Key);
-            return nlohmann::json{{"cleared", SsiKeyJson(*Key)}};
+        Alarms, Ctx, "clear", "Clear an alarm, given by its key or by code, module and location",
+        [A](CSsiSession& S, const CSecret&) {
+            S.Client().ClearAlarm(*A->Key);
+            return nlohmann::json{{"cleared", SsiKeyJson(*A->Key)}};
         },
         [](std::ostream& Out, const nlohmann::json& Doc) {
-            const nlohmann::json& K = Doc["cleared"];
-            Out << "cleared alarm " << K["codeHex"].get<std::string>() << ' '
-                << (K["moduleName"].is_null() ? std::to_string(K["module"].get<uint32_t>())
-                                              : K["moduleName"].get<std::string>())
-                << '/' << K["location"] << '\n';
+            Out << "cleared alarm " << SsiKeyText(Doc["cleared"]) << '\n';
         });
-    Clear->add_option("KEY", *KeyP, "KEY, or CODE MODULE LOCATION (numbers: 0x for hexadecimal)")
+    Clear->add_option("KEY", A->Words, "KEY, or CODE MODULE LOCATION (numbers: 0x for hexadecimal)")
         ->required()
         ->expected(1, 3);
+    Ctx.CheckWhenSelected(Clear, [A] {
+        A->Key = SsiParseKey(A->Words);
+        if (!A->Key)
+            throw CLI::ValidationError("KEY", "an alarm is given as its 12-digit key (such as "
+                                              "0000001a0203) or as CODE MODULE LOCATION");
+    });
+}
 
-    auto LevelP = std::make_shared<std::string>();
+void AddTest(CLI::App& Alarms, CCliContext& Ctx)
+{
+    auto LevelP = std::make_shared<SsiAlarmLevel>();
     auto* Test = AddSessionCommand<SsiInterface>(
-        *Alarms, Ctx, "test", "Raise a test alarm of a level",
+        Alarms, Ctx, "test", "Raise a test alarm of a level",
         [LevelP](CSsiSession& S, const CSecret&) {
-            const std::optional<SsiAlarmLevel> Level = SsiParseLevel(*LevelP);
-            if (!Level)
-                throw CCliError("level '" + *LevelP + "': one of " +
-                                QmfEnumNames(SsiAlarmLevelNames) + " or " + SsiLevelNumbers());
-            S.Client().SetTestAlarm(*Level);
-            return nlohmann::json{{"level", uint32_t(*Level)},
-                                  {"levelName", QmfEnumName(SsiAlarmLevelNames, *Level)}};
+            S.Client().SetTestAlarm(*LevelP);
+            return nlohmann::json{{"level", QmcliEnumJson(SsiAlarmLevelNames, *LevelP)}};
         },
         [](std::ostream& Out, const nlohmann::json& Doc) {
-            Out << "raised a test alarm of level " << Doc["levelName"].get<std::string>() << '\n';
+            Out << "raised a test alarm of level " << QmcliEnumText(Doc["level"]) << '\n';
         });
-    Test->add_option("LEVEL", *LevelP,
-                     QmfEnumNames(SsiAlarmLevelNames) + ", or " + SsiLevelNumbers())
+    AddParsedOption<SsiAlarmLevel>(
+        *Test, "LEVEL", SsiParseLevel, [LevelP](SsiAlarmLevel Level) { *LevelP = Level; },
+        "one of " + QmfEnumNames(SsiAlarmLevelNames) + " or " + SsiLevelNumbers(),
+        QmfEnumNames(SsiAlarmLevelNames) + ", or " + SsiLevelNumbers())
         ->required();
+}
+
+} // namespace
+
+void AddSsiAlarmCommands(CLI::App& Ssi, CCliContext& Ctx)
+{
+    auto* Alarms = Ssi.add_subcommand("alarms", "Alarms: list, clear, test");
+    Alarms->require_subcommand(1);
+    AddList(*Alarms, Ctx);
+    AddClear(*Alarms, Ctx);
+    AddTest(*Alarms, Ctx);
 }

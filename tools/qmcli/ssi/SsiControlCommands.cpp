@@ -6,6 +6,7 @@
 #include "qmcli/CliError.h"
 #include "qmcli/InterfaceSession.h"
 #include "qmcli/Password.h"
+#include "qmcli/ValueForms.h"
 #include "qmcli/ssi/SsiSession.h"
 
 #include <CLI/CLI.hpp>
@@ -57,7 +58,7 @@ void AddControl(CLI::App& Ssi, CCliContext& Ctx, const std::string& Name, const 
         Ssi, Ctx, Name, Help,
         [Name, Operation](CSsiSession& S, const CSecret&) {
             (S.Client().*Operation)();
-            return nlohmann::json{{"command", Name}, {"result", "Success"}};
+            return nlohmann::json{{"command", Name}, {"result", QmcliCodeJson(0)}};
         },
         [](std::ostream& Out, const nlohmann::json& Doc) {
             Out << Doc["command"].get<std::string>() << ": done\n";

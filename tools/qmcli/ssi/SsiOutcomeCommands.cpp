@@ -4,8 +4,10 @@
 #include "qmcli/CliContext.h"
 #include "qmcli/CliError.h"
 #include "qmcli/InterfaceSession.h"
+#include "qmcli/ParsedOption.h"
+#include "qmcli/Progress.h"
+#include "qmcli/ValueForms.h"
 #include "qmcli/ssi/SsiSession.h"
-#include "qmcli/ssi/SsiValueText.h"
 
 #include <CLI/CLI.hpp>
 
@@ -24,7 +26,7 @@ void AddOutcome(CLI::App& Ssi, CCliContext& Ctx, bool Backup)
     struct Args
     {
         std::string Url;
-        std::string Modules = "all";
+        ModuleMask Modules = ModuleMask::All;
     };
     auto A = std::make_shared<Args>();
     const std::string Name = Backup ? "backup" : "restore";
@@ -32,31 +34,34 @@ void AddOutcome(CLI::App& Ssi, CCliContext& Ctx, bool Backup)
         Name, Backup ? "Back the system up to a path or URL and wait for the outcome"
                      : "Restore the system from a backup and wait for the outcome");
     Command->add_option("URL", A->Url, "Path or URL of the backup")->required();
-    Command->add_option("--modules", A->Modules,
-                        "Modules: all (default), none, a mask, or names separated by commas");
+    AddParsedOption<ModuleMask>(
+        *Command, "--modules", QmcliParseModules, [A](ModuleMask Mask) { A->Modules = Mask; },
+        "all, none, a number or module names separated by commas",
+        "Modules: all (default), none, a mask, or names separated by commas");
     Ctx.OnSelected(Command, [&Ctx, A, Name, Backup] {
-        const std::optional<ModuleMask> Mask = SsiParseModules(A->Modules);
-        if (!Mask) throw CCliError("--modules '" + A->Modules + "': all, none, a number or names");
-        nlohmann::json Doc;
+        nlohmann::json Doc = {{"url", A->Url}, {"modules", QmcliModuleMaskJson(A->Modules)}};
         WithSession<SsiInterface>(Ctx, [&](CSsiSession& S, const CSecret&) {
             const char* EventP = Backup ? "SystemBackupEvent" : "SystemRestoreEvent";
             if (Backup)
-                S.Client().BackupSystem(A->Url, *Mask);
+                S.Client().BackupSystem(A->Url, A->Modules);
             else
-                S.Client().RestoreSystem(A->Url, *Mask);
-            Ctx.Output().Line(Name + " of modules " + SsiHex8(int64_t(uint32_t(*Mask))) + " " +
-                              (Backup ? "to " : "from ") + A->Url + " started");
-            const std::optional<QmcliEvent> E = S.WaitFor(EventP, OutcomeDeadline);
-            if (!E) throw CCliError(Name + ": no outcome came");
-            Doc = {{"url", A->Url},
-                   {"modules", uint32_t(*Mask)},
-                   {"event", E->Name},
-                   {"result", E->Code}};
+                S.Client().RestoreSystem(A->Url, A->Modules);
+            const std::string Where = (Backup ? " to " : " from ") + A->Url;
+            Ctx.Output().Line(Name + " of " + QmcliModuleMaskText(Doc["modules"]) + Where +
+                              " started");
+            std::optional<QmcliEvent> E;
+            {
+                const CProgress Progress(Ctx.Output(), Name + Where + ": waiting for the outcome",
+                                         std::chrono::milliseconds(0));
+                E = S.WaitFor(EventP, OutcomeDeadline);
+            }
+            if (!E) throw CCliError(Name + ": no outcome came", Doc);
+            Doc["event"] = E->Name;
+            Doc["result"] = QmcliCodeJson(E->Code);
             if (E->Code != 0) {
-                const std::string Text = QmcliCodeText(E->Code);
                 nlohmann::json Detail = Doc;
-                Detail["code"] = E->Code;
-                throw CCliError(Name + " failed: " + Text, Detail);
+                QmcliAddCode(Detail, E->Code);
+                throw CCliError(Name + " failed: " + QmcliCodeText(E->Code), Detail);
             }
         });
         Ctx.Output().Result(Doc, [&](std::ostream& Out) {

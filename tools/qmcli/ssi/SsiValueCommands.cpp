@@ -2,15 +2,13 @@
 #include "qmcli/ssi/SsiCommands.h"
 
 #include "qmcli/CliContext.h"
-#include "qmcli/CliError.h"
 #include "qmcli/InterfaceSession.h"
+#include "qmcli/ParsedOption.h"
+#include "qmcli/ValueForms.h"
 #include "qmcli/ssi/SsiSession.h"
-#include "qmcli/ssi/SsiValueText.h"
 
 #include <CLI/CLI.hpp>
 
-#include <cerrno>
-#include <cstdlib>
 #include <ostream>
 
 using namespace Tavrin::QuillmorDotNet;
@@ -36,32 +34,36 @@ void AddSsiValueCommands(CLI::App& Ssi, CCliContext& Ctx)
     AddSessionCommand<SsiInterface>(
         Ssi, Ctx, "group", "Show the user group of the logged-in user",
         [](CSsiSession& S, const CSecret&) {
-            const SsiUserGroupLevel Level = S.Client().VerifyUserAccessGroup();
-            const char* NameP = QmfEnumName(SsiUserGroupNames, Level);
-            return nlohmann::json{
-                {"userGroup", uint32_t(Level)},
-                {"name", NameP ? nlohmann::json(NameP) : nlohmann::json(nullptr)}};
+            return nlohmann::json{{"userGroup", QmcliEnumJson(SsiUserGroupNames,
+                                                              S.Client().VerifyUserAccessGroup())}};
         },
         [](std::ostream& Out, const nlohmann::json& Doc) {
-            Out << "user group " << Doc["userGroup"];
-            if (!Doc["name"].is_null()) Out << " (" << Doc["name"].get<std::string>() << ")";
+            const nlohmann::json& Group = Doc["userGroup"];
+            Out << "user group " << Group["value"];
+            if (Group["name"].is_string()) Out << " (" << Group["name"].get<std::string>() << ")";
             Out << '\n';
         });
 
-    auto CodeP = std::make_shared<std::string>();
+    auto CodeP = std::make_shared<uint32_t>();
     auto* ErrText = AddSessionCommand<SsiInterface>(
         Ssi, Ctx, "errtext", "Show the server's text for a result code",
         [CodeP](CSsiSession& S, const CSecret&) {
-            char* EndP = nullptr;
-            errno = 0;
-            const long long Code = std::strtoll(CodeP->c_str(), &EndP, 0);
-            if (CodeP->empty() || *EndP != '\0' || errno != 0)
-                throw CCliError("code '" + *CodeP + "': a number (0x for hexadecimal)");
-            return nlohmann::json{{"code", Code}, {"text", S.Client().GetErrorText(Code)}};
+            nlohmann::json Doc = QmcliCodeJson(*CodeP);
+            Doc["text"] = S.Client().GetErrorText(*CodeP);
+            return Doc;
         },
         [](std::ostream& Out, const nlohmann::json& Doc) {
-            Out << SsiHex8(Doc["code"].get<int64_t>()) << ": "
+            Out << Doc["hex"].get<std::string>() << ": "
                 << COutput::Printable(Doc["text"].get<std::string>()) << '\n';
         });
-    ErrText->add_option("CODE", *CodeP, "Result code (0x for hexadecimal)")->required();
+    AddParsedOption<uint32_t>(
+        *ErrText, "CODE",
+        [](const std::string& Text) -> std::optional<uint32_t> {
+            const std::optional<uint64_t> V = QmcliParseNumber(Text);
+            if (!V || *V > 0xFFFFFFFF) return std::nullopt;
+            return uint32_t(*V);
+        },
+        [CodeP](uint32_t Code) { *CodeP = Code; }, "a 32-bit code (0x for hexadecimal)",
+        "Result code (0x for hexadecimal)")
+        ->required();
 }

@@ -1,5 +1,5 @@
-// How system status values read as text and JSON (codes, alarms, alarm keys), and how alarm
-// keys, levels and module sets are read from the command line.
+// How system status values read as JSON and text (alarms and their keys, module events), and how
+// alarm keys and levels are read from the command line.
 #pragma once
 
 #include "Tavrin/ModuleType.h"
@@ -13,22 +13,21 @@
 #include <string>
 #include <vector>
 
-// The low 32 bits of Value as eight upper-case hexadecimal digits: "0x8000001A".
-std::string SsiHex8(int64_t Value);
-// "0x80000001 Gateway/3 Critical x2 (created 100, changed 200)".
-std::string SsiAlarmText(const Tavrin::QuillmorDotNet::SsiAlarmData& Alarm);
-// The key's members of the alarm's JSON object (code, codeHex, module, moduleName, location),
-// and the alarm's with its level, count and times besides.
+// The key's members of an alarm's JSON object: key (its 12-digit text key, or null when module
+// or location do not fit in two digits), code, hex, name, module and location.
 nlohmann::json SsiKeyJson(const Tavrin::QuillmorDotNet::AlarmKey& Key);
+// The key's members with level, count, created and changed.
 nlohmann::json SsiAlarmJson(const Tavrin::QuillmorDotNet::SsiAlarmData& Alarm);
+// "0x80000001 Gateway/3" from a key's JSON members.
+std::string SsiKeyText(const nlohmann::json& Key);
+// "800000010903  0x80000001  Gateway/3  Critical  x2  created 2024-05-01 14:00:00  changed ...",
+// with local times, from an alarm's JSON object.
+std::string SsiAlarmText(const nlohmann::json& Alarm);
 
 // A level by name (case ignored) or number; empty otherwise.
 std::optional<Tavrin::QuillmorDotNet::SsiAlarmLevel> SsiParseLevel(const std::string& Text);
 // The numbers of the levels: "0 to 5".
 std::string SsiLevelNumbers();
-// A module set: "all", "none", a number (0x… for hexadecimal) or module names separated by
-// commas; empty for anything else.
-std::optional<Tavrin::QuillmorDotNet::ModuleMask> SsiParseModules(const std::string& Text);
 // An alarm key from its 12-digit text key, or from code, module (name or number) and location;
 // empty when they do not read.
 std::optional<Tavrin::QuillmorDotNet::AlarmKey> SsiParseKey(const std::vector<std::string>& Parts);

@@ -1,10 +1,12 @@
 // qmcli ssi watch: file, module and alarm events shown as they come, until interrupted, a count
-// of events or a time.
+// of events or a time. A watch stays on in its session: in qmcli run and qmcli shell, the events
+// that come after it ends are kept for the next watch of the session.
 #include "qmcli/ssi/SsiCommands.h"
 
 #include "qmcli/CliContext.h"
 #include "qmcli/CliError.h"
 #include "qmcli/InterfaceSession.h"
+#include "qmcli/ParsedOption.h"
 #include "qmcli/ssi/SsiSession.h"
 
 #include <CLI/CLI.hpp>
@@ -80,8 +82,9 @@ std::vector<const WatchKind*> ChosenKinds(const std::vector<std::string>& Names)
     return Kinds;
 }
 
-// Shows the events of the chosen kinds until interrupted, the count is reached or the time is
-// up; a connection that ends fails the command.
+// Shows the events of the chosen kinds, those kept since an earlier watch of the session first,
+// until interrupted, the count is reached or the time is up; a connection that ends fails the
+// command.
 void Watch(COutput& Out, const WatchArgs& A, CSsiSession& S)
 {
     const std::vector<const WatchKind*> Kinds = ChosenKinds(A.Kinds);
@@ -112,12 +115,10 @@ void Watch(COutput& Out, const WatchArgs& A, CSsiSession& S)
         for (const WatchKind* K : Kinds)
             if (E->Name == K->EventP) ++Seen;
         if (E->Name == "DisconnectEvent")
-            throw CCliError("watch: the connection ended", {{"events", Seen}});
+            throw CCliError("watch: the connection ended", {{"seen", Seen}});
     }
-    for (const WatchKind* K : Kinds)
-        (S.Client().*(K->Monitor))(false);
     if (Out.Json())
-        Out.JsonLine({{"watched", Names}, {"events", Seen}});
+        Out.JsonLine({{"watched", Names}, {"seen", Seen}});
     else
         Out.Line("watched " + List + ": " + std::to_string(Seen) +
                  (Seen == 1 ? " event" : " events"));
@@ -137,10 +138,9 @@ void AddSsiWatchCommand(CLI::App& Ssi, CCliContext& Ctx)
     Command->add_option("KIND", A->Kinds, CLI::detail::join(KindNames, ", ") + " (one or more)")
         ->required()
         ->check(CLI::IsMember(KindNames));
-    Command->add_option("-n,--count", A->Count, "End after this many events")
-        ->check(CLI::PositiveNumber);
+    Command->add_option("-n,--count", A->Count, "End after this many events")->check(QmcliRange(1));
     Command->add_option("-s,--seconds", A->Seconds, "End after this many seconds")
-        ->check(CLI::Range(0.001, 31536000.0));
+        ->check(QmcliRange(0.001, 31536000.0));
     Ctx.OnSelected(Command, [&Ctx, A] {
         const CStopSignals Signals;
         WithSession<SsiInterface>(
