@@ -1,5 +1,6 @@
 // The schema of qmcli's JSON refuses the shapes it replaced and takes the ones it describes.
 #include "support/tools/CliJsonSchema.h"
+#include "support/tools/JsonSchemaCheck.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -42,6 +43,21 @@ TEST(CliJsonSchema, RefusesEveryShapeButTheOneItDescribes)
     ExpectCliJson(nlohmann::json::parse(R"({"url": "b", "modules": {"mask": 3,
         "names": ["System", "Core"]}, "event": "SystemBackupEvent",
         "result": {"code": 0, "hex": "0x00000000", "name": "Success"}})"));
+}
+
+TEST(CJsonSchemaCheck, RefusesASchemaWithAKeywordItDoesNotCheck)
+{
+    EXPECT_THROW(CJsonSchemaCheck(nlohmann::json::parse(R"({"properties": {"a": {"const": 1}}})")),
+                 std::invalid_argument);
+    EXPECT_THROW(CJsonSchemaCheck(nlohmann::json::parse(R"({"$ref": "#/definitions/none"})"))
+                     .Errors(nlohmann::json::object()),
+                 std::invalid_argument);
+    const CJsonSchemaCheck Check(nlohmann::json::parse(
+        R"({"type": "object", "required": ["n"], "properties": {"n": {"type": "integer",
+            "minimum": 1}}, "additionalProperties": false})"));
+    EXPECT_TRUE(Check.Errors(nlohmann::json::parse(R"({"n": 2})")).empty());
+    EXPECT_EQ(Check.Errors(nlohmann::json::parse(R"({"n": 0, "x": 1})")),
+              (std::vector<std::string>{"/n: below 1", "/x: not allowed here"}));
 }
 
 } // namespace
