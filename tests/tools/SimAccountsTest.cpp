@@ -5,7 +5,9 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <openssl/sha.h>
 
+#include <cstdio>
 #include <fstream>
 
 namespace {
@@ -118,6 +120,70 @@ TEST(SimAccounts, GroupsAndChangedPasswordsAreKept)
     std::ofstream(Dir.File("broken.cfg"))
         << Header << "{ node account[1] { string user=\"view\"; } }";
     EXPECT_THROW(Missing.LoadChanged(Dir.File("broken.cfg")), std::runtime_error);
+}
+
+// The digest of one salted SHA-256 round, as files of changed passwords held before.
+std::string LegacyEntry(const std::string& User, const std::string& Password)
+{
+    const unsigned char Salt[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    const std::string Salted = std::string(reinterpret_cast<const char*>(Salt), 16) + Password;
+    unsigned char Digest[32];
+    SHA256(reinterpret_cast<const unsigned char*>(Salted.data()), Salted.size(), Digest);
+    auto Hex = [](const unsigned char* P, size_t N) {
+        std::string Out;
+        char Byte[3];
+        for (size_t i = 0; i < N; ++i) {
+            std::snprintf(Byte, sizeof Byte, "%02x", P[i]);
+            Out += Byte;
+        }
+        return Out;
+    };
+    return " node account[1] { string user=\"" + User + "\"; binary salt=" + Hex(Salt, 16) +
+           "; binary sha256=" + Hex(Digest, 32) + "; }\n";
+}
+
+TEST(SimAccounts, ChangedPasswordsAreStoredWithPbkdf2AndOldDigestsUpgradedOnTheNextChange)
+{
+    TempDir Dir;
+    const std::string AccountsPath =
+        Write(Dir, "{\n node account[1] { string user=\"ops\"; string password=\"ops-pw\"; }\n"
+                   " node account[2] { string user=\"view\"; string password=\"view-pw\"; }\n}\n");
+    const std::string Changed = Dir.File("passwords.cfg");
+    std::ofstream(Changed) << "file passwords; version 1; license 0; dataversion 0; "
+                              "minreadgroup 0; minwritegroup 0;\n{\n"
+                           << LegacyEntry("view", "old-digest") << "}\n";
+
+    // A file written before is read, and its digest still checks.
+    CSimAccounts Accounts = CSimAccounts::Load(AccountsPath);
+    Accounts.LoadChanged(Changed);
+    EXPECT_TRUE(Accounts.Check("view", "old-digest"));
+    EXPECT_FALSE(Accounts.Check("view", "view-pw"));
+
+    // The next change stores a PBKDF2 key of the documented rounds, and no digest.
+    ASSERT_TRUE(Accounts.SetPassword("view", "new-pw"));
+    ASSERT_TRUE(Accounts.SaveChanged(Changed));
+    const std::string Text = FileText(Changed);
+    EXPECT_NE(Text.find("kdf=\"pbkdf2-sha256\""), std::string::npos) << Text;
+    EXPECT_NE(Text.find("iterations=" + std::to_string(CSimAccounts::KdfIterations)),
+              std::string::npos)
+        << Text;
+    EXPECT_EQ(Text.find("sha256="), std::string::npos) << Text;
+
+    CSimAccounts Again = CSimAccounts::Load(AccountsPath);
+    Again.LoadChanged(Changed);
+    EXPECT_FALSE(Again.Check("view", "old-digest"));
+    EXPECT_TRUE(Again.Check("view", "new-pw")) << "the slow check, then the quick one";
+    EXPECT_TRUE(Again.Check("view", "new-pw"));
+    EXPECT_FALSE(Again.Check("view", "new-pw2"));
+
+    // Rounds outside what a file may give are refused.
+    std::ofstream(Dir.File("rounds.cfg"))
+        << Header
+        << "{ node account[1] { string user=\"view\"; string kdf=\"pbkdf2-sha256\"; "
+           "u32 iterations=0; binary salt=000102030405060708090a0b0c0d0e0f; "
+           "binary key="
+        << std::string(64, '0') << "; } }";
+    EXPECT_THROW(Again.LoadChanged(Dir.File("rounds.cfg")), std::runtime_error);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// The simulator's accounts: reading the account file, salted digests of the passwords, checks,
+// The simulator's accounts: reading the account file, the verifiers of the passwords, checks,
 // user groups, and the file of changed passwords.
 #include "qmsim/CSimAccounts.h"
 
@@ -21,9 +21,23 @@
 
 namespace {
 
-CSimAccounts::Digest DigestOf(const CSimAccounts::Salt& SaltBytes, const char* TextP, size_t Len)
+CSimAccounts::Salt NewSalt()
+{
+    CSimAccounts::Salt Out{};
+    if (RAND_bytes(Out.data(), int(Out.size())) != 1) throw std::runtime_error("no random numbers");
+    return Out;
+}
+
+CSimAccounts::Digest DigestOf(const CSimAccounts::Salt& SaltBytes, uint32_t Iterations,
+                              const char* TextP, size_t Len)
 {
     CSimAccounts::Digest Out{};
+    if (Iterations != 0) {
+        if (PKCS5_PBKDF2_HMAC(TextP, int(Len), SaltBytes.data(), int(SaltBytes.size()),
+                              int(Iterations), EVP_sha256(), int(Out.size()), Out.data()) != 1)
+            throw std::runtime_error("cannot derive a password key");
+        return Out;
+    }
     unsigned int OutLen = 0;
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> CtxP(EVP_MD_CTX_new(),
                                                                  &EVP_MD_CTX_free);
@@ -32,13 +46,6 @@ CSimAccounts::Digest DigestOf(const CSimAccounts::Salt& SaltBytes, const char* T
         EVP_DigestUpdate(CtxP.get(), TextP, Len) != 1 ||
         EVP_DigestFinal_ex(CtxP.get(), Out.data(), &OutLen) != 1 || OutLen != Out.size())
         throw std::runtime_error("cannot compute a password digest");
-    return Out;
-}
-
-CSimAccounts::Salt NewSalt()
-{
-    CSimAccounts::Salt Out{};
-    if (RAND_bytes(Out.data(), int(Out.size())) != 1) throw std::runtime_error("no random numbers");
     return Out;
 }
 
@@ -103,24 +110,50 @@ CSimAccounts CSimAccounts::Load(const std::string& Path)
     return Accounts;
 }
 
+namespace {
+
+// The verifier of a password, of Iterations rounds over a new salt.
+template <typename VerifierT>
+VerifierT MakeVerifier(const std::string& Password, uint32_t Iterations)
+{
+    VerifierT V;
+    V.SaltBytes = NewSalt();
+    V.Iterations = Iterations;
+    V.Hash = DigestOf(V.SaltBytes, Iterations, Password.data(), Password.size());
+    return V;
+}
+
+template <typename VerifierT> bool Passes(const VerifierT& V, const char* PasswordP)
+{
+    const CSimAccounts::Digest Given =
+        DigestOf(V.SaltBytes, V.Iterations, PasswordP ? PasswordP : "",
+                 PasswordP ? std::strlen(PasswordP) : 0);
+    return CRYPTO_memcmp(Given.data(), V.Hash.data(), Given.size()) == 0;
+}
+
+} // namespace
+
 void CSimAccounts::Add(const std::string& User, const std::string& Password, uint32_t Group)
 {
     Entry& E = m_Entries[User];
-    E.SaltBytes = NewSalt();
-    E.Hash = DigestOf(E.SaltBytes, Password.data(), Password.size());
+    E.Quick = MakeVerifier<Verifier>(Password, 0);
     E.Group = Group;
     E.Changed = false;
 }
 
 bool CSimAccounts::Check(const char* UserP, const char* PasswordP) const
 {
-    static const Entry Nobody{};
+    static const Verifier Nobody{};
     const auto It = m_Entries.find(UserP ? UserP : "");
-    const Entry& Expected = It == m_Entries.end() ? Nobody : It->second;
-    const Digest Given = DigestOf(Expected.SaltBytes, PasswordP ? PasswordP : "",
-                                  PasswordP ? std::strlen(PasswordP) : 0);
-    const bool Same = CRYPTO_memcmp(Given.data(), Expected.Hash.data(), Given.size()) == 0;
-    return Same && It != m_Entries.end();
+    if (It == m_Entries.end()) {
+        Passes(Nobody, PasswordP);
+        return false;
+    }
+    Entry& E = It->second;
+    if (E.Quick) return Passes(*E.Quick, PasswordP);
+    if (!Passes(E.Stored, PasswordP)) return false;
+    E.Quick = MakeVerifier<Verifier>(PasswordP ? PasswordP : "", 0);
+    return true;
 }
 
 uint32_t CSimAccounts::Group(const char* UserP) const
@@ -133,8 +166,8 @@ bool CSimAccounts::SetPassword(const std::string& User, const std::string& Passw
 {
     const auto It = m_Entries.find(User);
     if (It == m_Entries.end()) return false;
-    It->second.SaltBytes = NewSalt();
-    It->second.Hash = DigestOf(It->second.SaltBytes, Password.data(), Password.size());
+    It->second.Stored = MakeVerifier<Verifier>(Password, KdfIterations);
+    It->second.Quick = MakeVerifier<Verifier>(Password, 0);
     It->second.Changed = true;
     return true;
 }
@@ -148,11 +181,20 @@ bool CSimAccounts::SaveChanged(const std::string& Path) const
             if (!E.Changed) continue;
             CQmfCfgNode* NodeP = FileP->Root()->AddChild("account", ++Ndx);
             *NodeP->AddValue("user") = User.c_str();
-            NodeP->AddValue("salt")->Set(E.SaltBytes.data(), uint32_t(E.SaltBytes.size()));
-            NodeP->AddValue("sha256")->Set(E.Hash.data(), uint32_t(E.Hash.size()));
+            NodeP->AddValue("salt")->Set(E.Stored.SaltBytes.data(),
+                                         uint32_t(E.Stored.SaltBytes.size()));
+            if (E.Stored.Iterations == 0) {
+                NodeP->AddValue("sha256")->Set(E.Stored.Hash.data(),
+                                               uint32_t(E.Stored.Hash.size()));
+                continue;
+            }
+            *NodeP->AddValue("kdf") = "pbkdf2-sha256";
+            *NodeP->AddValue("iterations") = E.Stored.Iterations;
+            NodeP->AddValue("key")->Set(E.Stored.Hash.data(), uint32_t(E.Stored.Hash.size()));
         }
-        std::string Text = "# Passwords changed through the system status interface: salted "
-                           "SHA-256 digests.\n";
+        std::string Text = "# Passwords changed through the system status interface: "
+                           "PBKDF2-HMAC-SHA-256 keys (sha256: one salted SHA-256 round, written "
+                           "before).\n";
         std::string Body;
         FileP->ExportText(&Body);
         Text += Body;
@@ -170,15 +212,24 @@ void CSimAccounts::LoadChanged(const std::string& Path)
     for (CQmfCfgNode* NodeP = FileP->Root()->FirstChild(); NodeP;
          NodeP = FileP->Root()->NextChild()) {
         if (strcasecmp(NodeP->NameP(), "account") != 0) continue;
-        Entry Changed;
+        Verifier Stored;
         const auto It = m_Entries.find(SimCfgString(*NodeP, "user"));
-        if (!BinaryOf(*NodeP, "salt", &Changed.SaltBytes) ||
-            !BinaryOf(*NodeP, "sha256", &Changed.Hash))
-            throw std::runtime_error(SimCfgWhere(Path, NodeP->LineNum()) +
-                                     ": a changed password needs a user, a salt and a digest");
+        const CQmfCfgValue* RoundsP = NodeP->GetValue("iterations");
+        const bool Kdf = SimCfgString(*NodeP, "kdf") == "pbkdf2-sha256" && RoundsP &&
+                         RoundsP->ValueType() == QmfCfgU32 && RoundsP->U32() != 0 &&
+                         RoundsP->U32() <= MaxKdfIterations;
+        if (Kdf) Stored.Iterations = RoundsP->U32();
+        if (!BinaryOf(*NodeP, "salt", &Stored.SaltBytes) ||
+            !BinaryOf(*NodeP, Kdf ? "key" : "sha256", &Stored.Hash) ||
+            (!Kdf && (NodeP->GetValue("kdf") || RoundsP)))
+            throw std::runtime_error(
+                SimCfgWhere(Path, NodeP->LineNum()) +
+                ": a changed password needs a user, a salt, and a key with kdf=\"pbkdf2-sha256\" "
+                "and iterations from 1 to " +
+                std::to_string(MaxKdfIterations) + " (or a sha256 digest)");
         if (It == m_Entries.end()) continue;
-        It->second.SaltBytes = Changed.SaltBytes;
-        It->second.Hash = Changed.Hash;
+        It->second.Stored = Stored;
+        It->second.Quick.reset();
         It->second.Changed = true;
     }
 }

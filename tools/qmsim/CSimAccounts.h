@@ -8,15 +8,21 @@
 //     }
 //
 // The group is the account's user group level (1 Anonymous to 15 System); without one an
-// account is in DefaultGroup. Passwords are kept only as salted SHA-256 digests and compared in
-// constant time; they are never printed or logged. A password changed through the system status
-// interface is kept, as a salted digest, in the changed-password file of the data directory,
-// which wins over the account file for that user.
+// account is in DefaultGroup. Passwords are never printed or logged. A password changed through
+// the system status interface is kept in the changed-password file of the data directory, which
+// wins over the account file for that user, as PBKDF2-HMAC-SHA-256 of KdfIterations rounds over
+// a random salt; files written before hold one salted SHA-256 round, which is still read, and
+// each such entry is written anew with PBKDF2 when its password next changes.
+//
+// In memory every password is checked against a salted SHA-256 digest, compared in constant time;
+// for a changed password that digest is made on the first login that passes the slow check, so
+// that only that login pays for the key derivation. Used on one thread at a time (the transport's).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 class CSimAccounts
@@ -30,6 +36,10 @@ public:
     static constexpr uint32_t DefaultGroup = 12;
     static constexpr uint32_t MaxGroup = 15;
     static constexpr const char* ChangedFileNameP = "passwords.cfg";
+    // Rounds of PBKDF2-HMAC-SHA-256 for a stored password (about 0.15 s on a current core); a
+    // file may give from 1 to MaxKdfIterations.
+    static constexpr uint32_t KdfIterations = 600000;
+    static constexpr uint32_t MaxKdfIterations = 10000000;
 
     CSimAccounts() = default;
 
@@ -56,13 +66,23 @@ public:
     void LoadChanged(const std::string& Path);
 
 private:
-    struct Entry
+    // A password as it is stored: PBKDF2 of Iterations rounds, or (Iterations 0) one SHA-256
+    // round, over Salt.
+    struct Verifier
     {
         Salt SaltBytes{};
         Digest Hash{};
+        uint32_t Iterations = 0;
+    };
+    struct Entry
+    {
+        // The quick check; empty until a changed password first passes the stored one.
+        std::optional<Verifier> Quick;
+        // The stored form of a changed password.
+        Verifier Stored;
         uint32_t Group = DefaultGroup;
         bool Changed = false;
     };
 
-    std::map<std::string, Entry> m_Entries;
+    mutable std::map<std::string, Entry> m_Entries;
 };

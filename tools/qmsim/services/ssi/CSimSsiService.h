@@ -50,8 +50,8 @@
 //   library's own; the user group is the account's (CSimAccounts).
 // - ChangePW checks the old password of the session's account (InvalidLogin when wrong) and
 //   takes a new one of 1 to 15 characters, what a login carries (InvalidLogin otherwise). The
-//   new password is kept only as a salted digest and is never logged. The session itself stays
-//   as it is: its client resumes it with the credentials it logged in with.
+//   new password is kept only as a salted key (see CSimAccounts) and is never logged. The session
+//   itself stays as it is: its client resumes it with the credentials it logged in with.
 // - Error texts come from messages.cfg in the asked language, else in English; a code without
 //   a text is answered "Unknown Error".
 //
