@@ -4,7 +4,7 @@
 namespace Tavrin::QuillmorDotNet {
 
 ObjectDisposedException::ObjectDisposedException(std::string ObjectName)
-    : m_ObjectName(std::move(ObjectName)), m_Message(m_ObjectName + " has been disposed.")
+    : Exception(ObjectName + " has been disposed."), m_ObjectName(std::move(ObjectName))
 {
 }
 

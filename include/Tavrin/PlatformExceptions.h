@@ -1,5 +1,5 @@
-// The platform errors of the public classes: application, argument, disposed-object and
-// out-of-memory errors, each carrying its message.
+// The platform errors of the public classes: the root of every error the library raises, and
+// the application, argument, disposed-object and out-of-memory errors, each with its message.
 #pragma once
 
 #include <exception>
@@ -7,10 +7,11 @@
 
 namespace Tavrin::QuillmorDotNet {
 
-class ApplicationException : public std::exception
+// Every error of the library derives from it, so that one catch takes any of them.
+class Exception : public std::exception
 {
 public:
-    explicit ApplicationException(std::string Message) : m_Message(std::move(Message)) {}
+    explicit Exception(std::string Message) : m_Message(std::move(Message)) {}
 
     const std::string& Message() const noexcept { return m_Message; }
     const char* what() const noexcept override { return m_Message.c_str(); }
@@ -19,21 +20,24 @@ private:
     std::string m_Message;
 };
 
-class ArgumentException : public std::exception
+class ApplicationException : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+class ArgumentException : public Exception
 {
 public:
     ArgumentException(std::string ParamName, std::string Message)
-        : m_ParamName(std::move(ParamName)), m_Message(std::move(Message))
+        : Exception(std::move(Message)), m_ParamName(std::move(ParamName))
     {
     }
 
     const std::string& ParamName() const noexcept { return m_ParamName; }
-    const std::string& Message() const noexcept { return m_Message; }
-    const char* what() const noexcept override { return m_Message.c_str(); }
 
 private:
     std::string m_ParamName;
-    std::string m_Message;
 };
 
 class ArgumentNullException : public ArgumentException
@@ -50,30 +54,21 @@ public:
 
 // ObjectName is the full name of the disposed object's class, such as
 // "Tavrin.QuillmorDotNet.CfgNode".
-class ObjectDisposedException : public std::exception
+class ObjectDisposedException : public Exception
 {
 public:
     explicit ObjectDisposedException(std::string ObjectName);
 
     const std::string& ObjectName() const noexcept { return m_ObjectName; }
-    const std::string& Message() const noexcept { return m_Message; }
-    const char* what() const noexcept override { return m_Message.c_str(); }
 
 private:
     std::string m_ObjectName;
-    std::string m_Message;
 };
 
-class OutOfMemoryException : public std::exception
+class OutOfMemoryException : public Exception
 {
 public:
-    explicit OutOfMemoryException(std::string Message) : m_Message(std::move(Message)) {}
-
-    const std::string& Message() const noexcept { return m_Message; }
-    const char* what() const noexcept override { return m_Message.c_str(); }
-
-private:
-    std::string m_Message;
+    using Exception::Exception;
 };
 
 } // namespace Tavrin::QuillmorDotNet

@@ -27,7 +27,7 @@ class SsiClientEvent;
 // native code when the server or the transport refuses; argument errors are raised before
 // anything is sent. The five events below are raised on the transport thread, like the
 // connection events (see QuillmorClient).
-class SsiClient final : public QuillmorInterfaceClient
+class SsiClient : public QuillmorInterfaceClient
 {
 public:
     class FileEventArgs : public EventArgs

@@ -1,10 +1,12 @@
 // The public exception classes: codes, messages from the code tables and argument checks.
 #include "Tavrin/GeneralException.h"
+#include "Tavrin/PlatformExceptions.h"
 #include "Tavrin/QuillmorException.h"
 #include "support/FacadeRaised.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <type_traits>
 
@@ -44,6 +46,30 @@ TEST(FamilyException, MessageIsTheMemberNameOrTheNumber)
     EXPECT_EQ(SdiException(SdiErrorCode::UnexpectedRequest).Message(), "UnexpectedRequest");
     EXPECT_EQ(CmiException(CmiErrorCode::ForwardMessageQueued).Cause(),
               CmiErrorCode::ForwardMessageQueued);
+}
+
+TEST(Exception, OneCatchTakesEveryErrorOfTheLibrary)
+{
+    const std::function<void()> Raisers[] = {
+        [] { throw GeneralException(int64_t{0x41200001}); },
+        [] { throw SsiException(SsiErrorCode::FileNotFound); },
+        [] { throw ParsingException(3, 0x41000403, "bad"); },
+        [] { throw ArgumentNullException("name", "name cannot be null."); },
+        [] { throw ArgumentOutOfRangeException("n", "n is too big."); },
+        [] { throw ObjectDisposedException("Tavrin.QuillmorDotNet.SsiClient"); },
+        [] { throw OutOfMemoryException("no room"); },
+    };
+    for (const auto& Raise : Raisers) {
+        try {
+            Raise();
+            ADD_FAILURE() << "nothing raised";
+        } catch (const Exception& E) {
+            EXPECT_FALSE(E.Message().empty());
+            EXPECT_STREQ(E.what(), E.Message().c_str());
+        }
+    }
+    EXPECT_EQ(ObjectDisposedException("Tavrin.QuillmorDotNet.CfgNode").Message(),
+              "Tavrin.QuillmorDotNet.CfgNode has been disposed.");
 }
 
 TEST(FamilyException, ClassesAreSealedAndCatchableThroughTheirBase)
