@@ -2,8 +2,11 @@
 // the disposed check and disposal.
 #include "Tavrin/QuillmorInterfaceClient.h"
 
+#include "Qmf/QmfResultCodes.h"
 #include "Tavrin/GeneralException.h"
 #include "Tavrin/PlatformExceptions.h"
+#include "ZerER/TriStart.h"
+#include "facade/FacadeText.h"
 #include "facade/QuillmorClientDotNetProxy.h"
 #include "facade/QuillmorClientEvent.h"
 
@@ -108,7 +111,14 @@ QuillmorProxyLink& QuillmorInterfaceClient::LockedProxy() const
 
 void QuillmorInterfaceClient::ThrowOnFailure(uint32_t Result)
 {
-    if (Result != 0) throw GeneralException(static_cast<int64_t>(Result));
+    if (Result == 0) return;
+    // The most common first mistake: the transport was never started (or already stopped).
+    if (Result == TriRc::Stopped && !Tri_TaskP())
+        throw GeneralException(static_cast<int64_t>(Result),
+                               DefaultFailMessage(Result) +
+                                   " The framework is not running: call "
+                                   "QuillmorFramework::StartFramework() first.");
+    throw GeneralException(static_cast<int64_t>(Result));
 }
 
 void QuillmorInterfaceClient::ThrowDisposed() const

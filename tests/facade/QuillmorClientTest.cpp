@@ -525,10 +525,13 @@ TEST_F(FacadeClient, FailedCreationRaisesOutOfMemoryAndReleasesWhatWasMade)
     }
 }
 
-TEST(FacadeClientWithoutTransport, ConnectRaisesStopped)
+TEST(FacadeClientWithoutTransport, ConnectRaisesStoppedAndSaysToStartTheFramework)
 {
     BareClient Client(TestConfig(), "127.0.0.1", "u", "p", ModuleType::System, TransportType::Tcp);
     EXPECT_EQ(FailCodeOf([&] { Client.Connect(); }), int64_t{TriRc::Stopped});
+    EXPECT_EQ(Raised<GeneralException>([&] { Client.Connect(); }).Message(),
+              "Operation failed with code 0x41100007 (Stopped). The framework is not running: "
+              "call QuillmorFramework::StartFramework() first.");
 }
 
 } // namespace
