@@ -10,6 +10,7 @@
 #include "Interface/CSsiPduFactory.h"
 #include "Interface/CSsiRspRx.h"
 #include "Interface/CSsiRspTx.h"
+#include "Interface/CmiAliasData.h"
 #include "Interface/CmiMsgXStatus.h"
 #include "Interface/CmiPdu.h"
 #include "Interface/CmiRecords.h"
