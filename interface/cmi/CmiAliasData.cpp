@@ -11,13 +11,17 @@
 
 namespace {
 
-constexpr uint32_t TypeAt = 0;
-constexpr uint32_t AddressAt = 4;
-constexpr uint32_t FlagsAt = 8;
-constexpr uint32_t MsgDeviceCountAt = 12;
-constexpr uint32_t RecCountAt = 16;
-constexpr uint32_t McrCountAt = 20;
-constexpr uint32_t RecFlagsAt = 36;
+// Offsets of the head's fields, and of a record's flags within it.
+enum : uint32_t
+{
+    TypeAt = 0,
+    AddressAt = 4,
+    FlagsAt = 8,
+    MsgDeviceCountAt = 12,
+    RecCountAt = 16,
+    McrCountAt = 20,
+    RecFlagsAt = 36,
+};
 
 TQmfRef<CTriOda> NewData(CQmfPool* PoolP, uint64_t Len)
 {

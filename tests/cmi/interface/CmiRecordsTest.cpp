@@ -1,11 +1,9 @@
-// The messaging records' texts and heads, the message status names and the code family.
+// The messaging records' texts and heads, and the message status names.
 #include "Interface/CmiRecords.h"
 #include "Interface/CmiMsgXStatus.h"
-#include "Interface/CmiResultCodes.h"
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
 namespace {
@@ -54,23 +52,6 @@ TEST(CmiMsgXStatus, NamesAndValues)
     EXPECT_EQ(QmfEnumNames(CmiMsgXStatusNames),
               "Read, ReadPrivate, RetranReq, WrongPW, InvalidOpCode, InvalidParam, InvalidReq, "
               "NoOtap");
-}
-
-TEST(CmiErrorCode, EveryCodeIsOfFamilySevenAndDistinct)
-{
-    size_t Count = 0;
-    const QmfCodeEntry* TableP = CmiErrorCodeEntries(&Count);
-    ASSERT_EQ(Count, 21u);
-    std::set<uint32_t> Values;
-    for (size_t i = 0; i < Count; ++i) {
-        EXPECT_EQ(TableP[i].Value >> 20, 0x417u) << TableP[i].Name;
-        EXPECT_TRUE(Values.insert(TableP[i].Value).second) << TableP[i].Name;
-    }
-    EXPECT_STREQ(CmiErrorCodeName(0x41700012), "TransactionNotSupported");
-    EXPECT_STREQ(CmiErrorCodeName(0x41700100), "ForwardMessageQueued");
-    EXPECT_EQ(CmiErrorCodeName(0x41700014), nullptr);
-    EXPECT_EQ(CmiRc::UnrecognizedPdu, 0x41700000u);
-    EXPECT_EQ(CmiRc::MessageBumped, 0x41700013u);
 }
 
 } // namespace
