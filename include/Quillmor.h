@@ -2,6 +2,9 @@
 #pragma once
 
 #include "Interface/BmiResultCodes.h"
+#include "Interface/CCmiClient.h"
+#include "Interface/CCmiRspRx.h"
+#include "Interface/CCmiRspTx.h"
 #include "Interface/CIfClient.h"
 #include "Interface/CIfPduFactory.h"
 #include "Interface/CIfSinkPdu.h"
@@ -10,6 +13,12 @@
 #include "Interface/CSsiPduFactory.h"
 #include "Interface/CSsiRspRx.h"
 #include "Interface/CSsiRspTx.h"
+#include "Interface/CmiAliasData.h"
+#include "Interface/CmiAnswer.h"
+#include "Interface/CmiMsgXStatus.h"
+#include "Interface/CmiPdu.h"
+#include "Interface/CmiRecords.h"
+#include "Interface/CmiRequests.h"
 #include "Interface/CmiResultCodes.h"
 #include "Interface/DpiResultCodes.h"
 #include "Interface/IfPduSet.h"

@@ -21,10 +21,10 @@ public:
 
     // The PDU for an incoming envelope, ready to receive PduLen body bytes and OdaLen bytes of
     // out-of-line data, or empty to refuse it (the connection then fails). Every refusal and
-    // substitution is logged to LogP (when given) at level 'e' as
-    // "<- Error %08X allocating PDU (PduID=%d, PduLen=%d, OdaLen=%d)":
+    // substitution is reported by the set's policy (IfReceivePolicy), to LogP when given:
     // - an identifier without a class gets a sink (CIfSinkPdu) that keeps it, so it can be
-    //   answered;
+    //   answered, when it has a row or the policy sinks unknown identifiers; otherwise it is
+    //   refused;
     // - a body length the class does not take is refused;
     // - out-of-line data is taken as the row's IfPduData says: refused with UnexpectedOda,
     //   into a segment or a process buffer, and a required one missing is OdaMission;

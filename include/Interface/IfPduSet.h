@@ -19,6 +19,8 @@
 #include <string_view>
 #include <type_traits>
 
+class CTriLogBase;
+
 // Expands a parenthesised list: QM_UNPAREN (a, b) is a, b.
 #define QM_UNPAREN(...) __VA_ARGS__
 
@@ -66,10 +68,16 @@ struct LongStringAndValue
 {
     template <uint32_t ID, uint32_t Life> using Of = TQmfPdu_LongStringAndValue<ID, Life>;
 };
-// One record in wire order.
+// One record in wire order; Item<First>::And<Second> is two, one after the other (a spelling
+// without a comma, so that it stays one argument of a table row).
 template <typename RecordT> struct Item
 {
     template <uint32_t ID, uint32_t Life> using Of = TQmfPdu_OneItem<RecordT, ID, Life>;
+    template <typename SecondT> struct And
+    {
+        template <uint32_t ID, uint32_t Life>
+        using Of = TQmfPdu_TwoItem<RecordT, SecondT, ID, Life>;
+    };
 };
 // No class of its own: received into the interface's sink, keeping its identifier.
 struct Sink
@@ -182,13 +190,39 @@ template <typename... Pdus> struct TIfPduList
     IfPduRow<Prefix##Name>(NameP, #Prefix #Name, Life, IfPduData::Data, IfPduFrom::From,           \
                            IfAnswers{{QM_UNPAREN Answers}}),
 
-// An interface's table and the general response that answers refusals.
+// How the factory of every client and server of an interface (CIfPduFactory) treats what its
+// table cannot receive as declared.
+struct IfReceivePolicy
+{
+    // Writes the line of one refusal or substitution: Code is TriRc::BadPduId (an identifier
+    // without a class), BadPduLength, UnexpectedOda, OdaMission or QmfRc::MemAllocFail. LogP is
+    // the endpoint's log, or null.
+    using ReportFn = void (*)(CTriLogBase* LogP, uint32_t Code, uint32_t PduID, uint32_t PduLen,
+                              uint32_t OdaLen);
+
+    // An identifier whose low byte has no row: received into a sink that keeps it, so that a
+    // request can still be answered (true), or refused, so that the transport ends the
+    // connection (false). Rows of body IfBody::Sink are received into their sink either way.
+    bool SinkUnknown;
+    ReportFn Report;
+};
+
+// "<- Error %08X allocating PDU (PduID=%d, PduLen=%d, OdaLen=%d)" at level 'e', to LogP when
+// given.
+void IfReportAllocError(CTriLogBase* LogP, uint32_t Code, uint32_t PduID, uint32_t PduLen,
+                        uint32_t OdaLen);
+
+// Unknown identifiers into a sink, every refusal logged by IfReportAllocError.
+constexpr IfReceivePolicy IfSinkUnknown{true, &IfReportAllocError};
+
+// An interface's table, the general response that answers refusals, and its receive policy.
 class CIfPduSet
 {
 public:
     template <size_t N>
-    CIfPduSet(const char* InterfaceP, const IfPduInfo (&Rows)[N], uint32_t GeneralRspID)
-        : CIfPduSet(InterfaceP, Rows, N, GeneralRspID)
+    CIfPduSet(const char* InterfaceP, const IfPduInfo (&Rows)[N], uint32_t GeneralRspID,
+              IfReceivePolicy Policy = IfSinkUnknown)
+        : CIfPduSet(InterfaceP, Rows, N, GeneralRspID, Policy)
     {
     }
 
@@ -209,16 +243,19 @@ public:
 
     const char* InterfaceP() const { return m_InterfaceP; }
     uint32_t GeneralRspID() const { return m_GeneralRspID; }
+    const IfReceivePolicy& Policy() const { return m_Policy; }
     const IfPduInfo* begin() const { return m_RowsP; }
     const IfPduInfo* end() const { return m_RowsP + m_Count; }
 
 private:
-    CIfPduSet(const char* InterfaceP, const IfPduInfo* RowsP, size_t Count, uint32_t GeneralRspID);
+    CIfPduSet(const char* InterfaceP, const IfPduInfo* RowsP, size_t Count, uint32_t GeneralRspID,
+              IfReceivePolicy Policy);
 
     const char* m_InterfaceP;
     const IfPduInfo* m_RowsP;
     size_t m_Count;
     uint32_t m_GeneralRspID;
+    IfReceivePolicy m_Policy;
     // Row index + 1 per low byte; 0 for none.
     std::array<uint8_t, 256> m_ByLowByte{};
 };

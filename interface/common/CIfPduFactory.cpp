@@ -1,4 +1,5 @@
-// The receive side of an interface's table: classes, body lengths, out-of-line data, sinks.
+// The receive side of an interface's table: classes, body lengths, out-of-line data, sinks, and
+// the line of a refusal.
 #include "Interface/CIfPduFactory.h"
 
 #include "Qmf/CQmfProcBuf.h"
@@ -8,6 +9,14 @@
 #include "ZerER/CTriLogBase.h"
 
 #include <new>
+
+void IfReportAllocError(CTriLogBase* LogP, uint32_t Code, uint32_t PduID, uint32_t PduLen,
+                        uint32_t OdaLen)
+{
+    if (LogP)
+        LogP->LogEvent('e', "<- Error %08X allocating PDU (PduID=%d, PduLen=%d, OdaLen=%d)", Code,
+                       int(PduID), int(PduLen), int(OdaLen));
+}
 
 CIfPduFactory::CIfPduFactory(const CIfPduSet& Set, TQmfRef<CQmfPool> PoolP)
     : m_Set(Set), m_PoolP(PoolP), m_TrashPduP(new CQmfTrashPdu), m_TrashOdaP(new CQmfTrashOda)
@@ -46,9 +55,7 @@ TQmfRef<CTriPdu> CIfPduFactory::NewPdu(uint32_t PduID, uint32_t PduLen, uint32_t
                                        CTriLogBase* LogP)
 {
     auto Refused = [&](uint32_t Code) {
-        if (LogP)
-            LogP->LogEvent('e', "<- Error %08X allocating PDU (PduID=%d, PduLen=%d, OdaLen=%d)",
-                           Code, int(PduID), int(PduLen), int(OdaLen));
+        m_Set.Policy().Report(LogP, Code, PduID, PduLen, OdaLen);
         return Code;
     };
 
@@ -56,6 +63,7 @@ TQmfRef<CTriPdu> CIfPduFactory::NewPdu(uint32_t PduID, uint32_t PduLen, uint32_t
     uint32_t Result = m_Set.NewPdu(PduID, PduLen, m_PoolP, &PduP);
     if (Result == TriRc::BadPduId) {
         Refused(Result);
+        if (!m_Set.Policy().SinkUnknown && !m_Set.ByLowByte(PduID)) return nullptr;
         try {
             PduP = NewSink(PduID);
             if (OdaLen) PduP->Attach(m_TrashOdaP.Get(), true);

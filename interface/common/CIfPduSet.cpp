@@ -8,9 +8,11 @@
 #include <string>
 
 CIfPduSet::CIfPduSet(const char* InterfaceP, const IfPduInfo* RowsP, size_t Count,
-                     uint32_t GeneralRspID)
-    : m_InterfaceP(InterfaceP), m_RowsP(RowsP), m_Count(Count), m_GeneralRspID(GeneralRspID)
+                     uint32_t GeneralRspID, IfReceivePolicy Policy)
+    : m_InterfaceP(InterfaceP), m_RowsP(RowsP), m_Count(Count), m_GeneralRspID(GeneralRspID),
+      m_Policy(Policy)
 {
+    QMF_ASSERT(Policy.Report != nullptr);
     QMF_ASSERT(Count < 256);
     for (size_t i = 0; i < Count; ++i) {
         uint8_t& Slot = m_ByLowByte[RowsP[i].ID & 0xFF];

@@ -1,5 +1,6 @@
 // The generic table and factory of an interface, over a small test interface: lookups, classes
-// chosen by the low byte, body lengths, the out-of-line data rules, sinks and exhausted memory.
+// chosen by the low byte, body lengths, two-record bodies, the out-of-line data rules, sinks,
+// exhausted memory and a receive policy that refuses unknown identifiers.
 #include "Interface/CIfPduFactory.h"
 #include "Qmf/CQmfProcBufOda.h"
 #include "Qmf/CQmfSegOda.h"
@@ -11,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,6 +54,7 @@ TEST(CIfPduSet, NewPduMakesTheClassOfTheLowByte)
     const Case Cases[] = {
         {0x0001, 4, 0, 0x0001},          {0x8001, 4, 0, 0x0001},
         {0x0003, 64, 0, 0x0003},         {0x0003, 63, TriRc::BadPduLength, 0},
+        {0x0005, 6, 0, 0x0005},          {0x0005, 8, TriRc::BadPduLength, 0},
         {0x0010, 4, TriRc::BadPduId, 0}, // a sink row has no class
         {0x0030, 4, TriRc::BadPduId, 0},
     };
@@ -103,6 +107,70 @@ TEST(CIfPduFactory, ExhaustedMemoryReadsIntoTheTrash)
     ASSERT_EQ(Log.Lines.size(), 3u);
     EXPECT_EQ(Log.Lines[0],
               "e <- Error 4100050E allocating PDU (PduID=16513, PduLen=4, OdaLen=300)");
+}
+
+TEST(CIfPduSet, TwoRecordBodyKeepsBothInWireOrder)
+{
+    CTstPdu_Req_Pair Pair(0x01020304u, uint16_t(0x0506), DummyArg{}, 0);
+    ASSERT_TRUE(Pair.Encode(nullptr, 0));
+    EXPECT_EQ(Pair.EncSize(), 6u);
+    const uint8_t Wire[] = {1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(std::memcmp(Pair.EncDataP(), Wire, sizeof Wire), 0);
+    CTstPdu_Req_Pair Received(6);
+    std::memcpy(Received.EncDataP(), Wire, sizeof Wire);
+    ASSERT_TRUE(Received.Decode(nullptr, 0));
+    uint32_t First = 0;
+    uint16_t Second = 0;
+    Received.Value1(&First);
+    Received.Value2(&Second);
+    EXPECT_EQ(First, 0x01020304u);
+    EXPECT_EQ(Second, 0x0506);
+}
+
+// What the refusing policy below was told, as "<code> <id> <log given>".
+std::vector<std::string> Reports;
+
+void RecordReport(CTriLogBase* LogP, uint32_t Code, uint32_t PduID, uint32_t, uint32_t)
+{
+    char Line[40];
+    std::snprintf(Line, sizeof Line, "%08X %04x %s", Code, PduID, LogP ? "log" : "-");
+    Reports.push_back(Line);
+}
+
+TEST(CIfPduFactory, PolicyRefusingUnknownIdentifiersReportsEveryRefusalItsWay)
+{
+    static const CIfPduSet Refusing("tst", TstRows, CTstPdu_Rsp_General::ID,
+                                    IfReceivePolicy{false, &RecordReport});
+    CIfPduFactory Factory(Refusing, QmfCreateMallocPool(0, false, "factory test"));
+    CRecordingLog Log;
+    Reports.clear();
+    const struct
+    {
+        uint32_t PduID, PduLen, OdaLen;
+        const char* Outcome;
+    } Cases[] = {
+        {0x0030, 4, 0, "none"},                                   // no row: refused
+        {0x8030, 0, 5, "none"},                                   // nor its data taken
+        {0x4010, 4, 3, "4010 unrecognized trash-data truncated"}, // a sink row stays a sink
+        {0x0001, 4, 0, "0001 no-data"},
+        {0x0001, 5, 0, "none"},
+        {0x0001, 4, 2, "none"},
+        {0x8040, 8, 0, "none"},
+    };
+    for (const auto& C : Cases)
+        EXPECT_EQ(QmTest::DescribePdu(Factory.NewPdu(C.PduID, C.PduLen, C.OdaLen, &Log), Factory),
+                  C.Outcome)
+            << std::hex << C.PduID;
+    EXPECT_EQ(Reports, (std::vector<std::string>{"41100008 0030 log", "41100008 8030 log",
+                                                 "41100008 4010 log", "4110000A 0001 log",
+                                                 "4110000B 0001 log", "41100600 8040 log"}));
+    EXPECT_TRUE(Log.Lines.empty()) << "the policy alone writes";
+
+    CIfPduFactory Starved(Refusing, QmfCreateMallocPool(16, false, "no room"));
+    Reports.clear();
+    EXPECT_EQ(QmTest::DescribePdu(Starved.NewPdu(0x0001, 4, 0, nullptr), Starved),
+              "0000 trash no-data");
+    EXPECT_EQ(Reports, std::vector<std::string>{"4100050E 0001 -"});
 }
 
 } // namespace

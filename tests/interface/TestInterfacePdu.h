@@ -1,5 +1,6 @@
 // A small interface declared the way real ones are, for the tests of the generic table,
-// factory and dispatch: CTstPdu_<Name> classes, TstPdus() and TstPduTypes.
+// factory and dispatch: CTstPdu_<Name> classes, TstPdus() and TstPduTypes; TstRows for sets
+// of other receive policies.
 #pragma once
 
 #include "Interface/IfPduSet.h"
@@ -10,6 +11,7 @@
     X(0x01, Req_Ping, OneValue, 10, None, Client, "Ping", (0x4080))                                \
     X(0x02, Req_Put, OneValue, 10, ProcBuf, Client, "Put", (0x4080, 0x4081))                       \
     X(0x03, Req_Hello, String, 5, Segment, Server, "Hello", (0x4080))                              \
+    X(0x05, Req_Pair, Item<uint32_t>::And<uint16_t>, 10, None, Client, "Pair", (0x4080))           \
     X(0x10, Req_Opaque, Sink, 0, None, Server, "Opaque", (0x4080))                                 \
     X(0x4080, Rsp_General, OneValue, 10, Segment, Both, "General", ())                             \
     X(0x4081, Rsp_Data, OneValue, 10, NeedProcBuf, Server, "Data", ())                             \
@@ -23,12 +25,13 @@ TST_PDUS(TST_PDU_CLASS)
 using TstPduTypes = TIfPduList<TST_PDUS(TST_PDU_TYPE) IfPduListEnd>;
 #undef TST_PDU_TYPE
 
+#define TST_PDU_ROW(...) QM_IF_PDU_ROW(CTstPdu_, __VA_ARGS__)
+inline constexpr IfPduInfo TstRows[] = {TST_PDUS(TST_PDU_ROW)};
+#undef TST_PDU_ROW
+static_assert(IfRowsDistinct(TstRows));
+
 inline const CIfPduSet& TstPdus()
 {
-#define TST_PDU_ROW(...) QM_IF_PDU_ROW(CTstPdu_, __VA_ARGS__)
-    static constexpr IfPduInfo Rows[] = {TST_PDUS(TST_PDU_ROW)};
-#undef TST_PDU_ROW
-    static_assert(IfRowsDistinct(Rows));
-    static const CIfPduSet Set("tst", Rows, CTstPdu_Rsp_General::ID);
+    static const CIfPduSet Set("tst", TstRows, CTstPdu_Rsp_General::ID);
     return Set;
 }

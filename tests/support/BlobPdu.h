@@ -4,13 +4,14 @@
 #include "ZerER/CTriPdu.h"
 #include "ZerER/TriFraming.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 namespace QmTest {
 
-// Body bytes Seed, Seed+1, ... (mod 256) of Len bytes (at most 0xFFFF); encoding leaves them as
-// they are.
+// Body bytes Seed, Seed+1, ... (mod 256) of Len bytes (at most 0xFFFF), or given bytes; encoding
+// leaves them as they are.
 class CBlobPdu : public CTriPdu
 {
 public:
@@ -20,6 +21,14 @@ public:
         for (uint32_t i = 0; i < Len; ++i)
             m_Buf[TriEnvReserve + i] = uint8_t(Seed + i);
         EncSize(Len);
+    }
+    // Exactly these body bytes, of the type the identifier's top bits give.
+    CBlobPdu(uint32_t PduID, const std::vector<uint8_t>& Body)
+        : CTriPdu(PduID, uint8_t((PduID >> 14) & 3), false),
+          m_Buf(TriEnvReserve + TriPad4(Body.size()))
+    {
+        std::copy(Body.begin(), Body.end(), m_Buf.begin() + TriEnvReserve);
+        EncSize(uint32_t(Body.size()));
     }
     bool Encode(void*, uint32_t) override { return true; }
     bool Decode(void*, uint32_t) override { return true; }

@@ -1,0 +1,71 @@
+// Incoming messaging PDUs (the input of PduFuzzInput.h), read by every answer routine, with their
+// records' texts read within their fields and alias-info data decoded as the client would.
+#include "Interface/CIfPduFactory.h"
+#include "Interface/CmiAnswer.h"
+#include "Interface/CmiPdu.h"
+#include "fuzz/PduFuzzInput.h"
+
+#include <ace/Log_Msg.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+size_t ReadTexts(CTriPdu* PduP)
+{
+    size_t Len = 0;
+    if (auto* McrP = dynamic_cast<CCmiPdu_MCR*>(PduP)) {
+        CmiMCRInfo Info;
+        McrP->Value2(&Info);
+        Len += Info.View().size();
+    }
+    if (auto* CanP = dynamic_cast<CCmiPdu_CanMsg*>(PduP)) {
+        CmiCannedMsgInfo Info;
+        CanP->Value2(&Info);
+        Len += Info.AddrView().size() + Info.MsgView().size();
+    }
+    if (auto* GroupP = dynamic_cast<CCmiPdu_GroupRsp*>(PduP)) {
+        CmiGrpRspInfo Info;
+        GroupP->Value2(&Info);
+        Len += Info.View().size();
+    }
+    return Len;
+}
+
+void ReadAnswers(CTriPdu* PduP)
+{
+    uint32_t Cookie = 0;
+    CmiLocation Location;
+    CmiAlias Alias;
+    CmiMessageKey Key;
+    TQmfRef<CmiAliasData> DataP;
+    CmiAnswer(0, PduP);
+    CmiAnswer(0, PduP, &Cookie);
+    CmiAnswer(0, PduP, &Location);
+    if (CmiAnswer(0, PduP, &Alias) == 0) Cookie += uint32_t(Alias.View().size());
+    CmiAnswer(0, PduP, &Key);
+    if (CmiAnswer(0, PduP, nullptr, &DataP) == 0 && DataP->Decode()) {
+        CmiAliasData::AliasData Rec;
+        for (uint32_t i = 0; DataP->GetAliasRec(i, &Rec); ++i)
+            Cookie += Rec.Address;
+    }
+    volatile uint32_t Sink = Cookie;
+    (void)Sink;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* DataP, size_t Len)
+{
+    // The factory's refusals would fill standard error.
+    static const bool Quiet = (ACE_LOG_MSG->clr_flags(ACE_Log_Msg::STDERR), true);
+    (void)Quiet;
+    static CIfPduFactory Factory(CmiPdus(), nullptr);
+    TQmfRef<CTriPdu> PduP = FuzzReceivedPdu(Factory, DataP, Len);
+    if (!PduP) return 0;
+    ReadAnswers(PduP);
+    volatile size_t Texts = ReadTexts(PduP);
+    (void)Texts;
+    return 0;
+}
