@@ -55,10 +55,12 @@ void CJsonSchemaCheck::Refuse(const json& Schema) const
 const json& CJsonSchemaCheck::Resolve(const std::string& Ref) const
 {
     static const std::string Prefix = "#/definitions/";
-    if (Ref.compare(0, Prefix.size(), Prefix) != 0 ||
-        !m_Schema["definitions"].contains(Ref.substr(Prefix.size())))
-        throw std::invalid_argument("reference " + Ref + " does not resolve");
-    return m_Schema["definitions"][Ref.substr(Prefix.size())];
+    const auto Definitions = m_Schema.find("definitions");
+    if (Ref.compare(0, Prefix.size(), Prefix) == 0 && Definitions != m_Schema.end()) {
+        const auto It = Definitions->find(Ref.substr(Prefix.size()));
+        if (It != Definitions->end()) return *It;
+    }
+    throw std::invalid_argument("reference " + Ref + " does not resolve");
 }
 
 std::vector<std::string> CJsonSchemaCheck::Errors(const json& Doc) const
