@@ -4,6 +4,7 @@
 #include "Interface/SsiResultCodes.h"
 #include "Qmf/CQmfCfgFile.h"
 #include "Qmf/CQmfCfgValue.h"
+#include "Qmf/QmfCfgFileHead.h"
 #include "qmsim/SimFiles.h"
 
 #include <dirent.h>
@@ -116,12 +117,37 @@ uint32_t CSimSysFiles::Read(const std::string& Name, TQmfRef<CQmfProcBuf>* Image
     return 0;
 }
 
+uint32_t CSimSysFiles::ReadHead(const std::string& Name, QmfCfgFileHead* HeadP) const
+{
+    if (!ValidName(Name)) return SsiRc::InvalidName;
+    TQmfRef<CQmfProcBuf> PrefixP;
+    size_t Size = 0;
+    switch (SimReadFile(PathOf(Name), MaxImageSize, &PrefixP, HeadReadSize, &Size)) {
+    case SimRead::Ok:
+        break;
+    case SimRead::Missing:
+        return SsiRc::FileNotFound;
+    default:
+        return SsiRc::FileIoError;
+    }
+    try {
+        QmfCfgGetHead(PrefixP, HeadP, true);
+    } catch (const std::exception&) {
+        if (PrefixP->Used() == Size) return SsiRc::SysFileInvalid;
+        // The name lies further in: read it all.
+        TQmfRef<CQmfProcBuf> ImageP;
+        return Read(Name, &ImageP, HeadP);
+    }
+    return Name == HeadP->Name ? 0 : SsiRc::FileNameSkew;
+}
+
 uint32_t CSimSysFiles::Write(const std::string& Name, const CQmfProcBuf& Image)
 {
     if (!ValidName(Name)) return SsiRc::InvalidName;
     const bool New = !Exists(Name);
     if (New && Names().size() >= MaxFiles) return SsiRc::OutOfBuffers;
-    if (!SimWriteFile(PathOf(Name), Image.DataP(), Image.Used())) return SsiRc::FileIoError;
+    if (!SimReplaceFile(PathOf(Name), SparePathOf(Name), Image.DataP(), Image.Used()))
+        return SsiRc::FileIoError;
     if (New) Uid(Name);
     return 0;
 }
@@ -130,6 +156,7 @@ uint32_t CSimSysFiles::Remove(const std::string& Name)
 {
     if (!Exists(Name)) return SsiRc::FileNotFound;
     if (::unlink(PathOf(Name).c_str()) != 0) return SsiRc::FileIoError;
+    ::unlink(SparePathOf(Name).c_str());
     if (m_Uids.erase(Name)) SaveIndex();
     return 0;
 }

@@ -4,7 +4,9 @@
 // digits, '_' and '-' (the name syntax of configuration files), so no name leaves the
 // directory. A file can also be named by its identifier path "/quillmor/sysfile/file_%08X".
 // Identifiers start at 1 and are never given twice, so a deleted and re-made file gets a new
-// one. Used on one thread.
+// one. The image a write replaced stays beside the file as its spare (NAME.img.spare, which no
+// listing counts), and the next write of the file fills the spare in place and swaps the two:
+// a put rewrites memory the file system holds already. Used on one thread.
 #pragma once
 
 #include "Qmf/CQmfProcBuf.h"
@@ -23,6 +25,7 @@ public:
     static constexpr size_t MaxNameLength = 62;
     static constexpr uint32_t MaxImageSize = 16u << 20;
     static constexpr size_t MaxFiles = 4096;
+    static constexpr uint32_t HeadReadSize = 64u << 10;
 
     // Makes Dir (owner only) when missing and reads the index; throws std::runtime_error when
     // the directory cannot be used.
@@ -39,6 +42,9 @@ public:
     // file). *HeadP gets its header with its name.
     uint32_t Read(const std::string& Name, TQmfRef<CQmfProcBuf>* ImageP,
                   QmfCfgFileHead* HeadP) const;
+    // As Read, for the header alone: the rest of the image is neither read (unless the name
+    // lies beyond its first HeadReadSize bytes) nor checked.
+    uint32_t ReadHead(const std::string& Name, QmfCfgFileHead* HeadP) const;
     // Writes the image of Name, a new file getting its identifier: 0, OutOfBuffers (MaxFiles
     // exist) or FileIoError.
     uint32_t Write(const std::string& Name, const CQmfProcBuf& Image);
@@ -56,6 +62,7 @@ public:
 
     const std::string& Dir() const { return m_Dir; }
     std::string PathOf(const std::string& Name) const { return m_Dir + "/" + Name + ".img"; }
+    std::string SparePathOf(const std::string& Name) const { return PathOf(Name) + ".spare"; }
 
 private:
     void LoadIndex();
