@@ -15,8 +15,10 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -115,6 +117,54 @@ TEST(CSimSysFiles, ReadHeadGivesTheHeaderWithoutCheckingTheRest)
     EXPECT_EQ(Files.ReadHead("a b", &Head), SsiRc::InvalidName);
     std::ofstream(Files.PathOf("junk"), std::ios::binary) << "not an image";
     EXPECT_EQ(Files.ReadHead("junk", &Head), SsiRc::SysFileInvalid);
+}
+
+// A large image is read once and served from memory while the file stays as it was; a write of
+// the simulator's own or a change from outside is read anew.
+TEST(CSimSysFiles, LargeImagesAreServedFromMemoryWhileTheFileStaysTheSame)
+{
+    TempDir Dir;
+    CSimSysFiles Files(Dir.File("sysfiles"));
+    auto Big = [](const char* TextP) {
+        TQmfRef<CQmfCfgFile> FileP(new CQmfCfgFile("big", 0, 1, 0));
+        const std::vector<uint8_t> Bulk(CSimSysFiles::CacheMinSize, 0x5A);
+        FileP->Root()->AddValue("bulk")->Set(Bulk.data(), uint32_t(Bulk.size()));
+        *FileP->Root()->AddValue("text") = TextP;
+        TQmfRef<CQmfProcBuf> ImageP;
+        FileP->Encode(&ImageP);
+        return ImageP;
+    };
+    auto TextOf = [](const TQmfRef<CQmfProcBuf>& ImageP) {
+        TQmfRef<CQmfCfgFile> FileP(new CQmfCfgFile(nullptr, 0, 0, 0));
+        FileP->Decode(ImageP);
+        const char* TextP = nullptr;
+        FileP->Root()->GetValue("text")->Get(&TextP);
+        return std::string(TextP ? TextP : "");
+    };
+    ASSERT_EQ(Files.Write("big", *Big("one")), 0u);
+    TQmfRef<CQmfProcBuf> FirstP, SecondP, ThirdP, FourthP;
+    QmfCfgFileHead Head{};
+    ASSERT_EQ(Files.Read("big", &FirstP, &Head), 0u);
+    ASSERT_EQ(Files.Read("big", &SecondP, &Head), 0u);
+    EXPECT_EQ(FirstP.Get(), SecondP.Get());
+    EXPECT_STREQ(Head.Name, "big");
+
+    ASSERT_EQ(Files.Write("big", *Big("two")), 0u);
+    ASSERT_EQ(Files.Read("big", &ThirdP, &Head), 0u);
+    EXPECT_NE(ThirdP.Get(), FirstP.Get());
+    EXPECT_EQ(TextOf(ThirdP), "two");
+
+    // Written from outside, in a file of its own.
+    const TQmfRef<CQmfProcBuf> OutsideP = Big("three, from outside");
+    {
+        std::ofstream Out(Files.PathOf("big") + ".new", std::ios::binary);
+        Out.write(reinterpret_cast<const char*>(OutsideP->DataP()), OutsideP->Used());
+    }
+    ASSERT_EQ(::rename((Files.PathOf("big") + ".new").c_str(), Files.PathOf("big").c_str()), 0);
+    ASSERT_EQ(Files.Read("big", &FourthP, &Head), 0u);
+    EXPECT_EQ(TextOf(FourthP), "three, from outside");
+    ASSERT_EQ(Files.Remove("big"), 0u);
+    EXPECT_EQ(Files.Read("big", &FourthP, &Head), SsiRc::FileNotFound);
 }
 
 } // namespace

@@ -122,6 +122,24 @@ bool SimReplaceFile(const std::string& Path, const std::string& SparePath, const
     return ::rename(SparePath.c_str(), Path.c_str()) == 0;
 }
 
+bool SimStamp::operator==(const SimStamp& Other) const
+{
+    return Device == Other.Device && Inode == Other.Inode && Size == Other.Size &&
+           ModifiedNsec == Other.ModifiedNsec && ChangedNsec == Other.ChangedNsec;
+}
+
+bool SimStampOf(const std::string& Path, SimStamp* StampP)
+{
+    struct stat St;
+    if (::lstat(Path.c_str(), &St) != 0) return false;
+    StampP->Device = uint64_t(St.st_dev);
+    StampP->Inode = uint64_t(St.st_ino);
+    StampP->Size = uint64_t(St.st_size);
+    StampP->ModifiedNsec = int64_t(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec;
+    StampP->ChangedNsec = int64_t(St.st_ctim.tv_sec) * 1000000000 + St.st_ctim.tv_nsec;
+    return true;
+}
+
 bool SimIsFile(const std::string& Path)
 {
     struct stat St;

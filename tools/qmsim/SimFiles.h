@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 enum class SimRead
@@ -41,6 +40,20 @@ bool SimReplaceFile(const std::string& Path, const std::string& SparePath, const
 // Creates Dir and its missing parents, readable by the owner only; throws std::runtime_error when
 // it cannot, or when Dir is not a directory.
 void SimMakeDirectory(const std::string& Dir);
+
+// What tells one state of a file from another: its identity, length and times.
+struct SimStamp
+{
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    uint64_t Size = 0;
+    int64_t ModifiedNsec = 0;
+    int64_t ChangedNsec = 0;
+
+    bool operator==(const SimStamp& Other) const;
+};
+// The stamp of the file at Path (a symbolic link is not followed); false when nothing is there.
+bool SimStampOf(const std::string& Path, SimStamp* StampP);
 
 // Whether Path names a regular file (a symbolic link is not followed).
 bool SimIsFile(const std::string& Path);

@@ -102,6 +102,13 @@ uint32_t CSimSysFiles::Read(const std::string& Name, TQmfRef<CQmfProcBuf>* Image
 {
     *ImageP = nullptr;
     if (!ValidName(Name)) return SsiRc::InvalidName;
+    SimStamp Stamp;
+    const bool Stamped = SimStampOf(PathOf(Name), &Stamp);
+    if (const CachedImage* KeptP = Stamped ? Cached(Name, Stamp) : nullptr) {
+        *ImageP = KeptP->ImageP;
+        *HeadP = KeptP->Head;
+        return 0;
+    }
     TQmfRef<CQmfProcBuf> BufP;
     switch (SimReadFile(PathOf(Name), MaxImageSize, &BufP)) {
     case SimRead::Ok:
@@ -113,8 +120,47 @@ uint32_t CSimSysFiles::Read(const std::string& Name, TQmfRef<CQmfProcBuf>* Image
     }
     if (const uint32_t Result = SimCheckImage(BufP, HeadP)) return Result;
     if (Name != HeadP->Name) return SsiRc::FileNameSkew;
+    if (Stamped && BufP->Used() >= CacheMinSize) Keep(Name, {BufP, *HeadP, Stamp, 0});
     *ImageP = BufP;
     return 0;
+}
+
+const CSimSysFiles::CachedImage* CSimSysFiles::Cached(const std::string& Name,
+                                                      const SimStamp& Stamp) const
+{
+    const auto It = m_Cache.find(Name);
+    if (It == m_Cache.end()) return nullptr;
+    if (!(It->second.Stamp == Stamp)) {
+        Forget(Name);
+        return nullptr;
+    }
+    It->second.LastUse = ++m_Uses;
+    return &It->second;
+}
+
+void CSimSysFiles::Keep(const std::string& Name, const CachedImage& Image) const
+{
+    Forget(Name);
+    const size_t Bytes = Image.ImageP->Used();
+    while (!m_Cache.empty() && m_CachedBytes + Bytes > CacheMaxBytes) {
+        const auto Oldest =
+            std::min_element(m_Cache.begin(), m_Cache.end(), [](const auto& A, const auto& B) {
+                return A.second.LastUse < B.second.LastUse;
+            });
+        Forget(Oldest->first);
+    }
+    if (Bytes > CacheMaxBytes) return;
+    CachedImage& Kept = m_Cache[Name] = Image;
+    Kept.LastUse = ++m_Uses;
+    m_CachedBytes += Bytes;
+}
+
+void CSimSysFiles::Forget(const std::string& Name) const
+{
+    const auto It = m_Cache.find(Name);
+    if (It == m_Cache.end()) return;
+    m_CachedBytes -= It->second.ImageP->Used();
+    m_Cache.erase(It);
 }
 
 uint32_t CSimSysFiles::ReadHead(const std::string& Name, QmfCfgFileHead* HeadP) const
@@ -146,6 +192,7 @@ uint32_t CSimSysFiles::Write(const std::string& Name, const CQmfProcBuf& Image)
     if (!ValidName(Name)) return SsiRc::InvalidName;
     const bool New = !Exists(Name);
     if (New && Names().size() >= MaxFiles) return SsiRc::OutOfBuffers;
+    Forget(Name);
     if (!SimReplaceFile(PathOf(Name), SparePathOf(Name), Image.DataP(), Image.Used()))
         return SsiRc::FileIoError;
     if (New) Uid(Name);
@@ -155,6 +202,7 @@ uint32_t CSimSysFiles::Write(const std::string& Name, const CQmfProcBuf& Image)
 uint32_t CSimSysFiles::Remove(const std::string& Name)
 {
     if (!Exists(Name)) return SsiRc::FileNotFound;
+    Forget(Name);
     if (::unlink(PathOf(Name).c_str()) != 0) return SsiRc::FileIoError;
     ::unlink(SparePathOf(Name).c_str());
     if (m_Uids.erase(Name)) SaveIndex();
