@@ -1,0 +1,124 @@
+// A client in its steady state takes nothing from the heap for a synchronous request: request
+// and response PDUs come from its pool, the command, the transmit cell and the time-out cell from
+// the transport's pools, the waiting event from the task's. Counted with a global operator new
+// that notes the allocations of the threads a test marks, and with the malloc pools' count of
+// heap blocks.
+#include "Qmf/CMallocPool.h"
+#include "Qmf/CQmfGenericPdu.h"
+#include "Qmf/QmfResultCodes.h"
+#include "support/CScriptedServer.h"
+#include "support/TestProtocol.h"
+#include "support/TransportFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <thread>
+
+namespace {
+
+thread_local bool t_Counted = false;
+std::atomic<uint64_t> g_News{0};
+
+} // namespace
+
+// Every allocation of the test program goes through here; the marked threads' are counted.
+void* operator new(std::size_t Size)
+{
+    if (t_Counted) g_News.fetch_add(1, std::memory_order_relaxed);
+    if (void* P = std::malloc(Size ? Size : 1)) return P;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* P) noexcept
+{
+    std::free(P);
+}
+
+void operator delete(void* P, std::size_t) noexcept
+{
+    std::free(P);
+}
+
+namespace {
+
+using namespace QmTest;
+
+class NoHeap : public TransportTest
+{
+protected:
+    void TearDown() override
+    {
+        t_Counted = false;
+        if (m_PeerThread.joinable()) m_PeerThread.join();
+        TransportTest::TearDown();
+    }
+
+    // The server answers every request with a response of its values, on a thread of its own,
+    // from bytes alone (the heap blocks of PDUs would be counted).
+    void ServeEcho()
+    {
+        m_PeerThread = std::thread([this] {
+            if (!m_Server.AcceptLogin()) return;
+            while (auto F = m_Server.ReadFrame()) {
+                const Bytes Answer = CWire()
+                                         .U8(0xF7)
+                                         .U8(0x40)
+                                         .U16(TestRsp)
+                                         .U16(uint16_t(F->Body.size()))
+                                         .U16(0)
+                                         .U32(0)
+                                         .U32(F->Head.SerN)
+                                         .U32(0)
+                                         .U32(0)
+                                         .Raw(F->Body)
+                                         .Data();
+                if (!m_Server.Send(Answer)) return;
+            }
+        });
+    }
+
+    CScriptedServer m_Server;
+    std::thread m_PeerThread;
+};
+
+TEST_F(NoHeap, ASteadySynchronousRequestTakesNothingFromTheHeap)
+{
+    ServeEcho();
+    TQmfRef<CTestClient> ClientP(new CTestClient(TestConfig()));
+    ASSERT_EQ(ClientP->ConnectTo(m_Server.Port()), 0u);
+    ASSERT_TRUE(ClientP->WaitNote(ClientNote::Connect));
+    auto Trip = [&](uint32_t i) {
+        uint32_t Result = 0xFFFFFFFF;
+        TQmfRef<CTriPdu> RspP = ClientP->XactReq(new (ClientP->PoolP().Get())
+                                                     CQmfPdu_2Value(TestReq, Now() + 1000, i, 0),
+                                                 &Result, "Trip");
+        return Result == 0 && RspP && RspP->PduID() == TestRsp;
+    };
+    // The pools and the tables fill up to what one request at a time needs.
+    for (uint32_t i = 0; i < 100; ++i)
+        ASSERT_TRUE(Trip(i));
+    OnTask([] {
+        t_Counted = true;
+        return 0u;
+    });
+    t_Counted = true;
+    const uint64_t NewsBefore = g_News.load();
+    const uint64_t BlocksBefore = CMallocPool::HeapBlocks();
+    bool AllOk = true;
+    for (uint32_t i = 0; i < 300; ++i)
+        AllOk = Trip(i) && AllOk;
+    t_Counted = false;
+    EXPECT_TRUE(AllOk);
+    EXPECT_EQ(g_News.load() - NewsBefore, 0u);
+    EXPECT_EQ(CMallocPool::HeapBlocks() - BlocksBefore, 0u);
+    OnTask([] {
+        t_Counted = false;
+        return 0u;
+    });
+    ClientP->Disconnect();
+}
+
+} // namespace
