@@ -24,20 +24,21 @@ std::atomic<uint64_t> g_News{0};
 
 } // namespace
 
-// Every allocation of the test program goes through here; the marked threads' are counted.
-void* operator new(std::size_t Size)
+// Every allocation of the test program goes through here; the marked threads' are counted. Not
+// inlined, so that the compiler sees the heap calls of one pair only.
+[[gnu::noinline]] void* operator new(std::size_t Size)
 {
     if (t_Counted) g_News.fetch_add(1, std::memory_order_relaxed);
     if (void* P = std::malloc(Size ? Size : 1)) return P;
     throw std::bad_alloc();
 }
 
-void operator delete(void* P) noexcept
+[[gnu::noinline]] void operator delete(void* P) noexcept
 {
     std::free(P);
 }
 
-void operator delete(void* P, std::size_t) noexcept
+[[gnu::noinline]] void operator delete(void* P, std::size_t) noexcept
 {
     std::free(P);
 }
