@@ -72,8 +72,12 @@ def main():
                     if c in b:
                         counters.setdefault(key, {}).setdefault(c, []).append(b[c])
 
+    def order(item):
+        (program, group, side, rest), _ = item
+        return program, group, side, [int(x) if x.isdigit() else x for x in rest.split("/")]
+
     rows = []
-    for (program, group, side, rest), ours in sorted(times.items()):
+    for (program, group, side, rest), ours in sorted(times.items(), key=order):
         if not side.startswith("Ours"):
             continue
         ref_key = next((k for k in ((program, group, "Ref", rest), (program, group, "Ref", ""))
