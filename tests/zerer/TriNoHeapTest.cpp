@@ -22,15 +22,37 @@ namespace {
 thread_local bool t_Counted = false;
 std::atomic<uint64_t> g_News{0};
 
-} // namespace
-
-// Every allocation of the test program goes through here; the marked threads' are counted. Not
-// inlined, so that the compiler sees the heap calls of one pair only.
-[[gnu::noinline]] void* operator new(std::size_t Size)
+void* CountedMalloc(std::size_t Size)
 {
     if (t_Counted) g_News.fetch_add(1, std::memory_order_relaxed);
-    if (void* P = std::malloc(Size ? Size : 1)) return P;
+    return std::malloc(Size ? Size : 1);
+}
+
+} // namespace
+
+// Every allocation of the test program goes through here: all forms of new and delete map onto
+// malloc and free, so that a sanitizer sees them paired, and those of the marked threads are
+// counted. Not inlined, so that the compiler pairs no free here with a new elsewhere.
+[[gnu::noinline]] void* operator new(std::size_t Size)
+{
+    if (void* P = CountedMalloc(Size)) return P;
     throw std::bad_alloc();
+}
+
+[[gnu::noinline]] void* operator new[](std::size_t Size)
+{
+    if (void* P = CountedMalloc(Size)) return P;
+    throw std::bad_alloc();
+}
+
+[[gnu::noinline]] void* operator new(std::size_t Size, const std::nothrow_t&) noexcept
+{
+    return CountedMalloc(Size);
+}
+
+[[gnu::noinline]] void* operator new[](std::size_t Size, const std::nothrow_t&) noexcept
+{
+    return CountedMalloc(Size);
 }
 
 [[gnu::noinline]] void operator delete(void* P) noexcept
@@ -38,7 +60,27 @@ std::atomic<uint64_t> g_News{0};
     std::free(P);
 }
 
+[[gnu::noinline]] void operator delete[](void* P) noexcept
+{
+    std::free(P);
+}
+
 [[gnu::noinline]] void operator delete(void* P, std::size_t) noexcept
+{
+    std::free(P);
+}
+
+[[gnu::noinline]] void operator delete[](void* P, std::size_t) noexcept
+{
+    std::free(P);
+}
+
+[[gnu::noinline]] void operator delete(void* P, const std::nothrow_t&) noexcept
+{
+    std::free(P);
+}
+
+[[gnu::noinline]] void operator delete[](void* P, const std::nothrow_t&) noexcept
 {
     std::free(P);
 }
