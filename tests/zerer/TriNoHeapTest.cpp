@@ -1,8 +1,8 @@
 // A client in its steady state takes nothing from the heap for a synchronous request: request
 // and response PDUs come from its pool, the command, the transmit cell and the time-out cell from
-// the transport's pools, the waiting event from the task's. Counted with a global operator new
-// that notes the allocations of the threads a test marks, and with the malloc pools' count of
-// heap blocks.
+// the transport's pools, the waiting event from the task's. Counted, for the threads a test
+// marks, with a global operator new (or a sanitizer's allocation hook), and with the malloc
+// pools' count of heap blocks.
 #include "Qmf/CMallocPool.h"
 #include "Qmf/CQmfGenericPdu.h"
 #include "Qmf/QmfResultCodes.h"
@@ -17,22 +17,57 @@
 #include <new>
 #include <thread>
 
+// Sanitizers bring their own malloc and new; they tell a hook of every allocation instead.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QM_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QM_TEST_SANITIZED 1
+#endif
+#endif
+
+#ifdef QM_TEST_SANITIZED
+#include <sanitizer/allocator_interface.h>
+#endif
+
 namespace {
 
 thread_local bool t_Counted = false;
 std::atomic<uint64_t> g_News{0};
 
-void* CountedMalloc(std::size_t Size)
+void NoteAllocation()
 {
     if (t_Counted) g_News.fetch_add(1, std::memory_order_relaxed);
+}
+
+#ifdef QM_TEST_SANITIZED
+void OnMalloc(const volatile void*, size_t)
+{
+    NoteAllocation();
+}
+
+void OnFree(const volatile void*) {}
+
+// Installed before any thread starts, as the sanitizers ask.
+[[maybe_unused]] const int g_Hooks = __sanitizer_install_malloc_and_free_hooks(&OnMalloc, &OnFree);
+#endif
+
+} // namespace
+
+#ifndef QM_TEST_SANITIZED
+namespace {
+
+void* CountedMalloc(std::size_t Size)
+{
+    NoteAllocation();
     return std::malloc(Size ? Size : 1);
 }
 
 } // namespace
 
-// Every allocation of the test program goes through here: all forms of new and delete map onto
-// malloc and free, so that a sanitizer sees them paired, and those of the marked threads are
-// counted. Not inlined, so that the compiler pairs no free here with a new elsewhere.
+// Every allocation with new in the test program goes through here: all plain and nothrow forms
+// map onto malloc and free, and those of the marked threads are counted. Not inlined, so that
+// the compiler pairs no free here with a new elsewhere.
 [[gnu::noinline]] void* operator new(std::size_t Size)
 {
     if (void* P = CountedMalloc(Size)) return P;
@@ -84,6 +119,8 @@ void* CountedMalloc(std::size_t Size)
 {
     std::free(P);
 }
+
+#endif
 
 namespace {
 
@@ -148,6 +185,10 @@ TEST_F(NoHeap, ASteadySynchronousRequestTakesNothingFromTheHeap)
         return 0u;
     });
     t_Counted = true;
+    // The count sees what a marked thread allocates.
+    const uint64_t Probe = g_News.load();
+    ::operator delete(::operator new(16));
+    ASSERT_EQ(g_News.load() - Probe, 1u);
     const uint64_t NewsBefore = g_News.load();
     const uint64_t BlocksBefore = CMallocPool::HeapBlocks();
     bool AllOk = true;
