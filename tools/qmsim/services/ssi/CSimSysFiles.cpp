@@ -46,6 +46,19 @@ uint32_t UidOfPath(const char* TextP)
     return Uid;
 }
 
+// 0 for a file read, FileNotFound or FileIoError.
+uint32_t ReadResult(SimRead Read)
+{
+    switch (Read) {
+    case SimRead::Ok:
+        return 0;
+    case SimRead::Missing:
+        return SsiRc::FileNotFound;
+    default:
+        return SsiRc::FileIoError;
+    }
+}
+
 } // namespace
 
 uint32_t SimCheckImage(const TQmfRef<CQmfProcBuf>& ImageP, QmfCfgFileHead* HeadP)
@@ -110,14 +123,8 @@ uint32_t CSimSysFiles::Read(const std::string& Name, TQmfRef<CQmfProcBuf>* Image
         return 0;
     }
     TQmfRef<CQmfProcBuf> BufP;
-    switch (SimReadFile(PathOf(Name), MaxImageSize, &BufP)) {
-    case SimRead::Ok:
-        break;
-    case SimRead::Missing:
-        return SsiRc::FileNotFound;
-    default:
-        return SsiRc::FileIoError;
-    }
+    if (const uint32_t Result = ReadResult(SimReadFile(PathOf(Name), MaxImageSize, &BufP)))
+        return Result;
     if (const uint32_t Result = SimCheckImage(BufP, HeadP)) return Result;
     if (Name != HeadP->Name) return SsiRc::FileNameSkew;
     if (Stamped && BufP->Used() >= CacheMinSize) Keep(Name, {BufP, *HeadP, Stamp, 0});
@@ -142,6 +149,7 @@ void CSimSysFiles::Keep(const std::string& Name, const CachedImage& Image) const
 {
     Forget(Name);
     const size_t Bytes = Image.ImageP->Used();
+    if (Bytes > CacheMaxBytes) return;
     while (!m_Cache.empty() && m_CachedBytes + Bytes > CacheMaxBytes) {
         const auto Oldest =
             std::min_element(m_Cache.begin(), m_Cache.end(), [](const auto& A, const auto& B) {
@@ -149,7 +157,6 @@ void CSimSysFiles::Keep(const std::string& Name, const CachedImage& Image) const
             });
         Forget(Oldest->first);
     }
-    if (Bytes > CacheMaxBytes) return;
     CachedImage& Kept = m_Cache[Name] = Image;
     Kept.LastUse = ++m_Uses;
     m_CachedBytes += Bytes;
@@ -168,14 +175,9 @@ uint32_t CSimSysFiles::ReadHead(const std::string& Name, QmfCfgFileHead* HeadP) 
     if (!ValidName(Name)) return SsiRc::InvalidName;
     TQmfRef<CQmfProcBuf> PrefixP;
     size_t Size = 0;
-    switch (SimReadFile(PathOf(Name), MaxImageSize, &PrefixP, HeadReadSize, &Size)) {
-    case SimRead::Ok:
-        break;
-    case SimRead::Missing:
-        return SsiRc::FileNotFound;
-    default:
-        return SsiRc::FileIoError;
-    }
+    if (const uint32_t Result =
+            ReadResult(SimReadFile(PathOf(Name), MaxImageSize, &PrefixP, HeadReadSize, &Size)))
+        return Result;
     try {
         QmfCfgGetHead(PrefixP, HeadP, true);
     } catch (const std::exception&) {
