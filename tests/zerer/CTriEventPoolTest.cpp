@@ -1,8 +1,8 @@
 // The wait events of synchronous callers: a signal wakes its waiter whether it comes before the
 // wait, while the waiter spins or once it sleeps, each signal is taken by one wait, and the pool
 // hands its events out again.
-#include "Qmf/TQmfRef.h"
 #include "ZerER/CTriEventPool.h"
+#include "Qmf/TQmfRef.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
