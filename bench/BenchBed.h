@@ -61,8 +61,9 @@ inline TQmfRef<CTriPdu> NewBlob(CQmfPool* PoolP, uint32_t PduID, uint32_t PduLen
     return TQmfRef<CTriPdu>(new (PoolP) CBlobPdu(PduID, PduLen, DummyArg{}));
 }
 
-inline const TriConfig BenchConfig = {10000,        4,      4, 10000,  60000, 2,
-                                      {0x42, 0x43}, {0, 0}, 0, Window, "bch"};
+// Room for 64 callers waiting on one connection at once.
+inline const TriConfig BenchConfig = {10000,        4,      4, 10000, 60000, 2,
+                                      {0x42, 0x43}, {0, 0}, 0, 64,    "bch"};
 
 // Counts what arrives and lets a thread wait for a count.
 class CCounter
@@ -115,50 +116,105 @@ public:
     CCounter m_Up;
 };
 
-// The transport task, a served port answering requests with their own body, and clients.
-class CBed
+// The transport task of the process, started and stopped with the object.
+class CTransport
 {
 public:
-    explicit CBed(size_t Clients = 1)
+    CTransport()
     {
         QmfStartAce(0, 0, false);
         Tri_Start(5, 5, nullptr, nullptr, TQmfRef<CQmfLogSink>(), nullptr, nullptr, false);
-        m_Kit = std::make_unique<CKitServer>(CKitProtocol{&BenchConfig, &NewBlob});
-        m_Kit->OnRequest(
-            [this](CKitSession&, TQmfRef<CTriPdu> PduP, TQmfRef<CTriRspTx> RspP, bool) {
-                if (!RspP) {
-                    m_ServerEvents.Add();
-                    return;
-                }
-                auto* AnswerP = new (m_Kit->PoolP().Get()) CBlobPdu(RspID, 0);
-                std::memcpy(AnswerP->EncDataP(), PduP->EncDataP(), BodySize);
-                RspP->Respond(TQmfRef<CTriPdu>(AnswerP));
-            });
-        m_Kit->Serve();
-        TriConnectUri Uri("127.0.0.1", m_Kit->Port(), TriTransport_Tcp);
-        for (size_t i = 0; i < Clients; ++i) {
-            m_Clients.emplace_back(new CBenchClient);
-            m_Clients.back()->Connect(&Uri, "bench", "pw");
-        }
-        for (auto& ClientP : m_Clients)
-            ClientP->m_Up.WaitFor(1);
     }
-    ~CBed()
+    ~CTransport()
     {
-        for (auto& ClientP : m_Clients)
-            ClientP->Disconnect();
-        m_Clients.clear();
-        m_Kit.reset();
         Tri_Stop();
         QmfStopAce();
     }
+    CTransport(const CTransport&) = delete;
+    CTransport& operator=(const CTransport&) = delete;
+};
+
+// A served port of the bench protocol that answers every request with its own body and counts
+// the events it receives.
+class CEchoServer
+{
+public:
+    CEchoServer() : m_Kit(CKitProtocol{&BenchConfig, &NewBlob}, Options())
+    {
+        m_Kit.OnRequest([this](CKitSession&, TQmfRef<CTriPdu> PduP, TQmfRef<CTriRspTx> RspP, bool) {
+            if (!RspP) {
+                m_Events.Add();
+                return;
+            }
+            auto* AnswerP = new (m_Kit.PoolP().Get()) CBlobPdu(RspID, 0);
+            std::memcpy(AnswerP->EncDataP(), PduP->EncDataP(), BodySize);
+            RspP->Respond(TQmfRef<CTriPdu>(AnswerP));
+        });
+        m_Kit.Serve();
+    }
+
+    uint16_t Port() const { return m_Kit.Port(); }
+    CKitServer& Kit() { return m_Kit; }
+    CCounter m_Events;
+
+private:
+    static KitOptions Options()
+    {
+        KitOptions O;
+        O.KeepHistory = false;
+        return O;
+    }
+
+    CKitServer m_Kit;
+};
+
+// Clients of the bench protocol connected to Port on loopback, each logged in.
+inline std::vector<TQmfRef<CBenchClient>> ConnectClients(size_t Count, uint16_t Port)
+{
+    std::vector<TQmfRef<CBenchClient>> Clients;
+    TriConnectUri Uri("127.0.0.1", Port, TriTransport_Tcp);
+    for (size_t i = 0; i < Count; ++i) {
+        Clients.emplace_back(new CBenchClient);
+        Clients.back()->Connect(&Uri, "bench", "pw");
+    }
+    for (auto& ClientP : Clients)
+        ClientP->m_Up.WaitFor(1);
+    return Clients;
+}
+
+inline void DisconnectClients(std::vector<TQmfRef<CBenchClient>>& Clients)
+{
+    for (auto& ClientP : Clients)
+        ClientP->Disconnect();
+    Clients.clear();
+}
+
+// One synchronous round trip of a blob; false when it failed.
+inline bool BlobRoundTrip(CBenchClient& Client, uint32_t Seq)
+{
+    uint32_t Result = 1;
+    TQmfRef<CTriPdu> RspP =
+        Client.XactReq(TQmfRef<CTriPdu>(new CBlobPdu(ReqID, Seq)), &Result, "Rt");
+    return Result == 0 && RspP;
+}
+
+// The transport task with an echo server and its clients in this process: both ends share the
+// transport thread.
+class CBed
+{
+public:
+    explicit CBed(size_t Clients = 1) : m_Clients(ConnectClients(Clients, m_Echo.Port())) {}
+    ~CBed() { DisconnectClients(m_Clients); }
 
     CBenchClient& Client(size_t i = 0) { return *m_Clients[i]; }
-    TQmfRef<CKitSession> Session(size_t i) { return m_Kit->Sessions()[i]; }
+    TQmfRef<CKitSession> Session(size_t i) { return m_Echo.Kit().Sessions()[i]; }
+    CCounter& ServerEvents() { return m_Echo.m_Events; }
+    CKitServer& Kit() { return m_Echo.Kit(); }
 
-    std::unique_ptr<CKitServer> m_Kit;
+private:
+    CTransport m_Transport;
+    CEchoServer m_Echo;
     std::vector<TQmfRef<CBenchClient>> m_Clients;
-    CCounter m_ServerEvents;
 };
 
 // A loopback listener on a free port, whose address goes to *AddrP.
@@ -192,6 +248,22 @@ inline void TcpPair(int* AP, int* BP)
     ::close(L);
     NoDelay(*AP);
     NoDelay(*BP);
+}
+
+// A blocking loopback connection to Port without send delay; -1 when it fails.
+inline int TcpConnect(uint16_t Port)
+{
+    sockaddr_in Addr{};
+    Addr.sin_family = AF_INET;
+    Addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    Addr.sin_port = htons(Port);
+    const int Fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (::connect(Fd, reinterpret_cast<sockaddr*>(&Addr), sizeof Addr) != 0) {
+        ::close(Fd);
+        return -1;
+    }
+    NoDelay(Fd);
+    return Fd;
 }
 
 inline bool WriteAll(int Fd, const uint8_t* P, size_t Len)

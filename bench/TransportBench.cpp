@@ -1,19 +1,17 @@
-// The transport against plain sockets on loopback, in the same run: frames per second through one
-// connection in both directions (against a blocking socket pair writing the same bytes), the
-// synchronous round trip (against a raw TCP ping-pong of the same bytes), asynchronous
-// throughput with a full window (against raw pipelined TCP), and 100 clients on one server
-// (against 100 raw ping-pong connections served by one polling thread).
+// The transport against plain sockets on loopback, in the same run. Frames per second through
+// one connection in both directions, both ends in this process (against a blocking socket pair
+// writing the same bytes). Against a server in a process of its own (benchpeer), so that no
+// transport thread is shared: the synchronous round trip (against a raw TCP ping-pong of the
+// same bytes), asynchronous throughput with a full window (against raw pipelined TCP), and 1, 4,
+// 16 and 64 caller threads in synchronous round trips over one connection and over a connection
+// each (against as many raw ping-pong pairs).
 #include "ZerER/CTriRspRx.h"
 #include "bench/BenchBed.h"
+#include "bench/BenchPeer.h"
 
 #include <benchmark/benchmark.h>
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -45,13 +43,13 @@ void Frames_Ours(benchmark::State& State)
         ++Round;
         // Both ends send their frames from the transport thread, as fast as the queue takes
         // them; the reads run in the same thread's later passes.
-        Bed.m_Kit->OnTask([&] {
+        Bed.Kit().OnTask([&] {
             for (int i = 0; i < FramesPerRound; ++i) {
                 Client._PostReq(TQmfRef<CTriPdu>(new CBlobPdu(EvtID, uint32_t(i))), nullptr);
                 SessionP->_PostReq(TQmfRef<CTriPdu>(new CBlobPdu(EvtID, uint32_t(i))), nullptr);
             }
         });
-        Bed.m_ServerEvents.WaitFor(Round * FramesPerRound);
+        Bed.ServerEvents().WaitFor(Round * FramesPerRound);
         Client.m_Events.WaitFor(Round * FramesPerRound);
     }
     State.SetItemsProcessed(int64_t(State.iterations()) * FramesPerRound * 2);
@@ -81,31 +79,24 @@ void Frames_Ref(benchmark::State& State)
 
 void RoundTrip_Ours(benchmark::State& State)
 {
-    CBed Bed;
-    CBenchClient& Client = Bed.Client();
+    CPeer Peer("echo");
+    CTransport Transport;
+    auto Clients = ConnectClients(1, Peer.Port());
     uint32_t Seq = 0;
-    for (auto _ : State) {
-        uint32_t Result = 1;
-        TQmfRef<CTriPdu> RspP =
-            Client.XactReq(TQmfRef<CTriPdu>(new CBlobPdu(ReqID, Seq++)), &Result, "Rt");
-        if (Result != 0 || !RspP) State.SkipWithError("round trip failed");
-    }
+    for (auto _ : State)
+        if (!BlobRoundTrip(*Clients[0], Seq++)) State.SkipWithError("round trip failed");
+    DisconnectClients(Clients);
 }
 
 void RoundTrip_Ref(benchmark::State& State)
 {
-    int A, B;
-    TcpPair(&A, &B);
-    {
-        CRawEcho Echo(B);
-        uint8_t Frame[FrameSize] = {0xF7};
-        for (auto _ : State) {
-            WriteAll(A, Frame, sizeof Frame);
-            ReadAll(A, Frame, sizeof Frame);
-        }
-        ::shutdown(A, SHUT_RDWR);
-    }
-    ::close(A);
+    CPeer Peer("raw-echo");
+    const int Fd = TcpConnect(Peer.Port());
+    uint8_t Frame[FrameSize] = {0xF7};
+    for (auto _ : State)
+        if (!WriteAll(Fd, Frame, sizeof Frame) || !ReadAll(Fd, Frame, sizeof Frame))
+            State.SkipWithError("raw round trip failed");
+    ::close(Fd);
 }
 
 constexpr uint64_t RequestsPerRound = 20000;
@@ -140,13 +131,14 @@ private:
 
 void Throughput_Ours(benchmark::State& State)
 {
-    CBed Bed;
-    CBenchClient& Client = Bed.Client();
+    CPeer Peer("echo");
+    CTransport Transport;
+    auto Clients = ConnectClients(1, Peer.Port());
     CCounter Done;
     std::atomic<uint64_t> Left{0};
     std::vector<std::unique_ptr<CWindowRx>> Rxs;
     for (uint32_t i = 0; i < Window; ++i)
-        Rxs.push_back(std::make_unique<CWindowRx>(&Client, &Done, &Left));
+        Rxs.push_back(std::make_unique<CWindowRx>(Clients[0].Get(), &Done, &Left));
     uint64_t Round = 0;
     for (auto _ : State) {
         ++Round;
@@ -156,94 +148,85 @@ void Throughput_Ours(benchmark::State& State)
         Done.WaitFor(Round * RequestsPerRound);
     }
     State.SetItemsProcessed(int64_t(State.iterations() * RequestsPerRound));
+    Rxs.clear();
+    DisconnectClients(Clients);
 }
 
 void Throughput_Ref(benchmark::State& State)
 {
-    int A, B;
-    TcpPair(&A, &B);
-    {
-        CRawEcho Echo(B);
-        uint8_t Frame[FrameSize] = {0xF7};
-        for (auto _ : State) {
-            // Window frames in flight; every answer read lets one more go out.
-            for (uint32_t i = 0; i < Window; ++i)
-                WriteAll(A, Frame, sizeof Frame);
-            for (uint64_t i = 0; i < RequestsPerRound; ++i) {
-                ReadAll(A, Frame, sizeof Frame);
-                if (i + Window < RequestsPerRound) WriteAll(A, Frame, sizeof Frame);
-            }
+    CPeer Peer("raw-echo");
+    const int Fd = TcpConnect(Peer.Port());
+    uint8_t Frame[FrameSize] = {0xF7};
+    for (auto _ : State) {
+        // Window frames in flight; every answer read lets one more go out.
+        for (uint32_t i = 0; i < Window; ++i)
+            WriteAll(Fd, Frame, sizeof Frame);
+        for (uint64_t i = 0; i < RequestsPerRound; ++i) {
+            ReadAll(Fd, Frame, sizeof Frame);
+            if (i + Window < RequestsPerRound) WriteAll(Fd, Frame, sizeof Frame);
         }
-        ::shutdown(A, SHUT_RDWR);
     }
-    ::close(A);
+    ::close(Fd);
     State.SetItemsProcessed(int64_t(State.iterations() * RequestsPerRound));
 }
 
-constexpr size_t ManyClients = 100;
-constexpr int TripsPerClient = 50;
+constexpr int TripsPerCaller = 200;
 
-void Clients100_Ours(benchmark::State& State)
+// Callers threads, each making TripsPerCaller round trips through Trip(caller, trip) per
+// iteration.
+template <typename TripFn> void RunCallers(benchmark::State& State, size_t Callers, TripFn Trip)
 {
-    CBed Bed(ManyClients);
     for (auto _ : State) {
-        std::vector<std::thread> Callers;
-        for (size_t c = 0; c < ManyClients; ++c) {
-            Callers.emplace_back([&, c] {
-                for (int i = 0; i < TripsPerClient; ++i) {
-                    uint32_t Result = 1;
-                    Bed.Client(c).XactReq(TQmfRef<CTriPdu>(new CBlobPdu(ReqID, uint32_t(i))),
-                                          &Result, "M");
-                }
+        std::vector<std::thread> Threads;
+        std::atomic<bool> Failed{false};
+        for (size_t c = 0; c < Callers; ++c)
+            Threads.emplace_back([&, c] {
+                for (int i = 0; i < TripsPerCaller; ++i)
+                    if (!Trip(c, i)) Failed = true;
             });
-        }
-        for (auto& T : Callers)
+        for (auto& T : Threads)
             T.join();
+        if (Failed) State.SkipWithError("round trip failed");
     }
-    State.SetItemsProcessed(int64_t(State.iterations()) * ManyClients * TripsPerClient);
+    State.SetItemsProcessed(int64_t(State.iterations()) * int64_t(Callers) * TripsPerCaller);
 }
 
-// One thread serves every connection by polling, as the transport's one thread does.
-void Clients100_Ref(benchmark::State& State)
+// Range(0) callers over Range(0) connections (Separate) or all over one.
+void Callers_Ours(benchmark::State& State, bool Separate)
 {
-    std::vector<int> ClientFds(ManyClients), ServerFds(ManyClients);
-    for (size_t c = 0; c < ManyClients; ++c)
-        TcpPair(&ClientFds[c], &ServerFds[c]);
-    std::atomic<bool> Stop{false};
-    std::thread Server([&] {
-        std::vector<pollfd> Fds;
-        for (int Fd : ServerFds)
-            Fds.push_back({Fd, POLLIN, 0});
-        uint8_t Frame[FrameSize];
-        while (!Stop) {
-            if (::poll(Fds.data(), Fds.size(), 50) <= 0) continue;
-            for (pollfd& P : Fds)
-                if (P.revents & POLLIN) {
-                    if (ReadAll(P.fd, Frame, sizeof Frame)) WriteAll(P.fd, Frame, sizeof Frame);
-                }
-        }
+    const size_t Callers = size_t(State.range(0));
+    CPeer Peer("echo");
+    CTransport Transport;
+    auto Clients = ConnectClients(Separate ? Callers : 1, Peer.Port());
+    RunCallers(State, Callers, [&](size_t c, int i) {
+        return BlobRoundTrip(*Clients[Separate ? c : 0], uint32_t(i));
     });
-    for (auto _ : State) {
-        std::vector<std::thread> Callers;
-        for (size_t c = 0; c < ManyClients; ++c) {
-            Callers.emplace_back([&, c] {
-                uint8_t Frame[FrameSize] = {0xF7};
-                for (int i = 0; i < TripsPerClient; ++i) {
-                    WriteAll(ClientFds[c], Frame, sizeof Frame);
-                    ReadAll(ClientFds[c], Frame, sizeof Frame);
-                }
-            });
-        }
-        for (auto& T : Callers)
-            T.join();
-    }
-    Stop = true;
-    Server.join();
-    for (size_t c = 0; c < ManyClients; ++c) {
-        ::close(ClientFds[c]);
-        ::close(ServerFds[c]);
-    }
-    State.SetItemsProcessed(int64_t(State.iterations()) * ManyClients * TripsPerClient);
+    DisconnectClients(Clients);
+}
+
+void Callers_Ref(benchmark::State& State)
+{
+    const size_t Callers = size_t(State.range(0));
+    CPeer Peer("raw-echo");
+    std::vector<int> Fds;
+    for (size_t c = 0; c < Callers; ++c)
+        Fds.push_back(TcpConnect(Peer.Port()));
+    RunCallers(State, Callers, [&](size_t c, int) {
+        uint8_t Frame[FrameSize] = {0xF7};
+        return WriteAll(Fds[c], Frame, sizeof Frame) && ReadAll(Fds[c], Frame, sizeof Frame);
+    });
+    for (int Fd : Fds)
+        ::close(Fd);
+}
+
+void CallersOneConnection_Ours(benchmark::State& State)
+{
+    Callers_Ours(State, false);
+}
+
+void CallersSeparate_Ours(benchmark::State& State)
+{
+    Callers_Ours(State, true);
 }
 
 } // namespace
@@ -254,7 +237,23 @@ BENCHMARK(RoundTrip_Ours)->Name("RoundTrip/Ours")->UseRealTime()->Unit(benchmark
 BENCHMARK(RoundTrip_Ref)->Name("RoundTrip/Ref")->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(Throughput_Ours)->Name("Throughput/Ours")->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Throughput_Ref)->Name("Throughput/Ref")->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(Clients100_Ours)->Name("Clients100/Ours")->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(Clients100_Ref)->Name("Clients100/Ref")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(CallersOneConnection_Ours)
+    ->Name("Callers/Ours.OneConnection")
+    ->RangeMultiplier(4)
+    ->Range(1, 64)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(CallersSeparate_Ours)
+    ->Name("Callers/Ours.Separate")
+    ->RangeMultiplier(4)
+    ->Range(1, 64)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Callers_Ref)
+    ->Name("Callers/Ref")
+    ->RangeMultiplier(4)
+    ->Range(1, 64)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

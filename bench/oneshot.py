@@ -31,14 +31,10 @@ def timed(argv, env):
     return time.perf_counter() - start
 
 
-def main():
-    ap = argparse.ArgumentParser(description=__doc__)
-    ap.add_argument("--build", default="build", help="the build folder")
-    ap.add_argument("-n", type=int, default=20, help="runs of each command")
-    args = ap.parse_args()
-    qmcli = os.path.join(args.build, "tools/qmcli/qmcli")
-    qmsim = os.path.join(args.build, "tools/qmsim/qmsim")
-
+def measure(build, n):
+    """Runs both commands n times in turns: {name: [seconds]}."""
+    qmcli = os.path.join(build, "tools/qmcli/qmcli")
+    qmsim = os.path.join(build, "tools/qmsim/qmsim")
     with tempfile.TemporaryDirectory() as data_dir:
         sim, address = start_qmsim(qmsim, data_dir)
         try:
@@ -47,19 +43,31 @@ def main():
             env = dict(os.environ, QUILLMOR_PASSWORD=password)
             index = [qmcli, "-H", address, "-u", "operator", "ssi", "index"]
             runs = {"version": [], "ssi index": []}
-            for _ in range(args.n):
+            for _ in range(n):
                 runs["version"].append(timed([qmcli, "version"], env))
                 runs["ssi index"].append(timed(index, env))
         finally:
             sim.send_signal(signal.SIGINT)
             sim.wait()
+    return runs
 
+
+def report(runs):
     for name, times in runs.items():
         ms = [t * 1000 for t in times]
         print(f"qmcli {name:<10} min {min(ms):7.1f} ms  median {statistics.median(ms):7.1f} ms"
               f"  max {max(ms):7.1f} ms")
     ratio = statistics.median(runs["ssi index"]) / statistics.median(runs["version"])
-    print(f"ssi index / version (medians): {ratio:.2f} (goal: at most 3)")
+    print(f"ssi index / version (medians): {ratio:.2f} (goal: at most 3, "
+          f"{'met' if ratio <= 3 else 'missed'})")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--build", default="build", help="the build folder")
+    ap.add_argument("-n", type=int, default=20, help="runs of each command")
+    args = ap.parse_args()
+    report(measure(args.build, args.n))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
-// The buffer pool: carving at construction, the tagged free stack, and Malloc/Free with their
-// statistics. Malloc and Free take no lock and never touch the heap.
+// The buffer pool: its blocks allocated at construction, buffers carved when first handed out,
+// the tagged free stack, and Malloc/Free with their statistics. Malloc and Free take no lock
+// and never touch the heap.
 #include "Qmf/CBufferPool.h"
 
 #include "Qmf/QmfAssert.h"
@@ -44,8 +45,9 @@ CBufferPool::CBufferPool(uint32_t BufSize, uint32_t BufCount, bool, const char* 
 
 CBufferPool::~CBufferPool()
 {
-    uint32_t Back = 0;
-    while (Snatch())
+    uint32_t Back = m_BufCount - __atomic_load_n(&m_Carved, __ATOMIC_RELAXED);
+    uint32_t Fails = 0;
+    while (Pop(&Fails))
         ++Back;
     QMF_ASSERT(Back == m_BufCount);
     for (uint32_t i = 0; i < m_BaseCount; ++i) {
@@ -84,17 +86,31 @@ void CBufferPool::Assemble()
         BlockP->Length = uint32_t(Length);
         BlockP->Magic = QmfPool_Buffer;
         AddBase(reinterpret_cast<uint8_t*>(BlockP) + QmfPoolHeadSize);
-        for (uint32_t i = 0; i < Count; ++i) {
-            uint32_t Idx = m_PerBlock == 0 ? Block : (Block << m_Shift) | i;
-            BufHead* HeadP = HeadAt(Idx);
-            HeadP->SelfIdx = Idx;
-            HeadP->BlockOff = QmfPoolHeadSize + i * m_Stride;
-            HeadP->Size = m_BufSize;
-            HeadP->Magic = QmfPool_Buffer;
-            Return(HeadP);
-        }
         Remaining -= Count;
     }
+}
+
+// The K-th buffer gets its header when it is first handed out, in rising address order, so that
+// memory no holder has used yet is never touched: a pool costs resident memory for the buffers
+// its busiest moment needed.
+CBufferPool::BufHead* CBufferPool::CarveNext(uint32_t* FailsP)
+{
+    uint32_t K = __atomic_load_n(&m_Carved, __ATOMIC_RELAXED);
+    for (;;) {
+        if (K >= m_BufCount) return nullptr;
+        if (__atomic_compare_exchange_n(&m_Carved, &K, K + 1, true, __ATOMIC_RELAXED,
+                                        __ATOMIC_RELAXED))
+            break;
+        ++*FailsP;
+    }
+    const uint32_t InBlock = m_PerBlock == 0 ? 0 : K % m_PerBlock;
+    const uint32_t Idx = m_PerBlock == 0 ? K : (K / m_PerBlock) << m_Shift | InBlock;
+    BufHead* HeadP = HeadAt(Idx);
+    HeadP->SelfIdx = Idx;
+    HeadP->BlockOff = QmfPoolHeadSize + InBlock * m_Stride;
+    HeadP->Size = m_BufSize;
+    HeadP->Magic = QmfPool_Buffer;
+    return HeadP;
 }
 
 void CBufferPool::AddBase(uint8_t* BaseP)
@@ -111,26 +127,30 @@ void CBufferPool::Disassemble()
     m_BaseCount = 0;
 }
 
-CBufferPool::BufHead* CBufferPool::Snatch()
+CBufferPool::BufHead* CBufferPool::Pop(uint32_t* FailsP)
 {
     uint64_t Old = __atomic_load_n(&m_Head, __ATOMIC_ACQUIRE);
-    uint32_t Fails = 0;
-    BufHead* TopP = nullptr;
     for (;;) {
         uint32_t Top = uint32_t(Old);
-        if (Top == NoBuffer) break;
+        if (Top == NoBuffer) return nullptr;
         BufHead* CandidateP = HeadAt(Top);
         // Every index names a buffer of this pool, so a stale top is still readable; the tag
         // makes the exchange fail if the stack changed meanwhile.
         uint32_t Next = __atomic_load_n(&CandidateP->Size, __ATOMIC_RELAXED);
         uint64_t New = (uint64_t(uint32_t(Old >> 32) + 1) << 32) | Next;
         if (__atomic_compare_exchange_n(&m_Head, &Old, New, true, __ATOMIC_ACQ_REL,
-                                        __ATOMIC_ACQUIRE)) {
-            TopP = CandidateP;
-            break;
-        }
-        ++Fails;
+                                        __ATOMIC_ACQUIRE))
+            return CandidateP;
+        ++*FailsP;
     }
+}
+
+// Returned buffers first, the most recently returned on top; then one never handed out.
+CBufferPool::BufHead* CBufferPool::Snatch()
+{
+    uint32_t Fails = 0;
+    BufHead* TopP = Pop(&Fails);
+    if (!TopP) TopP = CarveNext(&Fails);
     m_StatusP->Add(&m_StatusP->Data.Collisions, Fails);
     return TopP;
 }

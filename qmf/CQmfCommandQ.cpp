@@ -61,9 +61,15 @@ int CQmfCommandQ::ArmWakeLocked()
     return m_WakeFd;
 }
 
+// The handle is watched edge-triggered and never read: each write wakes the owner once. Only a
+// counter at its maximum (after 2^64 - 2 wake-ups) refuses a write; it is read back to 0 then.
 void CQmfCommandQ::SendWake(int WakeFd)
 {
-    eventfd_write(WakeFd, 1);
+    if (eventfd_write(WakeFd, 1) != 0) {
+        eventfd_t Value;
+        eventfd_read(WakeFd, &Value);
+        eventfd_write(WakeFd, 1);
+    }
     m_Wakeups.fetch_add(1, std::memory_order_relaxed);
     m_Notifiers.fetch_sub(1, std::memory_order_acq_rel);
 }
@@ -113,9 +119,7 @@ size_t CQmfCommandQ::GetBatch(TQmfRef<CQmfCommand>* OutP, size_t MaxCount, bool*
 
 bool CQmfCommandQ::Rearm()
 {
-    // While the wake-up is armed nobody else signals the handle, so resetting it first loses
-    // no wake-up; one still on its way at worst wakes the owner once more for nothing.
-    ConsumeWake();
+    // A wake-up still on its way at worst wakes the owner once more for nothing.
     QGuard Guard(m_Mutex);
     if (m_HeadP) return true;
     m_WakePending = false;
@@ -135,20 +139,13 @@ void CQmfCommandQ::SetOwner(CQmfActor1* OwnerP)
 {
     const int WakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     QMF_ASSERT(WakeFd != -1);
-    const bool Registered =
-        OwnerP->ReactorP()->Register(WakeFd, OwnerP, ACE_Event_Handler::READ_MASK);
+    const bool Registered = OwnerP->ReactorP()->RegisterEdge(WakeFd, OwnerP);
     QMF_ASSERT(Registered);
     QGuard Guard(m_Mutex);
     m_ReactorP = OwnerP->ReactorP();
     m_WakeFd = WakeFd;
     m_Closed = false;
     m_WakePending = false;
-}
-
-void CQmfCommandQ::ConsumeWake()
-{
-    eventfd_t Value;
-    if (m_WakeFd != -1) eventfd_read(m_WakeFd, &Value);
 }
 
 void CQmfCommandQ::Wake()

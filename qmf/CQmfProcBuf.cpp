@@ -3,6 +3,7 @@
 
 #include "Qmf/QmfAssert.h"
 #include "Qmf/QmfString.h"
+#include "qmf/QmfBigBlocks.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -50,7 +51,7 @@ CQmfProcBuf::~CQmfProcBuf()
 {
     switch (m_MemType) {
     case Heap:
-        std::free(m_HeadP);
+        QmfBigRelease(m_HeadP, m_MapLen);
         break;
     case SharedCreated:
         shm_unlink(m_ShmName.c_str());
@@ -66,16 +67,18 @@ CQmfProcBuf::~CQmfProcBuf()
     }
 }
 
+// A heap buffer's map length is the length of its block, which may be longer than it needs.
 TQmfRef<CQmfProcBuf> CQmfProcBuf::Create(uint32_t Size)
 {
-    auto* HeadP = static_cast<ProcBufHead*>(std::calloc(1, HeadSize + Size));
+    size_t Cap = 0;
+    auto* HeadP = static_cast<ProcBufHead*>(QmfBigAlloc(HeadSize + Size, &Cap));
     if (!HeadP) return TQmfRef<CQmfProcBuf>();
     HeadP->Size = Size;
     HeadP->Used = Size;
     try {
-        return TQmfRef<CQmfProcBuf>(new CQmfProcBuf(Heap, HeadP, HeadSize + Size, -1));
+        return TQmfRef<CQmfProcBuf>(new CQmfProcBuf(Heap, HeadP, Cap, -1));
     } catch (const std::bad_alloc&) {
-        std::free(HeadP);
+        QmfBigRelease(HeadP, Cap);
         return TQmfRef<CQmfProcBuf>();
     }
 }

@@ -72,7 +72,7 @@ bool CQmfReactor::Apply(ACE_HANDLE Handle, Entry& E)
         return true;
     }
     epoll_event Event{};
-    Event.events = Events;
+    Event.events = Events | (E.Edge ? uint32_t(EPOLLET) : 0u);
     Event.data.u64 = (uint64_t(E.Generation) << 32) | uint32_t(Handle);
     if (epoll_ctl(m_EpollFd, E.InEpoll ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, Handle, &Event) != 0)
         return false;
@@ -86,9 +86,21 @@ void CQmfReactor::Forget(ACE_HANDLE Handle, Entry& E)
     E.Mask = 0;
     Apply(Handle, E);
     E.HandlerP = nullptr;
+    E.Edge = false;
 }
 
 bool CQmfReactor::Register(ACE_HANDLE Handle, ACE_Event_Handler* HandlerP, ACE_Reactor_Mask Mask)
+{
+    return Add(Handle, HandlerP, Mask, false);
+}
+
+bool CQmfReactor::RegisterEdge(ACE_HANDLE Handle, ACE_Event_Handler* HandlerP)
+{
+    return !Find(Handle) && Add(Handle, HandlerP, ACE_Event_Handler::READ_MASK, true);
+}
+
+bool CQmfReactor::Add(ACE_HANDLE Handle, ACE_Event_Handler* HandlerP, ACE_Reactor_Mask Mask,
+                      bool Edge)
 {
     if (Handle < 0 || HandlerP == nullptr) return false;
     if (size_t(Handle) >= m_Entries.size()) m_Entries.resize(size_t(Handle) + 1);
@@ -98,6 +110,7 @@ bool CQmfReactor::Register(ACE_HANDLE Handle, ACE_Event_Handler* HandlerP, ACE_R
     const ACE_Reactor_Mask Before = E.Mask;
     if (New) {
         E.HandlerP = HandlerP;
+        E.Edge = Edge;
         ++E.Generation;
     }
     E.Mask |= Mask & (InMasks | OutMasks);

@@ -40,6 +40,10 @@ public:
     // (nothing changed) for an invalid handle, a handle registered to another handler, or one
     // that epoll refuses.
     bool Register(ACE_HANDLE Handle, ACE_Event_Handler* HandlerP, ACE_Reactor_Mask Mask);
+    // Registers a new handle for input, edge-triggered: handle_input runs once for every change
+    // the handle reports (each write to an eventfd), so its handler need not read it to hear of
+    // the next one.
+    bool RegisterEdge(ACE_HANDLE Handle, ACE_Event_Handler* HandlerP);
     // Clears Mask; the registration ends with its last mask. handle_close(Handle, Mask) follows
     // unless Mask holds DONT_CALL. False when the handle is not registered.
     bool Remove(ACE_HANDLE Handle, ACE_Reactor_Mask Mask);
@@ -68,9 +72,11 @@ private:
         ACE_Reactor_Mask Mask = 0;
         uint32_t Generation = 0; // of the latest registration of this handle
         bool InEpoll = false;
+        bool Edge = false;
     };
 
     int64_t NowUsec() const;
+    bool Add(ACE_HANDLE Handle, ACE_Event_Handler* HandlerP, ACE_Reactor_Mask Mask, bool Edge);
     Entry* Find(ACE_HANDLE Handle);
     bool Apply(ACE_HANDLE Handle, Entry& E);
     void Forget(ACE_HANDLE Handle, Entry& E);

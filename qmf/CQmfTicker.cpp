@@ -57,12 +57,18 @@ void CQmfTicker::Startup()
     m_Started = true;
 }
 
-void CQmfTicker::Shutdown()
+void CQmfTicker::StopSoon()
 {
     if (!m_Started) return;
     m_StopRequest.store(true);
     // Cuts short the thread's wait on the clock.
     CQmfTime::WakeWaiters();
+}
+
+void CQmfTicker::Shutdown()
+{
+    if (!m_Started) return;
+    StopSoon();
     WaitParked(true, 100);
     wait();
     m_Started = false;

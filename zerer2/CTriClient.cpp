@@ -13,7 +13,8 @@
 #include "ZerER/TriStart.h"
 #include "zerer2/CTriEndpointCmds.h"
 
-#include <ace/Event_Base.h>
+#include <algorithm>
+#include <chrono>
 
 CTriClient::CTriClient(const TriConfig* ConfigP, TQmfRef<CQmfPool> PoolP,
                        TQmfRef<CQmfLogSink> TopicLoggerP, TQmfRef<CQmfLogSink> MainLoggerP)
@@ -106,17 +107,29 @@ TQmfRef<CTriPdu> CTriClient::XactReq(TQmfRef<CTriPdu> PduP, uint32_t* ResultP, c
         }
         EventsP = Lock.TaskP()->EventPoolP();
     }
-    ACE_Event_Base* EventP = EventsP->Get();
+    CTriWaitEvent* EventP = EventsP->Get();
     uint32_t Result = QmfRc::UnexpectedError;
+    const auto Start = std::chrono::steady_clock::now();
     {
         CXactRsp Receiver(this, EventP, &Result, &RspP, NameP);
         // A command the task refuses ends the receiver at once, so the wait always ends.
         Post(NewCmd<CCmd_Post>(this, PduP, &Receiver));
-        EventP->wait();
+        EventP->Wait(m_XactUsec.load(std::memory_order_relaxed));
     }
     EventsP->Put(EventP);
+    NoteXactTime(std::chrono::steady_clock::now() - Start);
     *ResultP = Result;
     return RspP;
+}
+
+// Each request moves the average an eighth of the way to its own time.
+void CTriClient::NoteXactTime(std::chrono::steady_clock::duration Took)
+{
+    const auto Usec = std::chrono::duration_cast<std::chrono::microseconds>(Took).count();
+    const uint32_t Now = uint32_t(std::clamp<int64_t>(Usec, 1, INT32_MAX));
+    const uint32_t Avg = m_XactUsec.load(std::memory_order_relaxed);
+    m_XactUsec.store(Avg == 0 ? Now : uint32_t((uint64_t(Avg) * 7 + Now) / 8),
+                     std::memory_order_relaxed);
 }
 
 void CTriClient::_PostReq(TQmfRef<CTriPdu> PduP, CTriRspRx* RspP)

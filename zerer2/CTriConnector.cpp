@@ -82,13 +82,13 @@ bool CTriConnectorInet::Connect()
     return false;
 }
 
-bool CTriConnectorInet::Complete()
+bool CTriConnectorInet::Complete(bool Writable)
 {
     if (m_Done) return true;
     if (!m_Started || m_Failed) return false;
     const ACE_HANDLE Handle = m_Sock.get_handle();
     pollfd Poll{Handle, POLLOUT, 0};
-    if (::poll(&Poll, 1, 0) != 1) return false;
+    if (!Writable && ::poll(&Poll, 1, 0) != 1) return false;
     int Err = 0;
     socklen_t Len = sizeof Err;
     if (::getsockopt(Handle, SOL_SOCKET, SO_ERROR, &Err, &Len) != 0) Err = errno;

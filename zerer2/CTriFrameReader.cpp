@@ -1,6 +1,7 @@
 // Frame cutting of a connection's input.
 #include "ZerER/CTriFrameReader.h"
 
+#include "Qmf/QmfAssert.h"
 #include "ZerER/TriEnvelopes.h"
 
 #include <algorithm>
@@ -44,14 +45,11 @@ bool CTriFrameReader::Feed(const uint8_t* DataP, uint32_t Len, CSink& Sink)
     while (Len > 0) {
         if (m_State == Body || m_State == Oda) {
             const uint32_t Take = std::min(m_Expected - m_Received, Len);
-            if (m_Received < m_Into) {
-                uint8_t* DstP = m_State == Body ? m_PduP->EncDataP() : m_PduP->OdaP()->DataP();
-                std::memcpy(DstP + m_Received, DataP, std::min(Take, m_Into - m_Received));
-            }
-            m_Received += Take;
+            const Place To = NextPlace();
+            if (To.Len) std::memcpy(To.DataP, DataP, std::min(Take, To.Len));
             DataP += Take;
             Len -= Take;
-            if (m_Received == m_Expected && !Complete(Sink)) return false;
+            if (!Took(Take, Sink)) return false;
             continue;
         }
         uint32_t Used = 0;
@@ -71,6 +69,25 @@ bool CTriFrameReader::Feed(const uint8_t* DataP, uint32_t Len, CSink& Sink)
         m_Env.Reset();
     }
     return true;
+}
+
+CTriFrameReader::Place CTriFrameReader::NextPlace() const
+{
+    if ((m_State != Body && m_State != Oda) || m_Received >= m_Into) return {nullptr, 0};
+    uint8_t* DstP = m_State == Body ? m_PduP->EncDataP() : m_PduP->OdaP()->DataP();
+    return {DstP + m_Received, m_Into - m_Received};
+}
+
+bool CTriFrameReader::Filled(uint32_t Len, CSink& Sink)
+{
+    QMF_ASSERT(Len <= NextPlace().Len);
+    return Len == 0 || Took(Len, Sink);
+}
+
+bool CTriFrameReader::Took(uint32_t Len, CSink& Sink)
+{
+    m_Received += Len;
+    return m_Received != m_Expected || Complete(Sink);
 }
 
 // A truncatable PDU takes at most its encoded size, any other at most that size padded, so that

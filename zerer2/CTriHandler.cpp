@@ -173,7 +173,7 @@ void CTriHandler::UnwatchConnect()
 void CTriHandler::ConnectReady()
 {
     UnwatchConnect();
-    if (m_ConnectorP->Complete()) {
+    if (m_ConnectorP->Complete(true)) {
         TransportUp();
     } else if (!m_ConnectorP->Failed()) {
         WatchConnect(); // not yet after all; the time-out ends one it can no longer watch

@@ -52,11 +52,16 @@ int CTriHandler::handle_input(ACE_HANDLE)
     return 0;
 }
 
+// Large parts of a body or of out-of-line data are read straight into the PDU; everything else
+// goes through the receive area, where one read may take many small frames.
 void CTriHandler::ReadInput()
 {
     uint32_t Total = 0;
     for (;;) {
-        const int32_t Got = m_StreamP->Rx(g_RxArea, RxAreaSize);
+        const CTriFrameReader::Place To = m_Reader.NextPlace();
+        const bool Direct = To.Len >= DirectReadMin;
+        const uint32_t Want = Direct ? To.Len : RxAreaSize;
+        const int32_t Got = m_StreamP->Rx(Direct ? To.DataP : g_RxArea, Want);
         if (Got == CTriSock::RxWouldBlock) {
             m_RxWantsWrite = m_StreamP->Wants() == TriIoWait::Write;
             UpdateWriteInterest();
@@ -66,10 +71,12 @@ void CTriHandler::ReadInput()
             HandleFailure(TriRc::TransportFailure);
             return;
         }
-        if (!m_Reader.Feed(g_RxArea, uint32_t(Got), *this) || !Alive()) return;
+        const bool Taken = Direct ? m_Reader.Filled(uint32_t(Got), *this)
+                                  : m_Reader.Feed(g_RxArea, uint32_t(Got), *this);
+        if (!Taken || !Alive()) return;
         Total += uint32_t(Got);
         const bool Pending = m_StreamP->RxPending();
-        if (!Pending && uint32_t(Got) < RxAreaSize) return;
+        if (!Pending && uint32_t(Got) < Want) return;
         if (Total >= ReadBudget) {
             // A socket with more to read signals again; bytes held inside the stream do not,
             // so a short timer comes back for them.

@@ -30,6 +30,12 @@ CTriPdu* CTriPduLog::At(uint32_t i) const
     return m_Slots[SlotOf(i)];
 }
 
+uint32_t CTriPduLog::SerNAt(uint32_t i) const
+{
+    QMF_ASSERT(i < m_Count);
+    return m_SerNs[SlotOf(i)];
+}
+
 void CTriPduLog::Log(TQmfRef<CTriPdu> PduP)
 {
     if (m_Capacity == 0) {
@@ -41,7 +47,17 @@ void CTriPduLog::Log(TQmfRef<CTriPdu> PduP)
     else
         ++m_Count;
     m_Slots[m_Next] = PduP;
+    m_SerNs[m_Next] = PduP->SerN();
     m_Next = (m_Next + 1) & (m_Capacity - 1);
+}
+
+void CTriPduLog::Settle(uint32_t SerN)
+{
+    for (uint32_t i = m_Count; i > 0; --i) {
+        if (SerNAt(i - 1) != SerN) continue;
+        m_Slots[SlotOf(i - 1)] = static_cast<CTriPdu*>(nullptr);
+        return;
+    }
 }
 
 void CTriPduLog::ClearLog()
@@ -59,7 +75,7 @@ uint32_t CTriPduLog::FirstAfter(uint32_t SerN) const
 {
     if (SerN == CTriPdu::NoSerN) return m_Dropped ? m_Count + 1 : 0;
     uint32_t i = m_Count;
-    while (i > 0 && At(i - 1)->SerN() != SerN)
+    while (i > 0 && SerNAt(i - 1) != SerN)
         --i;
     return i == 0 ? m_Count + 1 : i;
 }
@@ -85,10 +101,11 @@ bool CTriPduLog::Replay(const TxFn& Tx, uint32_t SerN) const
 void CTriPduLog::SendFrom(const TxFn& Tx, uint32_t First) const
 {
     // The transmit path may log again; send from a copy so the ring can change under it.
+    // Settled PDUs are not sent again.
     TQmfRef<CTriPdu> Pending[MaxSlots];
-    const uint32_t Count = m_Count - First;
-    for (uint32_t i = 0; i < Count; ++i)
-        Pending[i] = At(First + i);
+    uint32_t Count = 0;
+    for (uint32_t i = First; i < m_Count; ++i)
+        if (CTriPdu* PduP = At(i)) Pending[Count++] = PduP;
     for (uint32_t i = 0; i < Count; ++i)
         Tx(Pending[i]);
 }

@@ -4,8 +4,7 @@
 #include "Qmf/QmfAssert.h"
 #include "Qmf/QmfResultCodes.h"
 #include "ZerER/CTriEndpoint.h"
-
-#include <ace/Event_Base.h>
+#include "ZerER/CTriEventPool.h"
 
 CTriRspRx::CTriRspRx(CTriEndpoint* EndpointP, const char* NameP, bool UseLog)
     : m_EndpointP(EndpointP), m_NameP(NameP ? NameP : ""), m_UseLog(UseLog)
@@ -56,7 +55,7 @@ void CTriRspRx::ProcResponse(uint32_t TranID, TQmfRef<CTriPdu> PduP)
     ProcPdu(PduP);
 }
 
-CXactRsp::CXactRsp(CTriEndpoint* EndpointP, ACE_Event_Base* EventP, uint32_t* ResultP,
+CXactRsp::CXactRsp(CTriEndpoint* EndpointP, CTriWaitEvent* EventP, uint32_t* ResultP,
                    TQmfRef<CTriPdu>* RspPP, const char* NameP, bool DeleteSelf)
     : CTriRspRx(EndpointP, NameP), m_EventP(EventP), m_ResultP(ResultP), m_RspPP(RspPP),
       m_DeleteSelf(DeleteSelf)
@@ -80,7 +79,7 @@ void CXactRsp::ProcPdu(TQmfRef<CTriPdu> PduP)
 // event is signalled: nothing is touched afterwards.
 void CXactRsp::Signal()
 {
-    ACE_Event_Base* EventP = m_EventP;
+    CTriWaitEvent* EventP = m_EventP;
     if (m_DeleteSelf) delete this;
-    EventP->signal();
+    EventP->Signal();
 }

@@ -1,4 +1,5 @@
-// The responder: one answer, carried to the transport task as a command.
+// The responder: one answer, sent at once on the transport thread and carried there as a command
+// from any other.
 #include "ZerER/CTriRspTx.h"
 
 #include "ZerER/CTriEndpoint.h"
@@ -28,7 +29,15 @@ bool CTriRspTx::Respond(TQmfRef<CTriPdu> PduP)
     if (!m_Answered.compare_exchange_strong(Expected, true, std::memory_order_acq_rel))
         return false;
     m_PduP = PduP;
-    CTriEndpoint::Post(this);
+    bool OnTask;
+    {
+        CTriTaskLock Lock;
+        OnTask = Lock.TaskP() && Lock.TaskP()->InMyThread();
+    }
+    if (OnTask)
+        Execute();
+    else
+        CTriEndpoint::Post(this);
     return true;
 }
 

@@ -77,6 +77,7 @@ uint32_t CTriRspWheel::ProcRsp(TQmfRef<CTriPdu> PduP)
     const uint32_t SerN = PduP->SerN();
     const uint32_t Index = Find(SerN);
     if (Index == m_SlotCount) return 0;
+    Settle(SerN);
     CTriRspRx* RspP = Take(Index);
     RspP->ProcResponse(SerN, PduP);
     return 0;

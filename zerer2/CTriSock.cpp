@@ -1,5 +1,5 @@
-// The transmit queue of a stream: framing cells as they come up and writing them block by block,
-// resuming partial writes at the exact byte.
+// The transmit queue of a stream: framing cells as they come up and writing their blocks in
+// gathered writes, resuming partial writes at the exact byte.
 #include "ZerER/CTriSock.h"
 
 #include "Qmf/QmfAssert.h"
@@ -10,9 +10,28 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+// A cell's blocks in order: envelope and body (or the envelope alone), out-of-line data, zero
+// padding beyond the data's buffer.
+uint32_t CellBlocks(const TriTxFrame& F, TriTxBlock* BlocksP)
+{
+    uint32_t Count = 0;
+    BlocksP[Count++] = F.Head;
+    if (F.Oda.Len) BlocksP[Count++] = F.Oda;
+    if (F.OdaZeros) BlocksP[Count++] = {TriPadZeros, F.OdaZeros};
+    return Count;
+}
+
+uint64_t CellLength(const TriTxFrame& F)
+{
+    return uint64_t(F.Head.Len) + F.Oda.Len + F.OdaZeros;
+}
+
+} // namespace
+
 CTriSock::~CTriSock()
 {
-    m_CurP = static_cast<CTriTxCell*>(nullptr);
     while (CTriTxCell* CellP = m_HeadP) {
         m_HeadP = CellP->m_NextP;
         CellP->m_NextP = nullptr;
@@ -26,6 +45,8 @@ CTriSock::OpResult CTriSock::Tx(TQmfRef<CTriTxCell> CellP)
     QMF_ASSERT(CellP != nullptr && !CellP->m_Queued);
     CellP->AddRef();
     CellP->m_Queued = true;
+    CellP->m_Framed = false;
+    CellP->m_SendPos = 0;
     if (m_TailP)
         m_TailP->m_NextP = CellP;
     else
@@ -35,88 +56,92 @@ CTriSock::OpResult CTriSock::Tx(TQmfRef<CTriTxCell> CellP)
     return ProcQ();
 }
 
+// A write the stream took only in part leaves it waiting for room when it says so; the queue
+// does not try again until then.
 CTriSock::OpResult CTriSock::ProcQ()
 {
-    for (;;) {
-        if (m_TxState != TxIdle) {
-            const OpResult Result = SendData();
-            if (Result != OpDone) return Result;
+    while (m_HeadP) {
+        TriTxBlock Blocks[MaxGather];
+        uint64_t Bytes = 0;
+        const uint32_t Count = Gather(Blocks, &Bytes);
+        if (Bytes == 0) {
+            Advance(0); // cells with nothing to write
             continue;
         }
-        if (m_HeadP == nullptr) return OpDone;
-        TakeNextCell();
-    }
-}
-
-CTriSock::OpResult CTriSock::SendData()
-{
-    while (m_BlockSent < m_BlockLen) {
-        const int32_t Sent = SendData(m_BlockP + m_BlockSent, m_BlockLen - m_BlockSent);
+        const int32_t Sent = SendDataV(Blocks, Count);
         if (Sent == 0) return OpWouldBlock;
         if (Sent < 0) return OpFailed;
-        QMF_ASSERT(uint32_t(Sent) <= m_BlockLen - m_BlockSent);
-        m_BlockSent += uint32_t(Sent);
-        m_CurP->m_SendPos += uint32_t(Sent);
+        QMF_ASSERT(uint64_t(Sent) <= Bytes);
+        Advance(uint32_t(Sent));
+        if (uint64_t(Sent) < Bytes && Wants() == TriIoWait::Write) return OpWouldBlock;
     }
-    if (!NextBlock()) ReleaseCurrent();
     return OpDone;
 }
 
-void CTriSock::TakeNextCell()
+void CTriSock::Frame(CTriTxCell& Cell)
 {
-    CTriTxCell* CellP = m_HeadP;
-    m_HeadP = CellP->m_NextP;
-    if (m_HeadP == nullptr) m_TailP = nullptr;
-    CellP->m_NextP = nullptr;
-    CellP->m_Queued = false;
-    m_CurP = CellP;
-    CellP->Release(); // the queue's reference passes to m_CurP
-    CellP->m_SendPos = 0;
-    m_BlockSent = 0;
-    if (CTriPdu* PduP = CellP->PduP()) {
+    if (CTriPdu* PduP = Cell.PduP()) {
         const TriScratchPad Pad = TriScratch();
-        const TriTxFrame Frame = TriEncodeTx(*PduP, Pad.DataP, Pad.Size);
-        m_TxState = TxPdu;
-        m_BlockP = Frame.Head.DataP;
-        m_BlockLen = Frame.Head.Len;
-        m_OdaP = Frame.Oda.DataP;
-        m_OdaLen = PduP->OdaP() ? Frame.Oda.Len : 0;
-        m_OdaZeros = PduP->OdaP() ? Frame.OdaZeros : 0;
+        Cell.m_Frame = TriEncodeTx(*PduP, Pad.DataP, Pad.Size);
     } else {
-        m_TxState = TxEnvelope;
-        m_BlockP = CellP->EnvP();
-        m_BlockLen = static_cast<uint32_t>(TriPad4(CellP->EnvSize()));
-        m_OdaP = nullptr;
-        m_OdaLen = m_OdaZeros = 0;
+        Cell.m_Frame = {};
+        Cell.m_Frame.Head = {Cell.EnvP(), static_cast<uint32_t>(TriPad4(Cell.EnvSize()))};
+    }
+    Cell.m_Framed = true;
+}
+
+uint32_t CTriSock::Gather(TriTxBlock* BlocksP, uint64_t* BytesP)
+{
+    uint32_t Count = 0;
+    *BytesP = 0;
+    for (CTriTxCell* CellP = m_HeadP; CellP && Count + 3 <= MaxGather; CellP = CellP->m_NextP) {
+        if (!CellP->m_Framed) Frame(*CellP);
+        TriTxBlock Cell[3];
+        const uint32_t N = CellBlocks(CellP->m_Frame, Cell);
+        uint64_t Skip = CellP->m_SendPos;
+        for (uint32_t i = 0; i < N; ++i) {
+            if (Skip >= Cell[i].Len) {
+                Skip -= Cell[i].Len;
+                continue;
+            }
+            BlocksP[Count++] = {Cell[i].DataP + Skip, Cell[i].Len - uint32_t(Skip)};
+            *BytesP += Cell[i].Len - Skip;
+            Skip = 0;
+        }
+    }
+    return Count;
+}
+
+void CTriSock::Advance(uint32_t Sent)
+{
+    for (CTriTxCell* CellP = m_HeadP; CellP && CellP->m_Framed; CellP = m_HeadP) {
+        const uint64_t Left = CellLength(CellP->m_Frame) - CellP->m_SendPos;
+        if (Sent < Left) {
+            CellP->m_SendPos += Sent;
+            return;
+        }
+        Sent -= uint32_t(Left);
+        CellP->m_SendPos += uint32_t(Left);
+        m_HeadP = CellP->m_NextP;
+        if (m_HeadP == nullptr) m_TailP = nullptr;
+        CellP->m_NextP = nullptr;
+        CellP->m_Queued = false;
+        --m_TxCells;
+        CellP->Release();
     }
 }
 
-bool CTriSock::NextBlock()
+CTriSock::TxState CTriSock::CurTxState() const
 {
-    m_BlockSent = 0;
-    if (m_TxState == TxPdu && m_CurP->PduP()->OdaP()) {
-        m_TxState = TxOda;
-        m_BlockP = m_OdaP;
-        m_BlockLen = m_OdaLen;
-        m_OdaLen = 0;
-        return true;
-    }
-    if (m_TxState == TxOda && m_OdaZeros != 0) {
-        m_BlockP = TriPadZeros;
-        m_BlockLen = m_OdaZeros;
-        m_OdaZeros = 0;
-        return true;
-    }
-    return false;
+    if (!m_HeadP || !m_HeadP->m_Framed) return TxIdle;
+    if (!m_HeadP->PduP()) return TxEnvelope;
+    return m_HeadP->m_SendPos < m_HeadP->m_Frame.Head.Len ? TxPdu : TxOda;
 }
 
-void CTriSock::ReleaseCurrent()
+int32_t CTriSock::SendDataV(const TriTxBlock* BlocksP, uint32_t Count)
 {
-    m_TxState = TxIdle;
-    m_BlockP = nullptr;
-    m_BlockLen = m_BlockSent = 0;
-    m_CurP = static_cast<CTriTxCell*>(nullptr);
-    --m_TxCells;
+    QMF_ASSERT(Count > 0);
+    return SendData(BlocksP[0].DataP, BlocksP[0].Len);
 }
 
 bool CTriSock::MarkClosed()

@@ -92,8 +92,10 @@ void CTriTask::ServiceThreadInit()
     m_TickerP->AddTask(this);
 }
 
+// A ticker of the task's own winds down while the task does; the destructor waits for it.
 void CTriTask::BeginStop()
 {
+    if (m_OwnsTicker) m_TickerP->StopSoon();
     TriTransportStopping();
 }
 

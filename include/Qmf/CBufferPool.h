@@ -1,5 +1,5 @@
-// The buffer pool: equal buffers carved at construction out of blocks of at most 128 KiB and
-// handed out through a tagged lock-free stack.
+// The buffer pool: equal buffers carved out of blocks of at most 128 KiB, all allocated at
+// construction, and handed out through a tagged lock-free stack.
 #pragma once
 
 #include "Qmf/CQmfPool.h"
@@ -40,7 +40,8 @@ public:
     void* Malloc(uint32_t Size) override;
     static void Free(void* DataP);
 
-    // Pops the top of the free stack (null when empty) / pushes a buffer on it.
+    // The top of the free stack, or else a buffer never handed out (null when none is left) /
+    // pushes a buffer on the stack.
     BufHead* Snatch();
     void Return(BufHead* HeadP);
 
@@ -52,6 +53,9 @@ public:
 private:
     void Assemble();
     void Disassemble();
+    // Count their failed exchanges in *FailsP.
+    BufHead* Pop(uint32_t* FailsP);
+    BufHead* CarveNext(uint32_t* FailsP);
     void AddBase(uint8_t* BaseP);
     void MoveSpace(Status* S, uint32_t Size, int Direction) const;
     bool Owns(const BufHead* HeadP) const
@@ -64,6 +68,7 @@ private:
     }
 
     alignas(64) uint64_t m_Head = uint64_t(NoBuffer); // low word: top index, high word: tag
+    uint32_t m_Carved = 0;                            // buffers handed out at least once
     alignas(64) uint32_t m_BufSize;
     uint32_t m_BufCount;
     uint32_t m_Stride;   // header plus data rounded to 8

@@ -44,8 +44,8 @@ public:
     // owner's wake-up, or returns true when commands came in meanwhile.
     bool Rearm();
 
-    // On the owner's thread: registers the wake-up handle with the owner's reactor (read mask,
-    // the owner as handler), whose handle_input then calls GetBatch.
+    // On the owner's thread: registers the wake-up handle with the owner's reactor (input,
+    // edge-triggered, the owner as handler), whose handle_input then calls GetBatch.
     void SetOwner(CQmfActor1* OwnerP);
 
     // Wakes the owner even though nothing was queued (a no-op while a wake-up is in flight).
@@ -64,7 +64,6 @@ public:
 
 private:
     int ArmWakeLocked();
-    void ConsumeWake();
     bool TakeOver();
     void SendWake(int WakeFd);
     static CQmfCommand* TakeHead(CQmfCommand*& HeadP);

@@ -1,14 +1,15 @@
-// Tick-indexed timers: a multimap from tick number to the handlers due at that tick.
+// Tick-indexed timers: an ordered map from tick number to the handlers due at that tick.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <vector>
 
 class CQmfMitMMap;
 
-// A timer that can be scheduled in one map at a time. Destroying a scheduled handler removes it
-// from its map without a callback.
+// A timer that can be scheduled in one map at a time. It carries its own place in the map, so
+// scheduling and cancelling allocate nothing. Destroying a scheduled handler removes it from its
+// map without a callback.
 class CQmfMitMMapHandler
 {
 public:
@@ -27,11 +28,15 @@ private:
     friend class CQmfMitMMap;
 
     CQmfMitMMap* m_MapP = nullptr;
-    std::multimap<uint32_t, CQmfMitMMapHandler*>::iterator m_Pos;
+    size_t m_Slot = 0;    // position in the map's heap
+    uint32_t m_Tick = 0;  // due at this tick number
+    uint64_t m_Order = 0; // among equal ticks, the earlier scheduled fires first
 };
 
-// Among equal tick numbers the handler scheduled first fires first. Not synchronised: an actor
-// uses its map on its own thread only.
+// Among equal tick numbers the handler scheduled first fires first. A binary heap of the
+// scheduled handlers: scheduling and cancelling take logarithmic time and allocate only when the
+// heap grows beyond the most handlers it has held. Not synchronised: an actor uses its map on
+// its own thread only.
 class CQmfMitMMap
 {
 public:
@@ -51,12 +56,17 @@ public:
     // schedules into this map again is a fault (the map would never empty).
     void CancelAll();
 
-    size_t ScheduleCount() const { return m_Map.size(); }
+    size_t ScheduleCount() const { return m_Heap.size(); }
 
 private:
     friend class CQmfMitMMapHandler;
 
-    CQmfMitMMapHandler* Unlink(std::multimap<uint32_t, CQmfMitMMapHandler*>::iterator Pos);
+    static bool Before(const CQmfMitMMapHandler* AP, const CQmfMitMMapHandler* BP);
+    void Place(size_t Slot, CQmfMitMMapHandler* HandlerP);
+    void SiftUp(size_t Slot);
+    void SiftDown(size_t Slot);
+    CQmfMitMMapHandler* Unlink(size_t Slot);
 
-    std::multimap<uint32_t, CQmfMitMMapHandler*> m_Map;
+    std::vector<CQmfMitMMapHandler*> m_Heap;
+    uint64_t m_Scheduled = 0;
 };

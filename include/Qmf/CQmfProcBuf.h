@@ -37,7 +37,10 @@ public:
 
     static constexpr uint32_t NoRoom = 0xFFFFFFFF;
 
-    // Each returns null when the memory cannot be had.
+    // Each returns null when the memory cannot be had. A heap buffer's data reads as zeros; one
+    // of 64 KiB or more reuses the memory of an earlier large heap buffer when the process keeps
+    // one (up to 64 MiB in all), so that buffers of large files are not faulted in afresh each
+    // time.
     static TQmfRef<CQmfProcBuf> Create(uint32_t Size);
     static TQmfRef<CQmfProcBuf> Create(const char* NameP, uint32_t Size);
     // Maps an existing named section whole; null when it is missing or its header does not fit

@@ -49,6 +49,9 @@ public:
     virtual void Startup();
     // Stops the thread (if started) and returns once it has left its loop.
     virtual void Shutdown();
+    // Asks a started thread to stop without waiting for it; Shutdown waits. No tick is posted
+    // once the thread has seen the request.
+    void StopSoon();
 
     void AddTask(CQmfTickHandler* HandlerP);
     // False if not registered. On return no further tick for the handler will be posted.

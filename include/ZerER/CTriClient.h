@@ -11,6 +11,7 @@
 #include "ZerER/TriConnectUri.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 class CTriRspRx;
@@ -78,8 +79,12 @@ private:
     // logs restart, state disconnected.
     void EndSession();
     void DropHandler(bool Close);
+    void NoteXactTime(std::chrono::steady_clock::duration Took);
 
     std::atomic<uint32_t> m_State{TriClientState_Disconnected};
+    // How long synchronous requests have lately taken, in microseconds (a running average; 0
+    // before the first), for their waiters' spin.
+    std::atomic<uint32_t> m_XactUsec{0};
     TriConnectUri m_Uri;
     uint32_t m_Attempts = 0;
 };

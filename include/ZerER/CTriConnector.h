@@ -28,8 +28,9 @@ public:
     CTriConnector& operator=(const CTriConnector&) = delete;
 
     // Checks, without waiting, whether the connection is up; true once it is. For TLS that is
-    // the TCP connection: the stream's Handshake() comes next.
-    virtual bool Complete() = 0;
+    // the TCP connection: the stream's Handshake() comes next. Writable: the reactor has just
+    // reported the connecting handle writable, which a look at the handle would only repeat.
+    virtual bool Complete(bool Writable = false) = 0;
     // Starts the connection; true when it is up or under way, false when it failed at once.
     virtual bool Connect() = 0;
 
@@ -57,12 +58,13 @@ protected:
     char m_Failure[FailureTextSize] = {};
 };
 
-// The non-blocking connect shared by TCP and TLS: its completion is checked with a zero-time poll
-// and the socket's error, never with a wait (the handler asks once the handle turns writable).
+// The non-blocking connect shared by TCP and TLS: its completion is checked with the socket's
+// error, after a zero-time poll unless the reactor has just reported the handle writable; never
+// with a wait.
 class CTriConnectorInet : public CTriConnector
 {
 public:
-    bool Complete() override;
+    bool Complete(bool Writable = false) override;
     bool Connect() override;
 
     const ACE_INET_Addr& PeerAddr() const { return m_Addr; }
@@ -110,7 +112,7 @@ public:
     CTriConnectorMem(CTriSockMem* StreamP, const ACE_MEM_Addr& PeerAddr);
 
     // True once Connect() has connected.
-    bool Complete() override { return m_Done; }
+    bool Complete(bool = false) override { return m_Done; }
     bool Connect() override;
 
 private:

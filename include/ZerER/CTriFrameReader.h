@@ -46,11 +46,25 @@ public:
 
     // False once the sink stopped the reading; the bytes after that point are not taken.
     bool Feed(const uint8_t* DataP, uint32_t Len, CSink& Sink);
+
+    // Where the next bytes belong when they land in the PDU being received (its body or
+    // out-of-line data) and how many of them at most, so that a caller can read them straight
+    // there and count them with Filled. Len 0 when the next bytes are not for a PDU's buffer.
+    struct Place
+    {
+        uint8_t* DataP;
+        uint32_t Len;
+    };
+    Place NextPlace() const;
+    // Len bytes (at most NextPlace().Len) were written at NextPlace(); as Feed.
+    bool Filled(uint32_t Len, CSink& Sink);
     void Reset();
     uint32_t ReadState() const;
 
 private:
     bool StartPdu(CSink& Sink);
+    // Len more bytes of the block being read have been taken.
+    bool Took(uint32_t Len, CSink& Sink);
     bool Complete(CSink& Sink);
 
     CTriEnvDecoder m_Env;

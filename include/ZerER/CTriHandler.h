@@ -28,7 +28,8 @@ class CTriTask;
 //
 // Input is read in blocks and cut into frames by a CTriFrameReader: every byte read goes at once
 // into the envelope being assembled, the body or out-of-line data of the PDU being received, or
-// is dropped, so nothing of a partial frame stays behind in the shared receive area.
+// is dropped, so nothing of a partial frame stays behind in the shared receive area. Large rest
+// of a body or of out-of-line data is read straight into the PDU.
 class CTriHandler : public ACE_Event_Handler, private CTriFrameReader::CSink
 {
 public:
@@ -86,6 +87,9 @@ public:
     static constexpr uint32_t MaxOdaLen = 64u << 20;
     // Bytes read per input event at most, so that one busy connection does not starve others.
     static constexpr uint32_t ReadBudget = 256u << 10;
+    // The rest of a body or of out-of-line data of at least this many bytes is read straight
+    // into the PDU instead of through the shared receive area.
+    static constexpr uint32_t DirectReadMin = 16u << 10;
 
     // A served connection on an accepted stream (taken over). LoginTimeoutMs bounds the time to
     // a login (0: none).

@@ -22,6 +22,10 @@ public:
 
     // Keeps the PDU, dropping the oldest when full.
     void Log(TQmfRef<CTriPdu> PduP);
+    // The PDU logged with serial number SerN will not be sent again (its answer came, so the
+    // peer had it): the log lets go of it, with its out-of-line data, and keeps its place and
+    // serial number, from which a replay still counts. Nothing when it is not held.
+    void Settle(uint32_t SerN);
     void ClearLog();
 
     // Sends again, oldest first, every logged PDU after the one with serial number SerN; false
@@ -35,8 +39,9 @@ public:
 
     uint32_t Capacity() const { return m_Capacity; }
     uint32_t Count() const { return m_Count; }
-    // The i-th PDU held, 0 the oldest.
+    // The i-th PDU held, 0 the oldest; null once settled.
     CTriPdu* At(uint32_t i) const;
+    uint32_t SerNAt(uint32_t i) const;
 
 private:
     uint32_t SlotOf(uint32_t i) const;
@@ -44,6 +49,7 @@ private:
     void SendFrom(const TxFn& Tx, uint32_t First) const;
 
     TQmfRef<CTriPdu> m_Slots[MaxSlots];
+    uint32_t m_SerNs[MaxSlots] = {}; // of the PDU logged in each slot
     uint32_t m_Next = 0;
     uint32_t m_Count = 0;
     uint32_t m_Capacity;

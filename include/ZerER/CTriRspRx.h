@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-class ACE_Event_Base;
 class CTriEndpoint;
 class CTriTimeoutCell;
+class CTriWaitEvent;
 
 // Ended exactly once, on the transport thread: ProcPdu with the response, or ProcResult with the
 // code that ended it without one. The receiver holds its endpoint and counts as one of its
@@ -57,7 +57,7 @@ private:
 class CXactRsp : public CTriRspRx
 {
 public:
-    CXactRsp(CTriEndpoint* EndpointP, ACE_Event_Base* EventP, uint32_t* ResultP,
+    CXactRsp(CTriEndpoint* EndpointP, CTriWaitEvent* EventP, uint32_t* ResultP,
              TQmfRef<CTriPdu>* RspPP, const char* NameP, bool DeleteSelf = false);
 
     void ProcResult(uint32_t Result) override;
@@ -66,7 +66,7 @@ public:
 private:
     void Signal();
 
-    ACE_Event_Base* m_EventP;
+    CTriWaitEvent* m_EventP;
     uint32_t* m_ResultP;
     TQmfRef<CTriPdu>* m_RspPP;
     bool m_DeleteSelf;

@@ -11,8 +11,9 @@
 class CTriEndpoint;
 
 // Notify_Req hands over a responder that the transport holds only for the duration of the call:
-// to answer later, keep a TQmfRef to it. Respond posts the responder to the transport task,
-// which sends the response with the request's serial number. A responder released without an
+// to answer later, keep a TQmfRef to it. Respond sends the response with the request's serial
+// number: at once on the transport thread, from any other thread by posting the responder to
+// the transport task. A responder released without an
 // answer frees its serial number, so the peer's request ends by its own time-out.
 class CTriRspTx : public CQmfCommand
 {

@@ -27,8 +27,9 @@ public:
     // number; CTriPdu::NoSerN when the table is full (the caller ends the request with
     // LocalCongestion).
     uint32_t Assign(CTriPdu* PduP, CTriRspRx* RspP);
-    // A response from the peer: ends the transaction it answers; a response for a serial number
-    // that is not pending is dropped. Always 0.
+    // A response from the peer: ends the transaction it answers, whose request the log then
+    // lets go of (the peer had it); a response for a serial number that is not pending is
+    // dropped. Always 0.
     uint32_t ProcRsp(TQmfRef<CTriPdu> PduP);
     // Ends every pending transaction with Result, oldest first.
     void AbortAll(uint32_t Result);

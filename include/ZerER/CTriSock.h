@@ -6,6 +6,7 @@
 #include "Qmf/TQmfRef.h"
 #include "ZerER/CTriTxCell.h"
 #include "ZerER/TriConnectUri.h"
+#include "ZerER/TriFraming.h"
 
 #include <ace/config-lite.h>
 
@@ -72,18 +73,24 @@ public:
 
     // Appends the cell, then ProcQ().
     OpResult Tx(TQmfRef<CTriTxCell> CellP);
-    // Continues the block in progress at the byte where it stopped, then takes the waiting cells
-    // in order until all is written, a write would block or the stream fails. A cell is released
-    // once its last byte is written; a PDU is encoded and framed when its cell comes up.
+    // Continues at the byte where the last write stopped and writes the queued cells in order
+    // until all is written, a write would block or the stream fails. Each write gathers the
+    // unsent blocks of several cells (envelope and body, out-of-line data, padding); a PDU is
+    // encoded and framed when its cell first takes part in a write. A cell is released once its
+    // last byte is written.
     OpResult ProcQ();
 
-    TxState CurTxState() const { return m_TxState; }
+    // By the position in the cell at the head of the queue.
+    TxState CurTxState() const;
     // Cells held: the one in progress and those waiting.
     uint32_t TxCells() const { return m_TxCells; }
 
     // Bytes written (at most Len); 0 when the stream would block and wrote nothing; -1 on any
     // other failure.
     virtual int32_t SendData(const void* BufP, uint32_t Len) = 0;
+    // As SendData over the blocks in order, as far as the stream takes them. Streams that cannot
+    // gather write from the first block only.
+    virtual int32_t SendDataV(const TriTxBlock* BlocksP, uint32_t Count);
     // The peer's address as "host:port" (empty for shared memory and when unknown), always
     // NUL-terminated within NameSize.
     virtual void GetPeerName(char* NameP, uint32_t NameSize) = 0;
@@ -121,25 +128,17 @@ protected:
     void SetErrnoFailure(const char* WhatP, int Err);
 
 private:
-    // The queue's own step: writes the rest of the current block. OpDone when it is complete.
-    OpResult SendData();
-    // Makes the first waiting cell current and frames it.
-    void TakeNextCell();
-    // The block that follows a completed one within the current cell; false when the cell is
-    // done.
-    bool NextBlock();
-    void ReleaseCurrent();
+    // Blocks gathered into one write at most.
+    static constexpr uint32_t MaxGather = 16;
 
-    TQmfRef<CTriTxCell> m_CurP;
-    TxState m_TxState = TxIdle;
-    const uint8_t* m_BlockP = nullptr;
-    uint32_t m_BlockLen = 0;
-    uint32_t m_BlockSent = 0;
-    // Out-of-line data of the current PDU cell, and the zero bytes that pad it beyond its
-    // buffer.
-    const uint8_t* m_OdaP = nullptr;
-    uint32_t m_OdaLen = 0;
-    uint32_t m_OdaZeros = 0;
+    static void Frame(CTriTxCell& Cell);
+    // The unsent blocks of the cells from the head on, at most MaxGather, and their bytes in
+    // *BytesP; the number of blocks.
+    uint32_t Gather(TriTxBlock* BlocksP, uint64_t* BytesP);
+    // Counts Sent bytes as written, releasing the cells they complete.
+    void Advance(uint32_t Sent);
+
+    // Cells in order; the head is the one being written.
     CTriTxCell* m_HeadP = nullptr;
     CTriTxCell* m_TailP = nullptr;
     uint32_t m_TxCells = 0;

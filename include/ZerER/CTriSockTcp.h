@@ -15,6 +15,7 @@ public:
     ~CTriSockTcp() override;
 
     int32_t SendData(const void* BufP, uint32_t Len) override;
+    int32_t SendDataV(const TriTxBlock* BlocksP, uint32_t Count) override;
     void GetPeerName(char* NameP, uint32_t NameSize) override;
     int32_t Rx(void* BufP, uint32_t MaxLen) override;
     ACE_HANDLE GetHandle() const override { return m_Stream.get_handle(); }

@@ -5,6 +5,7 @@
 #include "Qmf/CQmfVRefObj.h"
 #include "Qmf/TQmfRef.h"
 #include "ZerER/CTriPdu.h"
+#include "ZerER/TriFraming.h"
 
 #include <cstdint>
 
@@ -42,7 +43,10 @@ private:
     uint32_t m_EnvSize = 0;
     uint32_t m_SendPos = 0;
     uint8_t m_Envelope[EnvelopeSize] = {};
-    // The stream's queue links its waiting cells through here.
+    // What goes out, set by the stream's queue when it frames the cell.
+    TriTxFrame m_Frame{};
+    bool m_Framed = false;
+    // The stream's queue links its cells through here.
     CTriTxCell* m_NextP = nullptr;
     bool m_Queued = false;
 };

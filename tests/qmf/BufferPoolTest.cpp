@@ -119,6 +119,34 @@ TEST(CBufferPool, StatisticsFollowEachHolderAndStackIsLifo)
     EXPECT_EQ(Data.Mallocs, Data.Frees);
 }
 
+// A buffer gets its header when first handed out: returned buffers come back first, the most
+// recent on top, then those never used, in rising address order over the blocks.
+TEST(CBufferPool, BuffersNeverHandedOutFollowTheReturnedOnesInAddressOrder)
+{
+    TQmfRef<CQmfPool> PoolP = QmfCreateBufferPool(60000, 5, false, "lazy");
+    auto* BufferPoolP = static_cast<CBufferPool*>(PoolP.Get());
+    ASSERT_EQ(BufferPoolP->BuffersPerBlock(), 2u);
+    void* AP = PoolP->Malloc(1);
+    void* BP = PoolP->Malloc(1);
+    EXPECT_EQ(static_cast<uint8_t*>(BP) - static_cast<uint8_t*>(AP), BufferPoolP->Stride());
+    CQmfPool::Free(AP);
+    EXPECT_EQ(PoolP->Malloc(1), AP);
+    std::vector<void*> Rest;
+    for (int i = 0; i < 3; ++i)
+        Rest.push_back(PoolP->Malloc(1));
+    // The second block's two buffers, then the third block's one.
+    EXPECT_EQ(static_cast<uint8_t*>(Rest[1]) - static_cast<uint8_t*>(Rest[0]),
+              BufferPoolP->Stride());
+    EXPECT_EQ(BufferPoolP->BlockCount(), 3u);
+    EXPECT_EQ(PoolP->Malloc(1), nullptr);
+    EXPECT_EQ(PoolCounters(PoolP).Mallocs, 6u);
+    CQmfPool::Free(AP);
+    CQmfPool::Free(BP);
+    for (void* DataP : Rest)
+        CQmfPool::Free(DataP);
+    EXPECT_EQ(PoolP->RefCount(), 1u);
+}
+
 TEST(CBufferPool, OutstandingBufferKeepsPoolAlive)
 {
     TQmfRef<CQmfPool> PoolP = QmfCreateBufferPool(64, 2, false, "alive");

@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -28,6 +32,7 @@ public:
         if (m_OnTimeout) m_OnTimeout();
     }
     void HandleCancel() override { m_LogP->push_back(m_Name + ":cancel"); }
+    const std::string& Name() const { return m_Name; }
 
     std::function<void()> m_OnTimeout;
 
@@ -117,6 +122,48 @@ TEST(CQmfMitMMap, CancellationDestructionAndCancelAll)
     EXPECT_EQ(L, (Log{"b:cancel", "a:cancel", "b:cancel"}));
     EXPECT_FALSE(A.IsScheduled());
     EXPECT_FALSE(B.IsScheduled());
+}
+
+// Many handlers over few ticks, scheduled, cancelled and destroyed in a scrambled order: they
+// fire exactly in the order of a plain ordered multimap of (tick, scheduling order).
+TEST(CQmfMitMMap, ManyHandlersFireInTickThenSchedulingOrder)
+{
+    constexpr int Count = 500;
+    Log L;
+    CQmfMitMMap Map;
+    std::vector<std::unique_ptr<CLogTimer>> Timers;
+    std::multimap<uint32_t, std::string> Expected;
+    std::mt19937 Gen(17);
+    for (int i = 0; i < Count; ++i) {
+        Timers.push_back(std::make_unique<CLogTimer>(std::to_string(i), &L));
+        const uint32_t Tick = Gen() % 40;
+        ASSERT_TRUE(Map.ScheduleTimer(Timers.back().get(), Tick));
+        Expected.emplace(Tick, Timers.back()->Name());
+    }
+    for (int i = 0; i < Count; i += 7) {
+        Expected.erase(std::find_if(Expected.begin(), Expected.end(), [&](const auto& E) {
+            return E.second == Timers[size_t(i)]->Name();
+        }));
+        if (i % 2)
+            EXPECT_TRUE(Timers[size_t(i)]->CancelTimer());
+        else
+            Timers[size_t(i)].reset();
+    }
+    L.clear();
+    EXPECT_EQ(Map.ScheduleCount(), Expected.size());
+    Log Want;
+    for (uint32_t Tick = 0; Tick < 40; Tick += 3) {
+        Map.Advance(Tick);
+        for (auto It = Expected.begin(); It != Expected.end() && It->first <= Tick;) {
+            Want.push_back(It->second + "@" + std::to_string(Tick));
+            It = Expected.erase(It);
+        }
+    }
+    Map.Advance(40);
+    for (const auto& [Tick, Name] : Expected)
+        Want.push_back(Name + "@40");
+    EXPECT_EQ(L, Want);
+    EXPECT_EQ(Map.ScheduleCount(), 0u);
 }
 
 class CMitProbe : public CQmfActorMit

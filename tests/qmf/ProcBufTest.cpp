@@ -44,6 +44,28 @@ TEST(CQmfProcBuf, HeapBufferLayout)
     EXPECT_EQ(BufP->DataP(), reinterpret_cast<uint8_t*>(BufP->HeadP()) + 40);
 }
 
+// A large heap buffer's memory serves a later one of about the size again, read as zeros.
+TEST(CQmfProcBuf, LargeHeapBuffersReuseTheMemoryOfReleasedOnes)
+{
+    uint8_t* FirstP;
+    {
+        TQmfRef<CQmfProcBuf> BufP = CQmfProcBuf::Create(100000);
+        FirstP = BufP->DataP();
+        std::memset(FirstP, 0xAB, BufP->Size());
+    }
+    TQmfRef<CQmfProcBuf> AgainP = CQmfProcBuf::Create(120000);
+    ASSERT_TRUE(AgainP != nullptr);
+    EXPECT_EQ(AgainP->DataP(), FirstP);
+    EXPECT_EQ(AgainP->Size(), 120000u);
+    EXPECT_EQ(AgainP->Used(), 120000u);
+    EXPECT_STREQ(AgainP->HeadP()->Name, "");
+    const std::vector<uint8_t> Zeros(AgainP->Size(), 0);
+    EXPECT_EQ(std::memcmp(AgainP->DataP(), Zeros.data(), Zeros.size()), 0);
+    // One of another size class does not take it.
+    TQmfRef<CQmfProcBuf> LargerP = CQmfProcBuf::Create(300000);
+    EXPECT_NE(LargerP->DataP(), FirstP);
+}
+
 TEST(CQmfProcBuf, AppendAlignsAndNeverFillsTheLastByte)
 {
     TQmfRef<CQmfProcBuf> BufP = CQmfProcBuf::Create(8);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/select.h>
 #include <sys/socket.h>
@@ -140,6 +141,27 @@ TEST_F(Reactor, AnInputCallbackReturningMinusOneEndsItsRegistrationWithHandleClo
     A.m_OnInput = nullptr;
     EXPECT_TRUE(R.Register(P.Fds[0], &A, Read));
     EXPECT_EQ(R.RunPass(0), 1);
+}
+
+// An edge-triggered handle is reported once for each write to it, though nobody reads it; a
+// handle registered already cannot be made edge-triggered.
+TEST_F(Reactor, AnEdgeTriggeredHandleIsReportedOncePerWriteWithoutBeingRead)
+{
+    const int Wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    ASSERT_NE(Wake, -1);
+    CProbe A(Wake);
+    CQmfReactor R;
+    ASSERT_TRUE(R.RegisterEdge(Wake, &A));
+    EXPECT_FALSE(R.RegisterEdge(Wake, &A));
+    EXPECT_EQ(R.RunPass(0), 0);
+    for (int Writes = 1; Writes <= 3; ++Writes) {
+        ASSERT_EQ(::eventfd_write(Wake, 1), 0);
+        EXPECT_EQ(R.RunPass(0), 1);
+        EXPECT_EQ(R.RunPass(0), 0);
+        EXPECT_EQ(A.m_Inputs, Writes);
+    }
+    EXPECT_TRUE(R.Remove(Wake, Read | DontCall));
+    ::close(Wake);
 }
 
 // Output comes before input within a pass, as long as write interest is asked for; a handle

@@ -181,6 +181,26 @@ TEST_F(TickerTest, TicksForAnActorThatIsNotRunningAreDropped)
     EXPECT_EQ(Stats.Frees, 3u);
 }
 
+// A stop asked for wakes the thread from its wait on the clock and ends it without anyone
+// waiting; no tick comes after it, and Shutdown then only collects the thread.
+TEST_F(TickerTest, AStopAskedForEndsTheThreadWhileNobodyWaits)
+{
+    CQmfManualTime Clock(ACE_Time_Value(50));
+    CQmfActor1 Actor("SoonActor");
+    ASSERT_EQ(Actor.Startup(), 0u);
+    CTickRecorder Rec(&Actor, &Clock);
+    CQmfTicker Ticker(&Clock, TQmfRef<CQmfPool>(), 1000, "Soon");
+    Ticker.AddTask(&Rec);
+    ASSERT_TRUE(WaitFor([&] { return Ticker.Waiting(); }));
+    ASSERT_TRUE(HasThreadNamed("Ticker"));
+    Ticker.StopSoon();
+    EXPECT_TRUE(WaitFor([&] { return !HasThreadNamed("Ticker"); }));
+    Clock.AdvanceTo(ACE_Time_Value(60));
+    EXPECT_EQ(RunOnActorCount(Actor, Rec), 0u);
+    Ticker.Shutdown();
+    EXPECT_EQ(Rec.Count(), 0u);
+}
+
 TEST_F(TickerTest, AnOwnClockFollowsTheSystemClock)
 {
     CQmfActor1 Actor("Own");

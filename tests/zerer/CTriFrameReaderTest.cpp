@@ -1,5 +1,6 @@
-// Frame cutting without a socket: the same frames whatever the reads are cut into, bodies and
-// out-of-line data kept to their buffers, and the sink stopping the reading.
+// Frame cutting without a socket: the same frames whatever the reads are cut into and whether
+// they go through Feed or straight into the PDU, bodies and out-of-line data kept to their
+// buffers, and the sink stopping the reading.
 #include "ZerER/CTriFrameReader.h"
 #include "support/ScriptedPeer.h"
 #include "support/TestProtocol.h"
@@ -7,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -78,6 +81,46 @@ TEST(CTriFrameReader, GivesTheSameFramesWhateverTheReadsAreCutInto)
     }
 }
 
+// Reads Data in chunks as the connection handler does: what NextPlace offers straight into the
+// PDU, the rest through Feed. The bytes that went straight in are added to *DirectP.
+void ReadLikeTheHandler(CTriFrameReader& Reader, const Bytes& Data, size_t Chunk, CRecorder& Sink,
+                        size_t* DirectP)
+{
+    for (size_t Off = 0; Off < Data.size();) {
+        const CTriFrameReader::Place To = Reader.NextPlace();
+        size_t N = std::min(Chunk, Data.size() - Off);
+        if (To.Len) {
+            N = std::min<size_t>(N, To.Len);
+            std::memcpy(To.DataP, Data.data() + Off, N);
+            ASSERT_TRUE(Reader.Filled(uint32_t(N), Sink));
+            *DirectP += N;
+        } else {
+            ASSERT_TRUE(Reader.Feed(Data.data() + Off, uint32_t(N), Sink));
+        }
+        Off += N;
+    }
+}
+
+TEST(CTriFrameReader, BodiesAndOutOfLineDataReadStraightIntoThePduGiveTheSameFrames)
+{
+    const Bytes Data = Stream();
+    // Chunks smaller than a body, so that every body is entered with bytes still to come.
+    for (size_t Chunk : {size_t(1), size_t(3), size_t(7)}) {
+        CTriFrameReader Reader;
+        CRecorder Sink;
+        size_t Direct = 0;
+        ReadLikeTheHandler(Reader, Data, Chunk, Sink, &Direct);
+        EXPECT_GT(Direct, 0u) << Chunk;
+        ASSERT_EQ(Sink.Pdus.size(), 3u) << Chunk;
+        ASSERT_TRUE(Sink.Pdus[0]->Decode(nullptr, 0));
+        EXPECT_EQ(Value2(Sink.Pdus[0]), 2u);
+        EXPECT_EQ(OdaBytes(Sink.Pdus[1]), (Bytes{9, 8, 7, 6, 5}));
+        ASSERT_TRUE(Sink.Pdus[2]->Decode(nullptr, 0));
+        EXPECT_EQ(Value2(Sink.Pdus[2]), 5u);
+        EXPECT_EQ(Reader.ReadState(), uint32_t(CTriFrameReader::Kind));
+    }
+}
+
 TEST(CTriFrameReader, KeepsBodiesAndOutOfLineDataToTheirBuffers)
 {
     // 300 body bytes for a two-value PDU (8 land) and 40 out-of-line bytes where the PDU takes
@@ -107,6 +150,16 @@ TEST(CTriFrameReader, KeepsBodiesAndOutOfLineDataToTheirBuffers)
     ASSERT_EQ(Sink.Pdus.size(), 2u);
     ASSERT_TRUE(Sink.Pdus[1]->Decode(nullptr, 0));
     EXPECT_EQ(Value1(Sink.Pdus[1]), 7u);
+
+    // Read straight in, only the 8 bytes that land in the PDU are offered; the rest is dropped.
+    CTriFrameReader Direct;
+    CRecorder DirectSink;
+    size_t Straight = 0;
+    ReadLikeTheHandler(Direct, Data, 1, DirectSink, &Straight);
+    EXPECT_EQ(Straight, 8u + 8u);
+    ASSERT_EQ(DirectSink.Pdus.size(), 2u);
+    ASSERT_TRUE(DirectSink.Pdus[1]->Decode(nullptr, 0));
+    EXPECT_EQ(Value1(DirectSink.Pdus[1]), 7u);
 }
 
 TEST(CTriFrameReader, StopsWhereTheSinkStopsOrTheEnvelopeIsImproper)

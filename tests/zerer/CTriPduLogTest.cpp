@@ -103,6 +103,32 @@ TEST(CTriPduLog, ReplaySendsWhatFollowsOldestFirst)
         EXPECT_EQ(ReplayAfter(Log, C.After), std::make_pair(C.Ok, C.Sent)) << C.After;
 }
 
+// Answered requests are let go of but keep their places: a replay still counts from them and
+// leaves them out.
+TEST(CTriPduLog, SettledPdusAreReleasedAndLeftOutOfTheReplay)
+{
+    CTriPduLog Log(8);
+    std::vector<TQmfRef<CTriPdu>> Pdus;
+    for (uint32_t SerN = 1; SerN <= 5; ++SerN) {
+        Pdus.push_back(new CNumberedPdu(SerN));
+        Log.Log(Pdus.back());
+    }
+    Log.Settle(2);
+    Log.Settle(4);
+    Log.Settle(9);
+    EXPECT_EQ(Pdus[1]->RefCount(), 1u);
+    EXPECT_EQ(Pdus[3]->RefCount(), 1u);
+    EXPECT_EQ(Pdus[2]->RefCount(), 2u);
+    EXPECT_EQ(Log.Count(), 5u);
+    EXPECT_EQ(Log.At(1), nullptr);
+    EXPECT_EQ(Log.SerNAt(1), 2u);
+    EXPECT_EQ(ReplayAfter(Log, 1), std::make_pair(true, std::vector<uint32_t>{3, 5}));
+    EXPECT_EQ(ReplayAfter(Log, 2), std::make_pair(true, std::vector<uint32_t>{3, 5}));
+    EXPECT_EQ(ReplayAfter(Log, 4), std::make_pair(true, std::vector<uint32_t>{5}));
+    EXPECT_EQ(ReplayAfter(Log, CTriPdu::NoSerN),
+              std::make_pair(true, std::vector<uint32_t>{1, 3, 5}));
+}
+
 TEST(CTriPduLog, ReplayOfEverythingNeedsAnUnbrokenLog)
 {
     CTriPduLog Log(2);

@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <sys/socket.h>
+#include <vector>
 
 namespace {
 
@@ -24,18 +26,21 @@ using QmTest::CWire;
 using QmTest::PduWireBytes;
 using QmTest::SameBytes;
 
-// Counts the bytes the socket accepted.
+// Counts the bytes the socket accepted and the writes that gathered several blocks.
 class CCountingTcp : public CTriSockTcp
 {
 public:
     using CTriSockTcp::CTriSockTcp;
-    int32_t SendData(const void* BufP, uint32_t Len) override
+    int32_t SendDataV(const TriTxBlock* BlocksP, uint32_t Count) override
     {
-        const int32_t Sent = CTriSockTcp::SendData(BufP, Len);
+        const int32_t Sent = CTriSockTcp::SendDataV(BlocksP, Count);
         if (Sent > 0) Accepted += uint64_t(Sent);
+        if (Sent > 0) Gathered.push_back(Count);
         return Sent;
     }
     uint64_t Accepted = 0;
+    // The number of blocks offered to each write that took bytes.
+    std::vector<uint32_t> Gathered;
 };
 
 TQmfRef<CTriPdu> BigPdu()
@@ -144,6 +149,45 @@ TEST_F(CTriSockTx, PartialWriteResumesAtTheExactByteAndCellsLeaveAfterTheirLastB
     const Bytes Rest = QmTest::ReadExactly(Peer, Expected.size() - Received.size());
     Received.insert(Received.end(), Rest.begin(), Rest.end());
     EXPECT_TRUE(SameBytes(Received, Expected));
+}
+
+// Envelope and body, out-of-line data and its padding leave in one write; cells that queued up
+// behind a blocked write leave together with its rest.
+TEST_F(CTriSockTx, WritesGatherTheBlocksOfAFrameAndOfTheCellsQueuedBehindIt)
+{
+    CCountingTcp& Sock = *SockP;
+    TQmfRef<CTriPdu> Twin = SmallPdu();
+    ASSERT_EQ(Sock.Tx(CTriTxCell::New(SmallPdu())), CTriSock::OpDone);
+    EXPECT_EQ(Sock.Gathered, (std::vector<uint32_t>{3}));
+    EXPECT_TRUE(
+        SameBytes(QmTest::ReadExactly(Peer, PduWireBytes(*Twin).size()), PduWireBytes(*Twin)));
+
+    Sock.Gathered.clear();
+    TQmfRef<CTriPdu> Big = BigPdu(), Small = SmallPdu();
+    TQmfRef<CTriTxCell> C2 = EnvelopeCell(24, 0x30);
+    ASSERT_EQ(Sock.Tx(CTriTxCell::New(BigPdu())), CTriSock::OpWouldBlock);
+    ASSERT_EQ(Sock.Tx(C2), CTriSock::OpWouldBlock);
+    ASSERT_EQ(Sock.Tx(CTriTxCell::New(SmallPdu())), CTriSock::OpWouldBlock);
+    const Bytes Expected =
+        Concat({PduWireBytes(*Big), Bytes(C2->EnvP(), C2->EnvP() + 24), PduWireBytes(*Small)});
+    Bytes Received;
+    CTriSock::OpResult Result = CTriSock::OpWouldBlock;
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Result != CTriSock::OpDone && std::chrono::steady_clock::now() < Deadline) {
+        const Bytes Chunk = QmTest::ReadAvailable(Peer, 65536);
+        Received.insert(Received.end(), Chunk.begin(), Chunk.end());
+        if (QmTest::Writable(Sock.GetHandle())) Result = Sock.ProcQ();
+        ASSERT_NE(Result, CTriSock::OpFailed) << Sock.FailureText();
+    }
+    ASSERT_EQ(Result, CTriSock::OpDone);
+    const Bytes Rest = QmTest::ReadExactly(Peer, Expected.size() - Received.size());
+    Received.insert(Received.end(), Rest.begin(), Rest.end());
+    EXPECT_TRUE(SameBytes(Received, Expected));
+    // The first write offered the big frame's envelope, body and data; a later one the rest of
+    // its data with both cells behind it (an envelope; envelope and body, data, padding).
+    ASSERT_GE(Sock.Gathered.size(), 2u);
+    EXPECT_EQ(Sock.Gathered.front(), 2u);
+    EXPECT_EQ(*std::max_element(Sock.Gathered.begin(), Sock.Gathered.end()), 5u);
 }
 
 TEST_F(CTriSockTx, FailedWriteReportsFailureAndKeepsTheQueue)

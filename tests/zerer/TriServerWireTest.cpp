@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <thread>
 
@@ -77,6 +78,30 @@ TEST_F(ServerWire, AnAcceptedLoginIsAnsweredWithTheExactEnvA)
     EXPECT_EQ(F->Head.SerN, 1u);
     EXPECT_TRUE(SameBytes(F->Body, CWire().U32(40).U32(41)));
     EXPECT_EQ(m_Kit->Requests(), 2u);
+}
+
+// An answer given on the transport thread goes out before the thread does anything else: the
+// request handler keeps the thread until the client has read the answer.
+TEST_F(ServerWire, AnAnswerGivenOnTheTransportThreadGoesOutAtOnce)
+{
+    StartKit();
+    std::atomic<bool> Answered{false}, ReadBack{false}, Left{false};
+    m_Kit->OnRequest([&](CKitSession&, TQmfRef<CTriPdu>, TQmfRef<CTriRspTx> RspP, bool) {
+        if (!RspP) return;
+        Answered = RspP->Respond(MakeRsp(7, 8));
+        WaitFor([&] { return ReadBack.load(); }, std::chrono::seconds(20));
+        Left = true;
+    });
+    CRawPeer Peer = LoggedIn();
+    Peer.Send(FrameOf(*MakeReq(1, 2), 0));
+    auto F = ParseFrame(Peer.Read(32));
+    ReadBack = true;
+    ASSERT_TRUE(WaitFor([&] { return Left.load(); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(F);
+    EXPECT_TRUE(Answered.load());
+    EXPECT_EQ(F->Head.PduID, TestRsp);
+    EXPECT_EQ(F->Head.SerN, 0u);
+    EXPECT_TRUE(SameBytes(F->Body, CWire().U32(7).U32(8)));
 }
 
 TEST_F(ServerWire, ThreeRefusalsAreAnsweredAndTheFourthClosesTheConnection)

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
@@ -59,13 +60,16 @@ SimRead Open(const std::string& Path, uint32_t MaxSize, int* FdP, size_t* SizeP)
 
 } // namespace
 
-SimRead SimReadFile(const std::string& Path, uint32_t MaxSize, TQmfRef<CQmfProcBuf>* BufP)
+SimRead SimReadFile(const std::string& Path, uint32_t MaxSize, TQmfRef<CQmfProcBuf>* BufP,
+                    uint32_t MaxRead, size_t* FileSizeP)
 {
     *BufP = nullptr;
     int Fd = -1;
     size_t Size = 0;
     const SimRead Opened = Open(Path, MaxSize, &Fd, &Size);
     if (Opened != SimRead::Ok) return Opened;
+    if (FileSizeP) *FileSizeP = Size;
+    Size = std::min<size_t>(Size, MaxRead);
     TQmfRef<CQmfProcBuf> NewP = CQmfProcBuf::Create(uint32_t(Size));
     const bool Ok = NewP && ReadAll(Fd, NewP->DataP(), Size);
     ::close(Fd);
@@ -102,6 +106,38 @@ bool SimWriteFile(const std::string& Path, const void* DataP, size_t Len)
     Ok = Ok && ::rename(Temp.data(), Path.c_str()) == 0;
     if (!Ok) ::unlink(Temp.data());
     return Ok;
+}
+
+bool SimReplaceFile(const std::string& Path, const std::string& SparePath, const void* DataP,
+                    size_t Len)
+{
+    const int Fd = ::open(SparePath.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (Fd < 0) return false;
+    bool Ok = ::fchmod(Fd, 0600) == 0 && WriteAll(Fd, static_cast<const uint8_t*>(DataP), Len) &&
+              ::ftruncate(Fd, off_t(Len)) == 0 && ::fsync(Fd) == 0;
+    Ok = ::close(Fd) == 0 && Ok;
+    if (!Ok) return false;
+    if (::renameat2(AT_FDCWD, SparePath.c_str(), AT_FDCWD, Path.c_str(), RENAME_EXCHANGE) == 0)
+        return true;
+    return ::rename(SparePath.c_str(), Path.c_str()) == 0;
+}
+
+bool SimStamp::operator==(const SimStamp& Other) const
+{
+    return Device == Other.Device && Inode == Other.Inode && Size == Other.Size &&
+           ModifiedNsec == Other.ModifiedNsec && ChangedNsec == Other.ChangedNsec;
+}
+
+bool SimStampOf(const std::string& Path, SimStamp* StampP)
+{
+    struct stat St;
+    if (::lstat(Path.c_str(), &St) != 0) return false;
+    StampP->Device = uint64_t(St.st_dev);
+    StampP->Inode = uint64_t(St.st_ino);
+    StampP->Size = uint64_t(St.st_size);
+    StampP->ModifiedNsec = int64_t(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec;
+    StampP->ChangedNsec = int64_t(St.st_ctim.tv_sec) * 1000000000 + St.st_ctim.tv_nsec;
+    return true;
 }
 
 bool SimIsFile(const std::string& Path)

@@ -36,6 +36,7 @@ public:
     CChildProcess& operator=(const CChildProcess&) = delete;
 
     bool Started() const { return m_Pid > 0; }
+    pid_t Pid() const { return m_Pid; }
     // Waits until standard output holds a line containing Text; false when the deadline
     // passes or the child closes its output first.
     bool WaitForLine(const std::string& Text,

@@ -37,6 +37,8 @@
 //   requester included, after the answer to the request.
 // - Images are at most 16 MiB and there are at most 4096 files (OutOfBuffers); an image that
 //   does not decode is SysFileInvalid; a stored image that names another file, FileNameSkew.
+//   A get reads and checks the whole stored image; a put, lock or delete only its header
+//   (name, data version, groups), so a stored file whose header reads counts as readable.
 //
 // Alarms
 // - The test alarm of level L (1 Info to 5 Fatal) has code 0x80000000 | L, module System (0)
@@ -130,8 +132,8 @@ private:
     void Receive(CSsiPdu_Req_FilUid& Req, CKitSession& Session, CTriRspTx& Rsp);
     void Receive(CSsiPdu_Req_FilMon& Req, CKitSession& Session, CTriRspTx& Rsp);
     // The checks of a lock, put or delete of Name by Session: 0 or the refusal; *HeadP is the
-    // stored file's header. With Broken, a file that cannot be read may be written (its header
-    // is then empty).
+    // stored file's header, the only part read. With Broken, a file whose header cannot be read
+    // may be written (its header is then empty).
     uint32_t MayWrite(CKitSession& Session, const std::string& Name, bool Broken,
                       QmfCfgFileHead* HeadP);
     // FileLocked when another session holds the lock of Name.

@@ -40,8 +40,7 @@ uint32_t CSimSsiService::MayWrite(CKitSession& Session, const std::string& Name,
 {
     *HeadP = QmfCfgFileHead{};
     if (Name == StatusFileP) return SsiRc::AccessDenied;
-    TQmfRef<CQmfProcBuf> ImageP;
-    const uint32_t Result = m_Files.Read(Name, &ImageP, HeadP);
+    const uint32_t Result = m_Files.ReadHead(Name, HeadP);
     if (Result == SsiRc::FileNotFound || (Result != 0 && !Broken)) return Result;
     if (Result != 0) *HeadP = QmfCfgFileHead{};
     if (Result == 0 && GroupOf(Session) < HeadP->MinWriteGroup) return SsiRc::AccessDenied;

@@ -4,6 +4,7 @@
 #include "Interface/SsiResultCodes.h"
 #include "Qmf/CQmfCfgFile.h"
 #include "Qmf/CQmfCfgValue.h"
+#include "Qmf/QmfCfgFileHead.h"
 #include "qmsim/SimFiles.h"
 
 #include <dirent.h>
@@ -43,6 +44,19 @@ uint32_t UidOfPath(const char* TextP)
         Uid = Uid << 4 | uint32_t(D);
     }
     return Uid;
+}
+
+// 0 for a file read, FileNotFound or FileIoError.
+uint32_t ReadResult(SimRead Read)
+{
+    switch (Read) {
+    case SimRead::Ok:
+        return 0;
+    case SimRead::Missing:
+        return SsiRc::FileNotFound;
+    default:
+        return SsiRc::FileIoError;
+    }
 }
 
 } // namespace
@@ -101,19 +115,78 @@ uint32_t CSimSysFiles::Read(const std::string& Name, TQmfRef<CQmfProcBuf>* Image
 {
     *ImageP = nullptr;
     if (!ValidName(Name)) return SsiRc::InvalidName;
-    TQmfRef<CQmfProcBuf> BufP;
-    switch (SimReadFile(PathOf(Name), MaxImageSize, &BufP)) {
-    case SimRead::Ok:
-        break;
-    case SimRead::Missing:
-        return SsiRc::FileNotFound;
-    default:
-        return SsiRc::FileIoError;
+    SimStamp Stamp;
+    const bool Stamped = SimStampOf(PathOf(Name), &Stamp);
+    if (const CachedImage* KeptP = Stamped ? Cached(Name, Stamp) : nullptr) {
+        *ImageP = KeptP->ImageP;
+        *HeadP = KeptP->Head;
+        return 0;
     }
+    TQmfRef<CQmfProcBuf> BufP;
+    if (const uint32_t Result = ReadResult(SimReadFile(PathOf(Name), MaxImageSize, &BufP)))
+        return Result;
     if (const uint32_t Result = SimCheckImage(BufP, HeadP)) return Result;
     if (Name != HeadP->Name) return SsiRc::FileNameSkew;
+    if (Stamped && BufP->Used() >= CacheMinSize) Keep(Name, {BufP, *HeadP, Stamp, 0});
     *ImageP = BufP;
     return 0;
+}
+
+const CSimSysFiles::CachedImage* CSimSysFiles::Cached(const std::string& Name,
+                                                      const SimStamp& Stamp) const
+{
+    const auto It = m_Cache.find(Name);
+    if (It == m_Cache.end()) return nullptr;
+    if (!(It->second.Stamp == Stamp)) {
+        Forget(Name);
+        return nullptr;
+    }
+    It->second.LastUse = ++m_Uses;
+    return &It->second;
+}
+
+void CSimSysFiles::Keep(const std::string& Name, const CachedImage& Image) const
+{
+    Forget(Name);
+    const size_t Bytes = Image.ImageP->Used();
+    if (Bytes > CacheMaxBytes) return;
+    while (!m_Cache.empty() && m_CachedBytes + Bytes > CacheMaxBytes) {
+        const auto Oldest =
+            std::min_element(m_Cache.begin(), m_Cache.end(), [](const auto& A, const auto& B) {
+                return A.second.LastUse < B.second.LastUse;
+            });
+        Forget(Oldest->first);
+    }
+    CachedImage& Kept = m_Cache[Name] = Image;
+    Kept.LastUse = ++m_Uses;
+    m_CachedBytes += Bytes;
+}
+
+void CSimSysFiles::Forget(const std::string& Name) const
+{
+    const auto It = m_Cache.find(Name);
+    if (It == m_Cache.end()) return;
+    m_CachedBytes -= It->second.ImageP->Used();
+    m_Cache.erase(It);
+}
+
+uint32_t CSimSysFiles::ReadHead(const std::string& Name, QmfCfgFileHead* HeadP) const
+{
+    if (!ValidName(Name)) return SsiRc::InvalidName;
+    TQmfRef<CQmfProcBuf> PrefixP;
+    size_t Size = 0;
+    if (const uint32_t Result =
+            ReadResult(SimReadFile(PathOf(Name), MaxImageSize, &PrefixP, HeadReadSize, &Size)))
+        return Result;
+    try {
+        QmfCfgGetHead(PrefixP, HeadP, true);
+    } catch (const std::exception&) {
+        if (PrefixP->Used() == Size) return SsiRc::SysFileInvalid;
+        // The name lies further in: read it all.
+        TQmfRef<CQmfProcBuf> ImageP;
+        return Read(Name, &ImageP, HeadP);
+    }
+    return Name == HeadP->Name ? 0 : SsiRc::FileNameSkew;
 }
 
 uint32_t CSimSysFiles::Write(const std::string& Name, const CQmfProcBuf& Image)
@@ -121,7 +194,9 @@ uint32_t CSimSysFiles::Write(const std::string& Name, const CQmfProcBuf& Image)
     if (!ValidName(Name)) return SsiRc::InvalidName;
     const bool New = !Exists(Name);
     if (New && Names().size() >= MaxFiles) return SsiRc::OutOfBuffers;
-    if (!SimWriteFile(PathOf(Name), Image.DataP(), Image.Used())) return SsiRc::FileIoError;
+    Forget(Name);
+    if (!SimReplaceFile(PathOf(Name), SparePathOf(Name), Image.DataP(), Image.Used()))
+        return SsiRc::FileIoError;
     if (New) Uid(Name);
     return 0;
 }
@@ -129,7 +204,9 @@ uint32_t CSimSysFiles::Write(const std::string& Name, const CQmfProcBuf& Image)
 uint32_t CSimSysFiles::Remove(const std::string& Name)
 {
     if (!Exists(Name)) return SsiRc::FileNotFound;
+    Forget(Name);
     if (::unlink(PathOf(Name).c_str()) != 0) return SsiRc::FileIoError;
+    ::unlink(SparePathOf(Name).c_str());
     if (m_Uids.erase(Name)) SaveIndex();
     return 0;
 }
