@@ -119,6 +119,7 @@
 #include "Qmf/TQmfPdu.h"
 #include "Qmf/TQmfPoolAlloc.h"
 #include "Qmf/TQmfRef.h"
+#include "Qmf/TQmfSharedPdu.h"
 #include "Qmf/TQmfTypedPdu.h"
 #include "Tavrin/CfgFile.h"
 #include "Tavrin/CfgNode.h"
