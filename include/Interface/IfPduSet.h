@@ -148,9 +148,9 @@ struct IfAnswers
 // One row of an interface's table.
 struct IfPduInfo
 {
-    // The receive form of identifier PduID for a body of PduLen bytes, from PoolP (the pool-less
-    // allocation when null): 0, TriRc::BadPduLength or QmfRc::MemAllocFail, with *PduP set on
-    // success only.
+    // The receive form of the row of identifier PduID for a body of PduLen bytes, from PoolP
+    // (the pool-less allocation when null): 0, TriRc::BadPduLength or QmfRc::MemAllocFail, with
+    // *PduP set on success only.
     using MakeFn = uint32_t (*)(uint32_t PduID, uint32_t PduLen, CQmfPool* PoolP,
                                 TQmfRef<CTriPdu>* PduP);
     // The sink for a PDU of this row received as PduID; std::bad_alloc when the pool refuses.
@@ -182,8 +182,8 @@ struct IfPduInfo
     }
 };
 
-// A class with a fixed identifier is made from the body length alone; a shared class for the
-// identifier received.
+// A class with a fixed identifier is made from the body length alone; a shared class for its
+// row's identifier.
 template <typename PduT>
 uint32_t IfMakePdu(uint32_t PduID, uint32_t PduLen, CQmfPool* PoolP, TQmfRef<CTriPdu>* PduP)
 {

@@ -55,5 +55,5 @@ uint32_t CIfPduSet::NewPdu(uint32_t PduID, uint32_t PduLen, CQmfPool* PoolP,
     *PduP = nullptr;
     const IfPduInfo* RowP = ByLowByte(PduID);
     if (!RowP || !RowP->MakeP) return TriRc::BadPduId;
-    return RowP->MakeP(PduID, PduLen, PoolP, PduP);
+    return RowP->MakeP(RowP->ID, PduLen, PoolP, PduP);
 }

@@ -1,7 +1,7 @@
 // Classes that serve the identifiers of several operations (rows of IfPerOperation), over a small
 // set declared the way provisioning declares its own: each operation's row comes from its
 // class's row under the operation's identifier and name, the class is a type of its own, and
-// a PDU keeps the identifier it is made or received with.
+// a PDU carries its operation's identifier.
 #include "Interface/IfPduSet.h"
 #include "Qmf/QmfResultCodes.h"
 
@@ -74,23 +74,24 @@ TEST(IfSharedPdu, EachOperationsRowIsItsClassesUnderItsIdentifierAndName)
     EXPECT_EQ(Set().ByName("FindIt"), nullptr);
 }
 
-TEST(IfSharedPdu, ReceivedPduIsOfItsClassWithTheIdentifierReceived)
+TEST(IfSharedPdu, ReceivedPduIsOfItsClassWithItsOperationsIdentifier)
 {
     const struct
     {
-        uint32_t ID, Len, Result;
+        uint32_t ID, Len, Result, ClassID;
     } Cases[] = {
-        {0x0002, 4, 0},
-        {0x0004, 8, 0},
-        {0x0005, 64, 0},
-        {0x0002, 8, TriRc::BadPduLength},
-        {0x0006, 4, TriRc::BadPduId},
+        {0x0002, 4, 0, 0x0002},
+        {0x0004, 8, 0, 0x0004},
+        {0x0005, 64, 0, 0x0005},
+        {0x8002, 4, 0, 0x0002}, // the class of the low byte, as for fixed identifiers
+        {0x0002, 8, TriRc::BadPduLength, 0},
+        {0x0006, 4, TriRc::BadPduId, 0},
     };
     for (const auto& C : Cases) {
         TQmfRef<CTriPdu> PduP;
         ASSERT_EQ(Set().NewPdu(C.ID, C.Len, nullptr, &PduP), C.Result) << std::hex << C.ID;
         if (C.Result) continue;
-        EXPECT_EQ(PduP->PduID(), C.ID);
+        EXPECT_EQ(PduP->PduID(), C.ClassID);
         EXPECT_EQ(PduP->EncSize(), C.Len);
     }
     TQmfRef<CTriPdu> PduP;
