@@ -1,7 +1,8 @@
 // Helpers shared by the provisioning tests: codes as text, out-of-line data made from bytes, a
-// PDU of any identifier with given body bytes, and device rows.
+// PDU of any identifier with given body bytes, the answers a server gives, and device rows.
 #pragma once
 
+#include "Interface/DpiPdu.h"
 #include "Interface/DpiRecords.h"
 #include "Interface/TDpiCltn.h"
 #include "Qmf/CQmfPdu.h"
@@ -47,6 +48,14 @@ inline TQmfRef<CTriPdu> Raw(uint32_t PduID, const QmTest::Bytes& Body,
 {
     TQmfRef<CTriPdu> PduP(new QmTest::CBlobPdu(PduID, Body));
     if (!Oda.empty()) PduP->Attach(Segment(Oda), false);
+    return PduP;
+}
+
+// The general answer with Value, and Data attached when given.
+inline TQmfRef<CTriPdu> General(uint32_t Value, const QmTest::Bytes* DataP = nullptr)
+{
+    TQmfRef<CTriPdu> PduP(new CDpiPdu_RspGeneral(Value, D, 0));
+    if (DataP) PduP->Attach(Segment(*DataP), false);
     return PduP;
 }
 
