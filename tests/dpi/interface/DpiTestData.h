@@ -1,20 +1,17 @@
-// Helpers shared by the provisioning tests: codes as text, out-of-line data made from bytes, a
-// PDU of any identifier with given body bytes, the answers a server gives, and device rows.
+// Helpers shared by the provisioning tests: the answers a server gives, texts of fixed fields,
+// device rows and collections as they travel; and the generic helpers of PduTestData.h.
 #pragma once
 
 #include "Interface/DpiPdu.h"
 #include "Interface/DpiRecords.h"
 #include "Interface/TDpiCltn.h"
 #include "Qmf/CQmfPdu.h"
-#include "Qmf/CQmfSegOda.h"
 #include "Qmf/TQmfRef.h"
-#include "ZerER/CTriOda.h"
 #include "ZerER/CTriPdu.h"
-#include "support/BlobPdu.h"
+#include "support/PduTestData.h"
 #include "support/WireBytes.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -22,34 +19,11 @@ namespace DpiTest {
 
 constexpr DummyArg D{};
 
-inline std::string Hex(uint32_t Code)
-{
-    char Text[16];
-    std::snprintf(Text, sizeof Text, "%08X", Code);
-    return Text;
-}
-
-// A segment holding exactly these bytes.
-inline TQmfRef<CTriOda> Segment(const QmTest::Bytes& Data)
-{
-    TQmfRef<CTriOda> OdaP(new CQmfSegOda(uint32_t(Data.size()), nullptr));
-    if (!Data.empty()) std::memcpy(OdaP->DataP(), Data.data(), Data.size());
-    return OdaP;
-}
-
-inline QmTest::Bytes BytesOf(const CTriOda* OdaP)
-{
-    return OdaP ? QmTest::Bytes(OdaP->DataP(), OdaP->DataP() + OdaP->Used()) : QmTest::Bytes{};
-}
-
-// A PDU of identifier PduID with exactly these body bytes, and Oda attached when not empty.
-inline TQmfRef<CTriPdu> Raw(uint32_t PduID, const QmTest::Bytes& Body,
-                            const QmTest::Bytes& Oda = {})
-{
-    TQmfRef<CTriPdu> PduP(new QmTest::CBlobPdu(PduID, Body));
-    if (!Oda.empty()) PduP->Attach(Segment(Oda), false);
-    return PduP;
-}
+using QmTest::BytesOf;
+using QmTest::Cat;
+using QmTest::Hex;
+using QmTest::Raw;
+using QmTest::Segment;
 
 // The general answer with Value, and Data attached when given.
 inline TQmfRef<CTriPdu> General(uint32_t Value, const QmTest::Bytes* DataP = nullptr)
@@ -89,12 +63,6 @@ inline QmTest::Bytes DeviceWire(uint32_t PAddr, const std::string& LastName)
     W.Zeros(52).Zeros(32).U32(0x80000000 | (PAddr + 1000)).Zeros(60).Zeros(8).Zeros(20);
     W.Zeros(2).Zeros(6).Zeros(20).Raw(QmTest::Bytes{0x44, 0x33, 0x22, 0x11}).Zeros(8);
     return W;
-}
-
-inline QmTest::Bytes Cat(QmTest::Bytes A, const QmTest::Bytes& B)
-{
-    A.insert(A.end(), B.begin(), B.end());
-    return A;
 }
 
 // A collection's wire image: the count, then the rows.
