@@ -5,6 +5,7 @@
 
 #include "Qmf/CQmfLogSink.h"
 #include "Qmf/TQmfRef.h"
+#include "ZerER/TriConfig.h"
 #include "support/CRecordingLog.h"
 #include "support/CScriptedServer.h"
 #include "support/PduTestData.h"
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 
@@ -37,6 +40,62 @@ private:
 
     TQmfRef<CRecordingLog> m_NotesP = new CRecordingLog;
 };
+
+// One synchronous request of an interface's client and the exchange it makes: the call (whose
+// outcome it returns as text), the request it sends (identifier, lifetime, body and data), the
+// answer the server gives, and the outcome and transaction name expected.
+template <typename ClientT> struct TRequestCase
+{
+    const char* Name;
+    std::function<std::string(ClientT&)> Call;
+    uint16_t PduID;
+    uint32_t Lifetime;
+    Bytes Body;
+    Bytes Oda;
+    std::function<TQmfRef<CTriPdu>()> Answer;
+    std::string Outcome;
+    const char* TxName;
+};
+
+// Field by field, naming the first that differs.
+inline testing::AssertionResult SameConfig(const TriConfig& A, const TriConfig& B)
+{
+    const struct
+    {
+        const char* NameP;
+        uint32_t Left, Right;
+    } Fields[] = {
+        {"ConnectTimeoutMs", A.ConnectTimeoutMs, B.ConnectTimeoutMs},
+        {"Spare1", A.Spare1, B.Spare1},
+        {"ReconnectAttempts", A.ReconnectAttempts, B.ReconnectAttempts},
+        {"LoginTimeoutMs", A.LoginTimeoutMs, B.LoginTimeoutMs},
+        {"BreakHoldMs", A.BreakHoldMs, B.BreakHoldMs},
+        {"Spare2", A.Spare2, B.Spare2},
+        {"Tag", uint32_t(A.Tag[0] | A.Tag[1] << 8), uint32_t(B.Tag[0] | B.Tag[1] << 8)},
+        {"Version", A.Version, B.Version},
+        {"MaxPending", A.MaxPending, B.MaxPending},
+    };
+    for (const auto& F : Fields)
+        if (F.Left != F.Right)
+            return testing::AssertionFailure() << F.NameP << " " << F.Left << " != " << F.Right;
+    if (std::string(A.NameP) != B.NameP)
+        return testing::AssertionFailure() << "NameP " << A.NameP << " != " << B.NameP;
+    return testing::AssertionSuccess();
+}
+
+// Connects Client to the server on Port of this machine and waits until it is connected (false
+// when it is not within the deadline); disconnects it and waits until it is.
+template <typename ClientT> bool ConnectTo(ClientT& Client, uint16_t Port)
+{
+    const TriConnectUri Uri("127.0.0.1", Port, TriTransport_Tcp);
+    return Client.Connect(&Uri, "operator", "secret") == 0 && Client.Notes().WaitFor("n connect");
+}
+template <typename ClientT> void Disconnect(ClientT& Client)
+{
+    if (Client.State() != TriClientState_Connected) return;
+    Client.Disconnect();
+    WaitFor([&] { return Client.State() == TriClientState_Disconnected; });
+}
 
 // Each test gets a transport, a scripted server and a connected client of ClientT, made from
 // (MemAlloc, topic log, main log) and noting its connection as TNotingClient does.
@@ -66,10 +125,7 @@ protected:
     void TearDown() override
     {
         if (ClientP) {
-            if (ClientP->State() == TriClientState_Connected) {
-                ClientP->Disconnect();
-                WaitFor([&] { return ClientP->State() == TriClientState_Disconnected; });
-            }
+            Disconnect(*ClientP);
             ClientP = nullptr;
         }
         TransportTest::TearDown();
@@ -101,6 +157,27 @@ protected:
         EXPECT_LE(Frame.Head.Deadline, Tri_CurrentTime() + Lifetime);
         EXPECT_TRUE(SameBytes(Frame.Body, Body));
         EXPECT_TRUE(SameBytes(Frame.Oda, Oda));
+    }
+
+    // The login envelope carried the configuration's tag and version.
+    bool LoggedInWith(const TriConfig& Config) const
+    {
+        return Login.Tag[0] == Config.Tag[0] && Login.Tag[1] == Config.Tag[1] &&
+               Login.Version == Config.Version;
+    }
+
+    // Runs Call on its own thread, expects the request it sends as ExpectRequest does, answers
+    // it with Answer and returns what Call returned.
+    template <typename Fn>
+    auto Exchange(Fn&& Call, uint16_t PduID, uint32_t SerN, uint32_t Lifetime, const Bytes& Body,
+                  const Bytes& Oda, CTriPdu& Answer)
+    {
+        const uint32_t Before = Tri_CurrentTime();
+        auto Result = Async(Call);
+        ExpectRequest(PduID, SerN, Lifetime, Before, Body, Oda);
+        EXPECT_TRUE(Peer.Send(Answer, SerN));
+        EXPECT_EQ(Result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        return Result.get();
     }
 
     // The client's general answer to request SerN carries Result.

@@ -60,15 +60,12 @@ protected:
                                 TQmfRef<CTriRspTx> RspP, bool) { Serve(Session, *PduP, *RspP); });
         ASSERT_EQ(m_Kit->Serve(), 0u);
         ClientP = new CNotingClient(TQmfRef<CQmfLogSink>(), TQmfRef<CQmfLogSink>());
-        const TriConnectUri Uri("127.0.0.1", m_Kit->Port(), TriTransport_Tcp);
-        ASSERT_EQ(ClientP->Connect(&Uri, "operator", "secret"), 0u);
-        ASSERT_TRUE(ClientP->Notes().WaitFor("n connect"));
+        ASSERT_TRUE(QmTest::ConnectTo(*ClientP, m_Kit->Port()));
     }
 
     void TearDown() override
     {
-        ClientP->Disconnect();
-        WaitFor([&] { return ClientP->State() == TriClientState_Disconnected; });
+        QmTest::Disconnect(*ClientP);
         ClientP = nullptr;
         m_Kit.reset();
         QmTest::TransportTest::TearDown();

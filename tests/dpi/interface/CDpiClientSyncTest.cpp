@@ -6,7 +6,6 @@
 #include "Qmf/QmfResultCodes.h"
 
 #include <functional>
-#include <tuple>
 
 namespace {
 
@@ -14,18 +13,7 @@ using namespace DpiTest;
 using QmTest::Bytes;
 using QmTest::CWire;
 
-struct SyncCase
-{
-    const char* Name;
-    std::function<std::string(CDpiClient&)> Call;
-    uint16_t PduID;
-    uint32_t Lifetime;
-    Bytes Body;
-    Bytes Oda;
-    std::function<TQmfRef<CTriPdu>()> Answer;
-    std::string Outcome;
-    const char* TxName;
-};
+using SyncCase = QmTest::TRequestCase<CDpiClient>;
 
 // "41000500 untouched" (or "cleared") for a failure; "00000000 7:Smith 8:Jones" for the rows read.
 template <typename T, typename Fn> std::string Rows(Fn&& Read, std::string (*Show)(const T&))
@@ -144,13 +132,9 @@ std::vector<SyncCase> Cases()
 
 TEST_F(DpiClientTest, LogsInWithTheInterfaceConfiguration)
 {
-    EXPECT_EQ(Login.Tag[0] | Login.Tag[1] << 8, 0xA22B);
-    EXPECT_EQ(Login.Version, 2u);
-    const TriConfig& C = CDpiClient::_DpiConfig;
-    EXPECT_EQ(std::make_tuple(C.ConnectTimeoutMs, C.Spare1, C.ReconnectAttempts, C.LoginTimeoutMs,
-                              C.BreakHoldMs, C.Spare2, C.Version, C.MaxPending),
-              std::make_tuple(5000u, 4u, 4u, 5000u, 5000u, 2u, 2u, 10u));
-    EXPECT_STREQ(C.NameP, "dpi");
+    const TriConfig Expected{5000, 4, 4, 5000, 5000, 2, {0x2B, 0xA2}, {0, 0}, 2, 10, "dpi"};
+    EXPECT_TRUE(QmTest::SameConfig(CDpiClient::_DpiConfig, Expected));
+    EXPECT_TRUE(LoggedInWith(Expected));
     EXPECT_EQ(ClientP->PoolP()->Name(), std::string("Dpi Client"));
     EXPECT_EQ(&ClientP->PduSet(), &DpiPdus());
 }
@@ -160,12 +144,9 @@ TEST_F(DpiClientTest, EveryOperationSendsItsRequestAndReadsItsAnswer)
     uint32_t SerN = 0;
     for (const SyncCase& C : Cases()) {
         SCOPED_TRACE(C.Name);
-        const uint32_t Before = Tri_CurrentTime();
-        auto Result = Async([&] { return C.Call(*ClientP); });
-        ExpectRequest(C.PduID, SerN, C.Lifetime, Before, C.Body, C.Oda);
-        ASSERT_TRUE(Peer.Send(*C.Answer(), SerN));
-        ASSERT_EQ(Result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-        EXPECT_EQ(Result.get(), C.Outcome);
+        EXPECT_EQ(Exchange([&] { return C.Call(*ClientP); }, C.PduID, SerN, C.Lifetime, C.Body,
+                           C.Oda, *C.Answer()),
+                  C.Outcome);
         const std::string N = std::to_string(SerN++);
         EXPECT_TRUE(Logged('i', "<- Rsp(" + N + ") " + C.TxName + " (Success)")) << Dump();
     }
