@@ -4,6 +4,7 @@
 // a PDU carries its operation's identifier.
 #include "Interface/IfPduSet.h"
 #include "Qmf/QmfResultCodes.h"
+#include "support/QmfAssertDeath.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,12 @@ TEST(IfSharedPdu, SentPduCarriesItsIdentifierFieldsAndDeadline)
     EXPECT_STREQ(Find.StringP(), "name");
     CShrPdu_Req_Read Read(0x02, 7u, DummyArg{}, 100);
     EXPECT_EQ(Read.Deadline(), 120u);
+}
+
+TEST(IfSharedPduDeathTest, ClassRowInASetStopsTheProcess)
+{
+    static constexpr IfPduInfo Rows[] = {kReq_Read, kRsp_General};
+    EXPECT_QMF_ASSERT(CIfPduSet("bad", Rows, CShrPdu_Rsp_General::ID), "IfPerOperation");
 }
 
 } // namespace
