@@ -11,11 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
 
 using namespace DpiTest;
+
+static_assert(!std::is_same_v<CDpiPdu_ReqGet, CDpiPdu_ReqPut>, "a type per class");
+static_assert(!std::is_same_v<CDpiPdu_ReqGetAlias, CDpiPdu_ReqDelAlias>, "a type per class");
 using QmTest::Bytes;
 using QmTest::CWire;
 using QmTest::SameBytes;
@@ -230,6 +234,8 @@ TEST(DpiPdus, RequestBodiesInWireOrder)
     CDpiPdu_ReqDel2PK Swap(109, 1u, 2u, D, 100);
     CDpiPdu_ReqGetAlias Alias(29, "team", 0, D, 100);
     CDpiPdu_ReqGet Get(19, 7u, D, 100);
+    CDpiPdu_ReqGet2PK Keys(10, 3u, 4u, D, 100);
+    CDpiPdu_ReqAdd Add(22, 0u, Segment(CltnWire(0, {})), D, 100);
     const struct
     {
         CTriPdu* PduP;
@@ -239,7 +245,10 @@ TEST(DpiPdus, RequestBodiesInWireOrder)
         {&Swap, 109, 105, CWire().U32(1).U32(2)},
         {&Alias, 29, 105, CWire().Text("team", 64)},
         {&Get, 19, 120, CWire().U32(7)},
+        {&Keys, 10, 0, CWire().U32(3).U32(4)}, // no deadline
+        {&Add, 22, 120, CWire().U32(0)},
     };
+    EXPECT_TRUE(SameBytes(BytesOf(Add.OdaP()), CltnWire(0, {})));
     for (const auto& C : Cases) {
         EXPECT_EQ(C.PduP->PduID(), C.ID);
         EXPECT_EQ(C.PduP->Deadline(), C.Deadline);
