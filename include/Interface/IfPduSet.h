@@ -9,6 +9,7 @@
 #include "Qmf/QmfResultCodes.h"
 #include "Qmf/TQmfPdu.h"
 #include "Qmf/TQmfRef.h"
+#include "Qmf/TQmfSharedPdu.h"
 #include "Qmf/TQmfTypedPdu.h"
 #include "ZerER/CTriPdu.h"
 
@@ -42,19 +43,28 @@ enum class IfPduFrom : uint8_t
     Both,
 };
 
-// Body kinds of a table row: each gives the PDU class for an identifier and a lifetime.
+// The identifier of a row whose class serves the identifiers of several operations, each PDU
+// carrying its own (IfBody's Shared forms): the interface's table of operations gives them, and
+// each operation's row of the set comes from the class's (IfPduInfo::For).
+constexpr uint32_t IfPerOperation = 0xFFFFFFFF;
+
+// Body kinds of a table row: each gives the PDU class for an identifier and a lifetime, and the
+// first three the class for a lifetime whose PDUs carry identifiers of their own (Shared).
 namespace IfBody {
 struct OneValue
 {
     template <uint32_t ID, uint32_t Life> using Of = TQmfPdu_1Value<ID, Life>;
+    template <uint32_t Life> using Shared = TQmfSharedPdu_1Value<Life>;
 };
 struct TwoValue
 {
     template <uint32_t ID, uint32_t Life> using Of = TQmfPdu_2Value<ID, Life>;
+    template <uint32_t Life> using Shared = TQmfSharedPdu_2Value<Life>;
 };
 struct String
 {
     template <uint32_t ID, uint32_t Life> using Of = TQmfPdu_String<ID, Life>;
+    template <uint32_t Life> using Shared = TQmfSharedPdu_String<Life>;
 };
 struct TwoString
 {
@@ -89,6 +99,39 @@ struct Sink
 template <typename BodyT, uint32_t ID, uint32_t Life>
 using TIfPduClass = typename BodyT::template Of<ID, Life>;
 
+namespace IfPduSetDetail {
+template <typename BodyT, uint32_t ID, uint32_t Life, bool Shared = ID == IfPerOperation>
+struct ClassOf
+{
+    using Type = TIfPduClass<BodyT, ID, Life>;
+};
+template <typename BodyT, uint32_t ID, uint32_t Life> struct ClassOf<BodyT, ID, Life, true>
+{
+    using Type = typename BodyT::template Shared<Life>;
+};
+
+template <typename PduT, typename = void> struct HasFixedID : std::false_type
+{
+};
+template <typename PduT> struct HasFixedID<PduT, std::void_t<decltype(PduT::ID)>> : std::true_type
+{
+};
+} // namespace IfPduSetDetail
+
+// The class of a row: TIfPduClass, or the body's Shared form for a row of IfPerOperation.
+template <typename BodyT, uint32_t ID, uint32_t Life>
+using TIfPduBase = typename IfPduSetDetail::ClassOf<BodyT, ID, Life>::Type;
+
+// The identifier of a class: its fixed one, or IfPerOperation for a class whose PDUs carry
+// their own.
+template <typename PduT> constexpr uint32_t IfClassID()
+{
+    if constexpr (IfPduSetDetail::HasFixedID<PduT>::value)
+        return PduT::ID;
+    else
+        return IfPerOperation;
+}
+
 // The answers a request takes (at most four identifiers; responses are never 0).
 struct IfAnswers
 {
@@ -105,9 +148,11 @@ struct IfAnswers
 // One row of an interface's table.
 struct IfPduInfo
 {
-    // The receive form for a body of PduLen bytes, from PoolP (the pool-less allocation when
-    // null): 0, TriRc::BadPduLength or QmfRc::MemAllocFail, with *PduP set on success only.
-    using MakeFn = uint32_t (*)(uint32_t PduLen, CQmfPool* PoolP, TQmfRef<CTriPdu>* PduP);
+    // The receive form of the row of identifier PduID for a body of PduLen bytes, from PoolP
+    // (the pool-less allocation when null): 0, TriRc::BadPduLength or QmfRc::MemAllocFail, with
+    // *PduP set on success only.
+    using MakeFn = uint32_t (*)(uint32_t PduID, uint32_t PduLen, CQmfPool* PoolP,
+                                TQmfRef<CTriPdu>* PduP);
     // The sink for a PDU of this row received as PduID; std::bad_alloc when the pool refuses.
     using MakeSinkFn = CIfSinkPdu* (*)(uint32_t PduID, CQmfPool* PoolP);
 
@@ -125,13 +170,29 @@ struct IfPduInfo
 
     // CTriPdu::PduRequest, PduResponse or PduEvent, from the identifier's top bits.
     constexpr uint8_t Type() const { return CQmfPdu::PduType(ID); }
+
+    // The row of one operation whose PDUs this row's class carries (a row of IfPerOperation):
+    // under its identifier, and named OpNameP unless this row names the transaction itself.
+    constexpr IfPduInfo For(uint32_t OpID, const char* OpNameP) const
+    {
+        IfPduInfo Row = *this;
+        Row.ID = OpID;
+        if (!NameP) Row.NameP = OpNameP;
+        return Row;
+    }
 };
 
+// A class with a fixed identifier is made from the body length alone; a shared class for its
+// row's identifier.
 template <typename PduT>
-uint32_t IfMakePdu(uint32_t PduLen, CQmfPool* PoolP, TQmfRef<CTriPdu>* PduP)
+uint32_t IfMakePdu(uint32_t PduID, uint32_t PduLen, CQmfPool* PoolP, TQmfRef<CTriPdu>* PduP)
 {
     try {
-        TQmfRef<CTriPdu> NewP(QmfPoolNew<PduT>(PoolP, PduLen));
+        TQmfRef<CTriPdu> NewP;
+        if constexpr (IfPduSetDetail::HasFixedID<PduT>::value)
+            NewP = QmfPoolNew<PduT>(PoolP, PduLen);
+        else
+            NewP = QmfPoolNew<PduT>(PoolP, PduID, PduLen);
         if (NewP->BadSize()) return TriRc::BadPduLength;
         *PduP = NewP;
         return 0;
@@ -152,9 +213,8 @@ constexpr IfPduInfo IfPduRow(const char* NameP, const char* ClassP, uint32_t Lif
     if constexpr (std::is_base_of_v<CIfSinkPdu, PduT>)
         return {PduT::ID, NameP, ClassP, Lifetime, Data, From, nullptr, &IfMakeSink<PduT>, Answers};
     else
-        return {PduT::ID, NameP, ClassP,           Lifetime,
-                Data,     From,  &IfMakePdu<PduT>, &IfMakeSink<CIfSinkPdu>,
-                Answers};
+        return {IfClassID<PduT>(),       NameP,  ClassP, Lifetime, Data, From, &IfMakePdu<PduT>,
+                &IfMakeSink<CIfSinkPdu>, Answers};
 }
 
 // The way of inbound dispatch to a target's Receive overloads (TIfDispatch.h); declared here so
@@ -186,9 +246,21 @@ template <typename... Pdus> struct TIfPduList
 #define QM_IF_PDU_CLASS(Prefix, ID, Name, Body, Life, ...)                                         \
     using Prefix##Name = TIfPduClass<IfBody::Body, ID, Life>;
 #define QM_IF_PDU_TYPE(Prefix, ID, Name, ...) Prefix##Name,
-#define QM_IF_PDU_ROW(Prefix, ID, Name, Body, Life, Data, From, NameP, Answers)                    \
+// The class of a row as a type of its own, for tables whose rows may share a body and lifetime
+// (rows of IfPerOperation among them): each row's class can then be told apart by type.
+#define QM_IF_PDU_OWN_CLASS(Prefix, ID, Name, Body, Life, ...)                                     \
+    class Prefix##Name : public TIfPduBase<IfBody::Body, ID, Life>                                 \
+    {                                                                                              \
+    public:                                                                                        \
+        using Base = TIfPduBase<IfBody::Body, ID, Life>;                                           \
+        using Base::Base;                                                                          \
+    };
+#define QM_IF_PDU_ROW(...) QM_IF_PDU_ROW_OF(__VA_ARGS__),
+// The row alone, as a value (for a class row of IfPerOperation, which each operation's row takes
+// with IfPduInfo::For).
+#define QM_IF_PDU_ROW_OF(Prefix, ID, Name, Body, Life, Data, From, NameP, Answers)                 \
     IfPduRow<Prefix##Name>(NameP, #Prefix #Name, Life, IfPduData::Data, IfPduFrom::From,           \
-                           IfAnswers{{QM_UNPAREN Answers}}),
+                           IfAnswers{{QM_UNPAREN Answers}})
 
 // How the factory of every client and server of an interface (CIfPduFactory) treats what its
 // table cannot receive as declared.
@@ -214,6 +286,8 @@ void IfReportAllocError(CTriLogBase* LogP, uint32_t Code, uint32_t PduID, uint32
 
 // Unknown identifiers into a sink, every refusal logged by IfReportAllocError.
 constexpr IfReceivePolicy IfSinkUnknown{true, &IfReportAllocError};
+// Unknown identifiers refused (the connection ends), every refusal logged by IfReportAllocError.
+constexpr IfReceivePolicy IfRefuseUnknown{false, &IfReportAllocError};
 
 // An interface's table, the general response that answers refusals, and its receive policy.
 class CIfPduSet

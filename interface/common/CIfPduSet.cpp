@@ -15,6 +15,8 @@ CIfPduSet::CIfPduSet(const char* InterfaceP, const IfPduInfo* RowsP, size_t Coun
     QMF_ASSERT(Policy.Report != nullptr);
     QMF_ASSERT(Count < 256);
     for (size_t i = 0; i < Count; ++i) {
+        // A class row of IfPerOperation enters a set only as its operations' rows (For).
+        QMF_ASSERT(RowsP[i].ID != IfPerOperation && RowsP[i].NameP != nullptr);
         uint8_t& Slot = m_ByLowByte[RowsP[i].ID & 0xFF];
         // Two rows for one low byte would make the second unreachable.
         QMF_ASSERT(Slot == 0);
@@ -55,5 +57,5 @@ uint32_t CIfPduSet::NewPdu(uint32_t PduID, uint32_t PduLen, CQmfPool* PoolP,
     *PduP = nullptr;
     const IfPduInfo* RowP = ByLowByte(PduID);
     if (!RowP || !RowP->MakeP) return TriRc::BadPduId;
-    return RowP->MakeP(PduLen, PoolP, PduP);
+    return RowP->MakeP(RowP->ID, PduLen, PoolP, PduP);
 }
