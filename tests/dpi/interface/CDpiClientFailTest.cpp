@@ -5,8 +5,10 @@
 #include "DpiTestData.h"
 #include "Interface/DpiResultCodes.h"
 #include "Qmf/QmfResultCodes.h"
+#include "ZerER/CTriRspTx.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -109,22 +111,37 @@ TEST_F(DpiClientTest, ServersRequestsAreAnsweredTransactionNotSupported)
     EXPECT_TRUE(Peer.Quiet(100)) << "an event is not answered";
 }
 
-class DpiCongestedClientTest : public DpiClientTest
+// Holds the server's first two requests unanswered, so that the next one arrives beyond the
+// server's allowance; the client's own answers go out at once and would never let them pile up.
+class CHoldingClient : public CNotingClient
 {
-protected:
-    DpiCongestedClientTest() : DpiClientTest(1) {}
+public:
+    using CNotingClient::CNotingClient;
+
+    void Notify_Req(TQmfRef<CTriPdu> PduP, CTriRspTx* RspP, bool LocalCongestion) override
+    {
+        if (m_Held.size() < 2) {
+            m_Held.emplace_back(RspP);
+            return;
+        }
+        CNotingClient::Notify_Req(PduP, RspP, LocalCongestion);
+    }
+
+private:
+    std::vector<TQmfRef<CTriRspTx>> m_Held;
 };
 
-// Three requests in one write reach the client before any answer goes out: the third is beyond
-// the one the server announced it keeps outstanding, and two more.
+class DpiCongestedClientTest : public QmTest::TScriptedClientTest<CHoldingClient>
+{
+protected:
+    DpiCongestedClientTest() : TScriptedClientTest(0x4000, 1) {}
+};
+
+// The server announced it keeps one request outstanding: with two held, the third is beyond it.
 TEST_F(DpiCongestedClientTest, ServersRequestsBeyondItsAllowanceAreAnsweredRemoteCongestion)
 {
-    Bytes Three;
     for (uint32_t SerN = 0; SerN < 3; ++SerN)
-        Three = Cat(Three, QmTest::FrameOf(*Raw(19, CWire().U32(SerN)), SerN));
-    ASSERT_TRUE(Peer.Send(Three));
-    ExpectAnswer(0, DpiRc::TransactionNotSupported);
-    ExpectAnswer(1, DpiRc::TransactionNotSupported);
+        ASSERT_TRUE(Peer.Send(*Raw(19, CWire().U32(SerN)), SerN));
     ExpectAnswer(2, TriRc::RemoteCongestion);
 }
 
