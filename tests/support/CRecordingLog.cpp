@@ -36,6 +36,18 @@ bool CRecordingLog::WaitFor(const std::string& Text, std::chrono::milliseconds D
     });
 }
 
+bool CRecordingLog::WaitForLine(char Level, const std::string& Tail,
+                                std::chrono::milliseconds Deadline) const
+{
+    std::unique_lock<std::mutex> Lock(m_Mutex);
+    return m_Cv.wait_for(Lock, Deadline, [&] {
+        return std::any_of(m_Lines.begin(), m_Lines.end(), [&](const std::string& L) {
+            return L[0] == Level && L.size() >= Tail.size() &&
+                   L.compare(L.size() - Tail.size(), Tail.size(), Tail) == 0;
+        });
+    });
+}
+
 void CRecordingLog::Clear()
 {
     std::lock_guard<std::mutex> Lock(m_Mutex);

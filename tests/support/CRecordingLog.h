@@ -23,6 +23,10 @@ public:
     // Waits until a line contains Text.
     bool WaitFor(const std::string& Text,
                  std::chrono::milliseconds Deadline = std::chrono::seconds(10)) const;
+    // Waits until a line at Level ends with Tail: lines that follow an answer on the wire may
+    // be written just after the peer has read it.
+    bool WaitForLine(char Level, const std::string& Tail,
+                     std::chrono::milliseconds Deadline = std::chrono::seconds(10)) const;
     void Clear();
 
 private:

@@ -264,14 +264,7 @@ protected:
     bool Noted(const std::string& Note) const { return ClientP->Notes().WaitFor("n " + Note); }
 
     // A line of the client's log at Level that ends with Tail.
-    bool Logged(char Level, const std::string& Tail) const
-    {
-        for (const std::string& Line : SinkP->Lines())
-            if (Line[0] == Level && Line.size() >= Tail.size() &&
-                Line.compare(Line.size() - Tail.size(), Tail.size(), Tail) == 0)
-                return true;
-        return false;
-    }
+    bool Logged(char Level, const std::string& Tail) const { return SinkP->WaitForLine(Level, Tail); }
 
     // What the client notified and logged, for failure messages.
     std::string Dump() const

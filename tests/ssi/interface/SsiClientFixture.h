@@ -29,11 +29,7 @@ class CRecordingSink : public QmTest::CRecordingLog
 public:
     bool Logged(const std::string& Level, const std::string& Tail) const
     {
-        for (const std::string& Line : Lines())
-            if (Line.compare(0, 2, Level + " ") == 0 && Line.size() >= Tail.size() &&
-                Line.compare(Line.size() - Tail.size(), Tail.size(), Tail) == 0)
-                return true;
-        return false;
+        return Level.size() == 1 && WaitForLine(Level[0], Tail);
     }
 };
 
