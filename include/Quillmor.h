@@ -128,6 +128,7 @@
 #include "Tavrin/DisposableRef.h"
 #include "Tavrin/Event.h"
 #include "Tavrin/EventArgs.h"
+#include "Tavrin/FlagSet.h"
 #include "Tavrin/GeneralException.h"
 #include "Tavrin/GpsTime.h"
 #include "Tavrin/IConnectionClientEvent.h"
