@@ -30,7 +30,6 @@ struct Message
     TQmfRef<CTriOda> PayloadP;
 };
 
-// The message type is sent as given up to LastType, as 0 beyond it.
 Message MessageOf(const MsgIMsgHead* msgHead, const std::vector<uint8_t>* payload,
                   MsgIMsgType LastType)
 {
@@ -100,31 +99,29 @@ void MsgIClient::SetCookie(int64_t cookie)
     ThrowOnFailure(Live()->SetCookie(static_cast<uint32_t>(cookie)));
 }
 
-MsgIMessageKey MsgIClient::QPMsg(const MsgIMsgHead* msgHead, const std::vector<uint8_t>* payload)
+MsgIMessageKey MsgIClient::Submit(MessageRequest Send, MsgIMsgType LastType,
+                                  const MsgIMsgHead* msgHead, const std::vector<uint8_t>* payload)
 {
     const auto P = Live();
-    const Message M = MessageOf(msgHead, payload, MsgIMsgType::Fwd_Secure);
+    const Message M = MessageOf(msgHead, payload, LastType);
     CmiMessageKey Key{};
-    ThrowOnFailure(P->QPMsg(M.Head, M.PayloadP, &Key));
+    ThrowOnFailure((P.operator->()->*Send)(M.Head, M.PayloadP, &Key));
     return KeyOf(Key);
+}
+
+MsgIMessageKey MsgIClient::QPMsg(const MsgIMsgHead* msgHead, const std::vector<uint8_t>* payload)
+{
+    return Submit(&CCmiClient::QPMsg, MsgIMsgType::Fwd_Secure, msgHead, payload);
 }
 
 MsgIMessageKey MsgIClient::QIMsg(const MsgIMsgHead* msgHead, const std::vector<uint8_t>* payload)
 {
-    const auto P = Live();
-    const Message M = MessageOf(msgHead, payload, MsgIMsgType::Fwd_Binary);
-    CmiMessageKey Key{};
-    ThrowOnFailure(P->QIMsg(M.Head, M.PayloadP, &Key));
-    return KeyOf(Key);
+    return Submit(&CCmiClient::QIMsg, MsgIMsgType::Fwd_Binary, msgHead, payload);
 }
 
 MsgIMessageKey MsgIClient::QGMsg(const MsgIMsgHead* msgHead, const std::vector<uint8_t>* payload)
 {
-    const auto P = Live();
-    const Message M = MessageOf(msgHead, payload, MsgIMsgType::Fwd_Binary);
-    CmiMessageKey Key{};
-    ThrowOnFailure(P->QGMsg(M.Head, M.PayloadP, &Key));
-    return KeyOf(Key);
+    return Submit(&CCmiClient::QGMsg, MsgIMsgType::Fwd_Binary, msgHead, payload);
 }
 
 MsgILocation MsgIClient::WRU(int64_t PAddr)

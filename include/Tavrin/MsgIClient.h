@@ -36,6 +36,11 @@
     X(AliasChangedEvent, AliasChngEventArgs, OnAliasChanged)                                       \
     X(AddDataChngEvent, AddDataChngEventArgs, OnAddDataChng)
 
+class CCmiClient;
+class CTriOda;
+struct CmiMessageKey;
+struct CmiMsgHead;
+
 namespace Tavrin::QuillmorDotNet {
 
 class CmiClientDotNetProxy;
@@ -117,6 +122,12 @@ private:
     template <typename ArgsT>
     void Deliver(void (MsgIClient::*Raise)(MsgIClient&, const std::shared_ptr<ArgsT>&),
                  const std::shared_ptr<ArgsT>& ArgsP);
+
+    using MessageRequest = uint32_t (CCmiClient::*)(const CmiMsgHead&, TQmfRef<CTriOda>,
+                                                    CmiMessageKey*);
+    // A message through Send, its type sent as given up to LastType and as 0 beyond.
+    MsgIMessageKey Submit(MessageRequest Send, MsgIMsgType LastType, const MsgIMsgHead* msgHead,
+                          const std::vector<uint8_t>* payload);
 
     // The proxy held for one operation; ObjectDisposedException after Dispose().
     TLiveProxy<CmiClientDotNetProxy> Live() const;
