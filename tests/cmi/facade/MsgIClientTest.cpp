@@ -285,12 +285,7 @@ TEST_F(MsgIFacade, AfterDisposeEveryOperationRaisesObjectDisposedAndNoEventArriv
 {
     m_ClientP->Dispose();
     m_ClientP->Dispose();
-    for (const auto& [NameP, Call] : AllOperations) {
-        SCOPED_TRACE(NameP);
-        const auto& Op = Call;
-        EXPECT_EQ(QmTest::Raised<ObjectDisposedException>([&] { Op(*m_ClientP); }).ObjectName(),
-                  "Tavrin.QuillmorDotNet.MsgIClient");
-    }
+    QmTest::ExpectAllDisposed(*m_ClientP, AllOperations, "Tavrin.QuillmorDotNet.MsgIClient");
     EXPECT_TRUE(Requests().empty());
     // The released client went away, and nothing reached its events.
     ASSERT_TRUE(WaitFor([&] { return !m_Kit->LastSession()->Connected(); }));
