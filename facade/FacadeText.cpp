@@ -26,6 +26,19 @@ const char* RequireText(StringArg Text, const char* ParamNameP)
     return Text.c_str();
 }
 
+int64_t RequireRange(int64_t Value, int64_t Min, int64_t Max, const char* ParamNameP,
+                     const char* MessageP)
+{
+    if (Value < Min || Value > Max) throw ArgumentOutOfRangeException(ParamNameP, MessageP);
+    return Value;
+}
+
+std::optional<uint32_t> Unsigned32(int64_t Value)
+{
+    if (Value < 0 || Value > int64_t{UINT32_MAX}) return std::nullopt;
+    return static_cast<uint32_t>(Value);
+}
+
 std::string MessageText(StringArg Msg)
 {
     return RequireText(Msg, "msg");

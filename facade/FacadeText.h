@@ -4,6 +4,7 @@
 #include "Tavrin/StringArg.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Tavrin::QuillmorDotNet {
@@ -21,6 +22,15 @@ template <typename T> T& RequireArg(T* ArgP, const char* ParamNameP)
     if (!ArgP) ThrowArgumentNull(ParamNameP);
     return *ArgP;
 }
+
+// Value when it lies in Min to Max; otherwise ArgumentOutOfRangeException for ParamNameP with
+// MessageP.
+int64_t RequireRange(int64_t Value, int64_t Min, int64_t Max, const char* ParamNameP,
+                     const char* MessageP);
+
+// Value as a 32-bit number when it lies in 0 to 4294967295, for indexes and positions that name
+// nothing outside that range; empty otherwise.
+std::optional<uint32_t> Unsigned32(int64_t Value);
 
 // The text of a message argument; a null one raises ArgumentNullException for "msg".
 std::string MessageText(StringArg Msg);

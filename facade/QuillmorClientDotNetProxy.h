@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <utility>
 
 namespace Tavrin::QuillmorDotNet {
 
@@ -28,6 +29,18 @@ public:
 
 protected:
     ~QuillmorProxyLink() = default;
+};
+
+// The proxy of type ProxyT (a QuillmorClientDotNetProxy) held for one operation of its client,
+// from QuillmorInterfaceClient::LiveProxy().
+template <typename ProxyT> class TLiveProxy
+{
+public:
+    explicit TLiveProxy(TQmfRef<QuillmorProxyLink> RefP) : m_RefP(std::move(RefP)) {}
+    ProxyT* operator->() const { return static_cast<ProxyT*>(m_RefP.Get()); }
+
+private:
+    TQmfRef<QuillmorProxyLink> m_RefP;
 };
 
 // The facade takes one reference when it makes the proxy and drops it in ReleaseClient(); the

@@ -2,14 +2,34 @@
 #pragma once
 
 #include "Qmf/TQmfRef.h"
+#include "Tavrin/PlatformExceptions.h"
 
 #include <mutex>
+#include <utility>
 
 namespace Tavrin::QuillmorDotNet {
 
 template <typename T> class DisposableRef
 {
 public:
+    // The object with the wrapper's lock held until the use ends (one operation), so that a
+    // Dispose() on another thread waits for it.
+    class Use
+    {
+    public:
+        T* operator->() const { return m_ObjP; }
+        T& operator*() const { return *m_ObjP; }
+
+    private:
+        friend class DisposableRef;
+        Use(std::unique_lock<std::mutex> Guard, T* ObjP) : m_Guard(std::move(Guard)), m_ObjP(ObjP)
+        {
+        }
+
+        std::unique_lock<std::mutex> m_Guard;
+        T* m_ObjP;
+    };
+
     DisposableRef() = default;
     explicit DisposableRef(T* ObjP) : m_ObjP(ObjP) {}
     DisposableRef(const DisposableRef&) = delete;
@@ -23,6 +43,14 @@ public:
         if (m_Disposed) return;
         m_Disposed = true;
         m_ObjP = nullptr;
+    }
+    // ObjectDisposedException naming FullNameP (such as "Tavrin.QuillmorDotNet.MsgIAliasInfo")
+    // once disposed or without an object. Not for a thread that holds a use already.
+    Use Live(const char* FullNameP)
+    {
+        std::unique_lock<std::mutex> Guard(m_Lock);
+        if (m_Disposed || !m_ObjP) throw ObjectDisposedException(FullNameP);
+        return Use(std::move(Guard), m_ObjP.Get());
     }
     bool Disposed() const { return m_Disposed; }
     T* Get() const { return m_ObjP.Get(); }

@@ -18,6 +18,14 @@ std::string Hex(uint32_t V)
 
 } // namespace
 
+std::optional<uint32_t> GeneralAnswer(const CTestRsp& Rsp, std::chrono::milliseconds Deadline)
+{
+    if (!Rsp.Wait(Deadline)) return std::nullopt;
+    auto* AnswerP = dynamic_cast<CQmfPdu_1Value*>(Rsp.Response().Get());
+    if (!AnswerP) return std::nullopt;
+    return AnswerP->Value();
+}
+
 std::string PduFields(CTriPdu& Request, const std::function<std::string(CTriPdu&)>& Other)
 {
     char Id[8];

@@ -21,6 +21,7 @@
 #include "ZerER/TriConfig.h"
 #include "serverkit/CKitServer.h"
 #include "support/Loopback.h"
+#include "support/TransportFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,11 @@ struct SeenRequest
 // identifier, then its strings ("name f<flag>", "one/two f<flag>") or values ("v<hex>") and the
 // size of its out-of-line data; Other gives the fields of any other class.
 std::string PduFields(CTriPdu& Request, const std::function<std::string(CTriPdu&)>& Other = {});
+
+// The code of a general answer (a one-value response) that Rsp received within the deadline;
+// empty for any other ending.
+std::optional<uint32_t>
+GeneralAnswer(const CTestRsp& Rsp, std::chrono::milliseconds Deadline = std::chrono::seconds(10));
 
 // Answers a request through the responder of the kit.
 using AnswerFn = std::function<void(CQmfPool* PoolP, CTriPdu& Request, CTriRspTx* RspP)>;
@@ -67,6 +74,9 @@ protected:
     std::vector<TQmfRef<CTriRspTx>> Held() const;
     // Sends an event PDU from the kit's session.
     void SendEvent(TQmfRef<CTriPdu> PduP);
+    // Sends a request PDU from the kit's session; the receiver records the client's answer. The
+    // fixture keeps it until the kit has gone (which ends it if the client never answered).
+    CTestRsp& SendRequest(TQmfRef<CTriPdu> PduP);
 
     TQmfRef<CQmfPool> m_PoolP;
     std::unique_ptr<CKitServer> m_Kit;
@@ -82,6 +92,7 @@ private:
     std::vector<SeenRequest> m_Requests;
     std::vector<TQmfRef<CTriRspTx>> m_Held;
     std::condition_variable m_Cv;
+    std::vector<std::unique_ptr<CTestRsp>> m_Receivers;
 };
 
 template <typename Traits> void TFacadeKitTest<Traits>::SetUp()
@@ -120,6 +131,13 @@ template <typename Traits> void TFacadeKitTest<Traits>::TearDown()
     m_ClientP.reset();
     m_RaisedP.reset();
     m_Kit.reset();
+    // A receiver the transport still holds is left to it rather than destroyed under it.
+    for (std::unique_ptr<CTestRsp>& RspP : m_Receivers) {
+        if (RspP->Wait()) continue;
+        ADD_FAILURE() << "a request of the kit never ended";
+        (void)RspP.release();
+    }
+    m_Receivers.clear();
     EXPECT_EQ(Tavrin::QuillmorDotNet::QuillmorFramework::StopFramework(), 0);
 }
 
@@ -167,6 +185,18 @@ template <typename Traits> void TFacadeKitTest<Traits>::SendEvent(TQmfRef<CTriPd
     TQmfRef<CKitSession> SessionP = m_Kit->LastSession();
     ASSERT_TRUE(SessionP);
     EXPECT_EQ(SessionP->PostReq(PduP, nullptr), 0u);
+}
+
+template <typename Traits> CTestRsp& TFacadeKitTest<Traits>::SendRequest(TQmfRef<CTriPdu> PduP)
+{
+    TQmfRef<CKitSession> SessionP = m_Kit->LastSession();
+    EXPECT_TRUE(SessionP);
+    m_Receivers.push_back(std::make_unique<CTestRsp>(SessionP.Get()));
+    CTestRsp& Rsp = *m_Receivers.back();
+    if (SessionP) {
+        EXPECT_EQ(SessionP->PostReq(PduP, &Rsp), 0u);
+    }
+    return Rsp;
 }
 
 } // namespace QmTest

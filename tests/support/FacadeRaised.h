@@ -11,6 +11,8 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace QmTest {
 
@@ -55,6 +57,23 @@ inline void ExpectArgumentError(const std::function<void()>& Action, bool OutOfR
         EXPECT_FALSE(OutOfRange) << ParamName;
         EXPECT_EQ(E.ParamName(), ParamName);
         EXPECT_EQ(E.Message(), Message);
+    }
+}
+
+// Each named operation, called on Client, raises ObjectDisposedException naming FullName.
+template <typename ClientT>
+void ExpectAllDisposed(
+    ClientT& Client,
+    const std::vector<std::pair<const char*, std::function<void(ClientT&)>>>& Operations,
+    const std::string& FullName)
+{
+    for (const auto& [NameP, Call] : Operations) {
+        SCOPED_TRACE(NameP);
+        const auto& Op = Call;
+        EXPECT_EQ(Raised<Tavrin::QuillmorDotNet::ObjectDisposedException>([&] {
+                      Op(Client);
+                  }).ObjectName(),
+                  FullName);
     }
 }
 

@@ -264,7 +264,10 @@ protected:
     bool Noted(const std::string& Note) const { return ClientP->Notes().WaitFor("n " + Note); }
 
     // A line of the client's log at Level that ends with Tail.
-    bool Logged(char Level, const std::string& Tail) const { return SinkP->WaitForLine(Level, Tail); }
+    bool Logged(char Level, const std::string& Tail) const
+    {
+        return SinkP->WaitForLine(Level, Tail);
+    }
 
     // What the client notified and logged, for failure messages.
     std::string Dump() const

@@ -135,12 +135,7 @@ TEST_F(SsiFacade, AfterDisposeEveryOperationRaisesObjectDisposedAndNoEventArrive
 {
     m_ClientP->Dispose();
     m_ClientP->Dispose();
-    for (const auto& [NameP, Call] : AllOperations) {
-        SCOPED_TRACE(NameP);
-        const auto& Op = Call;
-        EXPECT_EQ(QmTest::Raised<ObjectDisposedException>([&] { Op(*m_ClientP); }).ObjectName(),
-                  "Tavrin.QuillmorDotNet.SsiClient");
-    }
+    QmTest::ExpectAllDisposed(*m_ClientP, AllOperations, "Tavrin.QuillmorDotNet.SsiClient");
     // Null passwords are checked before the disposal.
     EXPECT_THROW(m_ClientP->ChangePassword(nullptr, "n"), ArgumentNullException);
     EXPECT_TRUE(Requests().empty());
