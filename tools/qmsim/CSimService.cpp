@@ -3,9 +3,16 @@
 
 #include "qmsim/SimServiceList.h"
 
+#include <stdexcept>
+
 bool CSimService::Answer(CKitSession&, CTriPdu&, CTriRspTx&) const
 {
     return false;
+}
+
+std::string CSimServiceState::Control(CQmfCfgNode&)
+{
+    throw std::runtime_error("the interface takes no commands");
 }
 
 std::unique_ptr<CSimServiceState> CSimService::NewState(const SimServiceContext&) const

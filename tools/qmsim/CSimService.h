@@ -14,6 +14,7 @@
 #include <vector>
 
 class CKitSession;
+class CQmfCfgNode;
 class CSimulator;
 
 // What a service that keeps state is given when a simulator starts serving.
@@ -36,8 +37,14 @@ public:
 
     // As CSimService::Answer, for this simulator.
     virtual bool Answer(CKitSession& Session, CTriPdu& Request, CTriRspTx& Responder) = 0;
+    // The session's connection broke (it is held for its client to resume it), or it resumed.
+    virtual void Broke(CKitSession&) {}
+    virtual void Resumed(CKitSession&) {}
     // The session has ended: nothing of it may be kept.
     virtual void Ended(CKitSession& Session) = 0;
+    // A command of the control socket for this interface (see CSimControl): the text of its
+    // answer; std::runtime_error with the reason when it is refused.
+    virtual std::string Control(CQmfCfgNode& Command);
 };
 
 class CSimService

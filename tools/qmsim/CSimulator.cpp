@@ -2,13 +2,18 @@
 // connections on demand.
 #include "qmsim/CSimulator.h"
 
+#include "Qmf/CQmfCfgNode.h"
 #include "Qmf/QmfResultCodes.h"
 #include "Tavrin/ModulePorts.h"
 #include "ZerER/TriStart.h"
 #include "facade/FacadeText.h"
 #include "qmsim/CSimService.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 std::string SimCodeText(uint32_t Code)
 {
@@ -117,6 +122,31 @@ CSimServiceState* CSimulator::StateOf(const CSimService& Service) const
 {
     const auto It = m_States.find(&Service);
     return It == m_States.end() ? nullptr : It->second.get();
+}
+
+std::string CSimulator::Control(CQmfCfgNode& Command)
+{
+    const char* NameP = Command.NameP();
+    const auto It =
+        std::find_if(SimServices().begin(), SimServices().end(),
+                     [&](const CSimService* S) { return strcasecmp(S->NameP(), NameP) == 0; });
+    if (It == SimServices().end())
+        throw std::runtime_error(std::string("no interface '") + NameP + "'");
+    CSimServiceState* StateP = StateOf(**It);
+    if (!StateP)
+        throw std::runtime_error(std::string("the interface ") + NameP + " takes no commands");
+    std::string Answer;
+    std::string Refusal;
+    const uint32_t Ran = Tri_RunOnTask([&] {
+        try {
+            Answer = StateP->Control(Command);
+        } catch (const std::exception& E) {
+            Refusal = E.what();
+        }
+    });
+    if (Ran != 0) throw std::runtime_error("the simulator is stopping");
+    if (!Refusal.empty()) throw std::runtime_error(Refusal);
+    return Answer;
 }
 
 bool CSimulator::CheckAccount(const char* UserP, const char* PasswordP) const

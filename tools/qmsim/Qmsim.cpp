@@ -78,6 +78,7 @@ int Serve(SimHostSettings Settings, std::ostream& Out, std::ostream& Err)
                 Print("qmsim: TLS clients trust " + Host.Tls().Ca + " (qmcli --ca-file " +
                       Host.Tls().Ca + ")");
             Print("qmsim: log " + Host.LogPath());
+            if (!Host.ControlPath().empty()) Print("qmsim: control socket " + Host.ControlPath());
             Print("qmsim: ready; stop with Ctrl-C");
             int Signal = 0;
             while (sigwait(&Signals, &Signal) == 0 && Signal == SIGHUP)
