@@ -92,3 +92,7 @@ private:
 
 // Every service, in the order of their files' names.
 const std::vector<const CSimService*>& SimServices();
+// The service of that name, compared without regard to case, or null.
+const CSimService* SimServiceNamed(const std::string& Name);
+// The services' names, one after the other with Separator between them.
+std::string SimServiceNames(const char* SeparatorP);

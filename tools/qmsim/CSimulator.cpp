@@ -9,9 +9,6 @@
 #include "facade/FacadeText.h"
 #include "qmsim/CSimService.h"
 
-#include <strings.h>
-
-#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -126,15 +123,13 @@ CSimServiceState* CSimulator::StateOf(const CSimService& Service) const
 
 std::string CSimulator::Control(CQmfCfgNode& Command)
 {
-    const char* NameP = Command.NameP();
-    const auto It =
-        std::find_if(SimServices().begin(), SimServices().end(),
-                     [&](const CSimService* S) { return strcasecmp(S->NameP(), NameP) == 0; });
-    if (It == SimServices().end())
-        throw std::runtime_error(std::string("no interface '") + NameP + "'");
-    CSimServiceState* StateP = StateOf(**It);
-    if (!StateP)
-        throw std::runtime_error(std::string("the interface ") + NameP + " takes no commands");
+    const std::string Name = Command.NameP();
+    const CSimService* ServiceP = SimServiceNamed(Name);
+    if (!ServiceP)
+        throw std::runtime_error("no interface '" + Name + "' (served: " + SimServiceNames(", ") +
+                                 ")");
+    CSimServiceState* StateP = StateOf(*ServiceP);
+    if (!StateP) throw std::runtime_error("the interface " + Name + " takes no commands");
     std::string Answer;
     std::string Refusal;
     const uint32_t Ran = Tri_RunOnTask([&] {
