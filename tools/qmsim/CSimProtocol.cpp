@@ -78,10 +78,8 @@ void CSimProtocol::Serve(CKitSession& Session, CTriPdu& Request, CTriRspTx* RspP
 
 void CSimProtocol::SessionEvent(CKitSession& Session, KitEvent Event, uint32_t Result)
 {
-    if (Event == KitEvent::Break) {
+    if (Event == KitEvent::Break)
         Summarise(Session, "connection lost, session held for resumption");
-        if (m_StateP) m_StateP->Broke(Session);
-    }
     if (Event == KitEvent::Reconnect && m_StateP) m_StateP->Resumed(Session);
     if (Event != KitEvent::Disconnect) return;
     Summarise(Session, "session ended: " + SimCodeText(Result));

@@ -37,8 +37,7 @@ public:
 
     // As CSimService::Answer, for this simulator.
     virtual bool Answer(CKitSession& Session, CTriPdu& Request, CTriRspTx& Responder) = 0;
-    // The session's connection broke (it is held for its client to resume it), or it resumed.
-    virtual void Broke(CKitSession&) {}
+    // The session resumed after its connection broke.
     virtual void Resumed(CKitSession&) {}
     // The session has ended: nothing of it may be kept.
     virtual void Ended(CKitSession& Session) = 0;

@@ -2,6 +2,7 @@
 #include "qmsim/SimCfg.h"
 
 #include "Qmf/CQmfParseException.h"
+#include "qmsim/SimFiles.h"
 
 #include <strings.h>
 
@@ -29,7 +30,7 @@ const char* TypeName(uint32_t Type)
     }
 }
 
-bool Named(const char* NameP, std::initializer_list<const char*> Names)
+bool Named(const char* NameP, const std::vector<const char*>& Names)
 {
     for (const char* CandidateP : Names)
         if (strcasecmp(CandidateP, NameP) == 0) return true;
@@ -46,6 +47,29 @@ TQmfRef<CQmfCfgFile> SimReadCfg(const std::string& Path)
         throw std::runtime_error(
             (E.LineNum() == QmfNoLine ? Path : SimCfgWhere(Path, E.LineNum())) + ": " + E.what());
     }
+}
+
+TQmfRef<CQmfCfgFile> SimReadCfgText(const std::string& Path, uint32_t MaxSize)
+{
+    std::string Text;
+    switch (SimReadFile(Path, MaxSize, &Text)) {
+    case SimRead::Ok:
+        break;
+    case SimRead::Missing:
+        throw std::runtime_error(Path + ": missing");
+    case SimRead::TooLarge:
+        throw std::runtime_error(Path + ": larger than " + std::to_string(MaxSize) + " bytes");
+    default:
+        throw std::runtime_error(Path + ": cannot be read");
+    }
+    TQmfRef<CQmfCfgFile> FileP(new CQmfCfgFile("file", 0, 1, 0));
+    try {
+        FileP->ImportText(Text.data(), Text.size());
+    } catch (const CQmfParseException& E) {
+        throw std::runtime_error(
+            (E.LineNum() == QmfNoLine ? Path : SimCfgWhere(Path, E.LineNum())) + ": " + E.what());
+    }
+    return FileP;
 }
 
 std::string SimCfgWhere(const std::string& Path, uint32_t LineNum)
@@ -67,8 +91,8 @@ void CSimCfgNode::Fail(const CQmfCfgElement& At, const std::string& Why) const
     throw std::runtime_error(SimCfgWhere(m_Path, At.LineNum()) + ": " + Why);
 }
 
-void CSimCfgNode::CheckNames(std::initializer_list<const char*> Values,
-                             std::initializer_list<const char*> Nodes) const
+void CSimCfgNode::CheckNames(const std::vector<const char*>& Values,
+                             const std::vector<const char*>& Nodes) const
 {
     const std::string What = m_Node.NameP() ? std::string("a ") + m_Node.NameP() : "the file";
     for (CQmfCfgNode* ChildP = m_Node.FirstChild(); ChildP; ChildP = m_Node.NextChild())

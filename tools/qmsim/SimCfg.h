@@ -8,7 +8,6 @@
 #include "Qmf/TQmfRef.h"
 
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +15,9 @@
 // The file at Path (text or image); throws std::runtime_error "Path:Line: why" when it cannot
 // be read.
 TQmfRef<CQmfCfgFile> SimReadCfg(const std::string& Path);
+// The text file at Path, of at most MaxSize bytes; throws std::runtime_error "Path: why" or
+// "Path:Line: why" when it cannot be read.
+TQmfRef<CQmfCfgFile> SimReadCfgText(const std::string& Path, uint32_t MaxSize);
 // "Path:Line" for an element's line, counted from 1 as editors show it.
 std::string SimCfgWhere(const std::string& Path, uint32_t LineNum);
 // The string value Name of the node, or empty when missing or not a string.
@@ -27,14 +29,14 @@ std::string SimCfgString(CQmfCfgNode& Node, const char* NameP);
 class CSimCfgNode
 {
 public:
-    CSimCfgNode(CQmfCfgNode& Node, const std::string& Path) : m_Node(Node), m_Path(Path) {}
+    CSimCfgNode(CQmfCfgNode& Node, std::string Path) : m_Node(Node), m_Path(std::move(Path)) {}
 
     [[noreturn]] void Fail(const CQmfCfgElement& At, const std::string& Why) const;
     [[noreturn]] void Fail(const std::string& Why) const { Fail(m_Node, Why); }
     // Refuses a value whose name (without its index) is not one of Values, and a child node
     // whose name is not one of Nodes; names are compared without regard to case.
-    void CheckNames(std::initializer_list<const char*> Values,
-                    std::initializer_list<const char*> Nodes = {}) const;
+    void CheckNames(const std::vector<const char*>& Values,
+                    const std::vector<const char*>& Nodes = {}) const;
     // The value Name, or the node when it has none: where a message points.
     const CQmfCfgElement& At(const char* NameP, uint32_t Ndx = 0) const;
     // The value Name of Type, or null when the node has none.
@@ -57,5 +59,5 @@ public:
 
 private:
     CQmfCfgNode& m_Node;
-    const std::string& m_Path;
+    std::string m_Path;
 };
