@@ -35,6 +35,18 @@ CmiMessageKey Key(uint32_t DeviceId, uint32_t Msn)
     return CmiMessageKey{DeviceId, Msn};
 }
 
+// A fault of the messaging interface on the next PDU of PduID.
+KitFault Once(uint32_t PduID, KitFaultAction Action, uint32_t Code = 0)
+{
+    KitFault Fault;
+    Fault.Interface = "cmi";
+    Fault.PduID = PduID;
+    Fault.Action = Action;
+    Fault.Code = Code;
+    Fault.Count = 1;
+    return Fault;
+}
+
 using CmiServiceMessages = CmiSimTest;
 
 TEST_F(CmiServiceMessages, MessagesTakeKeysNumberedPerAddressOrAreRefused)
@@ -212,12 +224,8 @@ TEST_F(CmiServiceMessages, ReportsWaitUnderTheirCookieAcrossARestartAndKeysCount
 
 TEST_F(CmiServiceMessages, AFaultRefusesAMessageWhichThenTakesNoKeyAndGetsNoReports)
 {
-    KitFault Refuse;
-    Refuse.Interface = "cmi";
-    Refuse.PduID = CCmiPdu_ReqPMsg::ID;
-    Refuse.Code = CmiRc::DeviceQueueFull;
-    Refuse.Count = 1;
-    m_HostP->Simulator().Faults().Add(Refuse);
+    m_HostP->Simulator().Faults().Add(
+        Once(CCmiPdu_ReqPMsg::ID, KitFaultAction::Answer, CmiRc::DeviceQueueFull));
     auto ClientP = Connect();
     ASSERT_TRUE(ClientP);
     EXPECT_EQ(Submit(*ClientP, 'p', 1003), Hex(CmiRc::DeviceQueueFull));
@@ -230,12 +238,7 @@ TEST_F(CmiServiceMessages, AFaultRefusesAMessageWhichThenTakesNoKeyAndGetsNoRepo
 // when the session resumes, and the answers that come due meanwhile wait for the resumption.
 TEST_F(CmiServiceMessages, ReportsAcrossABrokenConnectionAreSentOnceWhenTheSessionResumes)
 {
-    KitFault Cut;
-    Cut.Interface = "cmi";
-    Cut.PduID = CCmiPdu_MsgDelivered::ID;
-    Cut.Action = KitFaultAction::CutBefore;
-    Cut.Count = 1;
-    m_HostP->Simulator().Faults().Add(Cut);
+    m_HostP->Simulator().Faults().Add(Once(CCmiPdu_MsgDelivered::ID, KitFaultAction::CutBefore));
     auto ClientP = Connect();
     ASSERT_TRUE(ClientP);
     ASSERT_EQ(Submit(*ClientP, 'p', 1001, ReadAndChoose), "1001.1");
