@@ -16,7 +16,8 @@
 //   device table; an address that is not one of the kind asked for is NoSuchDevice, a device
 //   that is not enabled DeviceNotEnabled, an address with CSimCmiQueues::MaxMessages messages
 //   queued DeviceQueueFull, a payload over 32768 bytes DecodeError. A message may come without
-//   a payload (a tone).
+//   a payload (a tone). Its type, priority, tag and service levels allowed are kept, not
+//   checked.
 // - Its key is the address and the address's next message sequence number (from 1, counted on
 //   across restarts; every address counts its own).
 // - What comes back is the schedule's, each report after its delay: the delivery report of
@@ -76,7 +77,10 @@
 //
 // Requests that the server sends, sent by a client, are TransactionNotSupported; identifiers
 // without a row UnrecognizedPdu; a request whose PDU could not be allocated, or whose data was
-// dropped, MemAllocFail.
+// dropped, MemAllocFail. Never answered: UnSetAppID (no request needs an application id),
+// UnknownMessageID, MessageBumped, EncryptionFailed, DecryptionFailed, ForwardMessageQueued.
+// The reserved bytes of the records it sends, and the bytes of a forward record past its
+// address type, are 0.
 //
 // Control: the command "inject" of the control socket sends one request of any kind at once
 // (see CSimCmiServiceControl.cpp):
