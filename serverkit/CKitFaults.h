@@ -1,6 +1,8 @@
 // The faults a serving side shows on demand, request by request: a list of faults, each for one
 // request identifier (of one interface, or of any), applied to the next N matching requests or
-// to all of them. The kit's sessions take a fault as each request arrives (CKitSession).
+// to all of them. The kit's sessions take a fault as each request arrives, and as each request
+// or event of their own goes out (CKitSession): the actions below then apply to that PDU in
+// place of an answer, except Answer, which does not apply to it.
 #pragma once
 
 #include "ZerER/CTriTxCell.h"

@@ -102,8 +102,30 @@ bool CKitSession::TakeFault(const CTriPdu& Request, CTriRspTx& Rsp)
     }
 }
 
+void CKitSession::_PostReq(TQmfRef<CTriPdu> PduP, CTriRspRx* RspP)
+{
+    if (ServerState() == TriServerState_Active) {
+        m_PostingFault = m_KitP->Faults().Take(m_KitP->Protocol().InterfaceP(), PduP->PduID());
+        if (m_PostingFault && m_PostingFault->Action == KitFaultAction::Answer)
+            m_PostingFault.reset();
+        m_PostingP = PduP.Get();
+    }
+    CTriServer::_PostReq(PduP, RspP);
+    m_PostingP = nullptr;
+    m_PostingFault.reset();
+}
+
 void CKitSession::_Tx(TQmfRef<CTriPdu> PduP)
 {
+    if (m_PostingFault && PduP.Get() == m_PostingP) {
+        const KitFault Fault = std::move(*m_PostingFault);
+        m_PostingFault.reset();
+        LogEvent('i', "fault on own %s 0x%04x: %s", PduP->PduTypeNameP(), PduP->PduID(),
+                 KitFaultActionName(Fault.Action));
+        // A dropped one stays in the retransmission log, as if the network had lost it.
+        if (Fault.Action != KitFaultAction::Drop) TxFaulty(PduP, Fault);
+        return;
+    }
     if (!m_AnswerFaults.empty() && PduP->PduType() == CTriPdu::PduResponse) {
         const auto It = m_AnswerFaults.find(PduP->SerN());
         if (It != m_AnswerFaults.end()) {

@@ -1,8 +1,8 @@
 // CKitSession: the server kit's session, a server session over CTriServer. Its kit receives
 // its PDUs, takes the fault for each request from the fault list, hands requests and events
 // to the kit's handler and tells the kit's session hook about breaks, resumptions and the end.
-// It also answers in the protocol's general response, and cuts or garbles its stream when a
-// test asks.
+// The requests and events it sends itself take their faults from the list too. It also answers
+// in the protocol's general response, and cuts or garbles its stream when a test asks.
 #pragma once
 
 #include "Qmf/TQmfRef.h"
@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 class CKitServer;
@@ -51,6 +52,9 @@ public:
     void Notify_DisconnectFail(uint32_t) override {}
     void Notify_Break() override;
     void Notify_Reconnect() override;
+    // A request or event of the session's own goes out as its fault says (drop, delay, cut or
+    // malformed; an answer fault does not apply to it).
+    void _PostReq(TQmfRef<CTriPdu> PduP, CTriRspRx* RspP) override;
     void _Tx(TQmfRef<CTriPdu> PduP) override;
 
     // Transport thread: the next frame this session sends goes out only up to CutBytes bytes
@@ -90,6 +94,9 @@ private:
     uint32_t m_CutBytes = 0;
     // Faults waiting for the answers of requests, by the requests' serial numbers.
     std::map<uint32_t, KitFault> m_AnswerFaults;
+    // The fault of the request or event being posted, for its first transmission.
+    const CTriPdu* m_PostingP = nullptr;
+    std::optional<KitFault> m_PostingFault;
     KitTally m_Tally;
     bool m_Connected = true;
     std::atomic<uint32_t> m_DisconnectResult{0};

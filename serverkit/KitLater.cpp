@@ -1,10 +1,8 @@
-// Work held back on a reactor timer of the transport task.
+// Work held back on reactor timers of the transport task.
 #include "serverkit/KitLater.h"
 
 #include "ZerER/CTriTask.h"
 #include "ZerER/TriStart.h"
-
-#include <ace/Event_Handler.h>
 
 #include <utility>
 
@@ -37,4 +35,32 @@ void KitRunLater(uint32_t Ms, std::function<void()> Fn)
 {
     auto* LaterP = new CKitLater(std::move(Fn));
     if (Tri_TaskP()->ScheduleTimer(LaterP, nullptr, Ms, 0) == -1) delete LaterP;
+}
+
+bool CKitTimer::Arm(uint32_t Ms)
+{
+    Cancel();
+    CTriTask* TaskP = Tri_TaskP();
+    m_ID = TaskP ? TaskP->ScheduleTimer(this, nullptr, Ms, 0) : -1;
+    return m_ID != -1;
+}
+
+void CKitTimer::Cancel()
+{
+    if (m_ID == -1) return;
+    if (CTriTask* TaskP = Tri_TaskP()) TaskP->CancelTimer(m_ID);
+    m_ID = -1;
+}
+
+int CKitTimer::handle_timeout(const ACE_Time_Value&, const void*)
+{
+    m_ID = -1;
+    m_Fn();
+    return 0;
+}
+
+int CKitTimer::handle_close(ACE_HANDLE, ACE_Reactor_Mask)
+{
+    m_ID = -1;
+    return 0;
 }

@@ -152,7 +152,7 @@ TEST_F(Simulator, EveryServiceAnswersAnUnknownRequestWithItsUnsupportedCode)
         {"sqi", 0x4005, TriRc::UnknownPdu, TestReq, TestOdaReq},
         {"sdi", 0x400b, TriRc::UnknownPdu, TestReq, TestOdaReq},
         {"dpi", 0x4000, TriRc::UnknownPdu, TestReq, TestOdaReq},
-        {"cmi", 0x4080, TriRc::UnknownPdu, TestReq, TestOdaReq},
+        {"cmi", 0x4080, 0x41700000, 0x0053, 0x0054},
         {"bdi", 0x4002, TriRc::UnknownPdu, TestReq, TestOdaReq},
     };
     ASSERT_EQ(SimServices().size(), Cases.size());

@@ -80,7 +80,18 @@ CSimHost::CSimHost(SimHostSettings Settings, CSimLog* LogP)
     if (Result != 0) throw std::runtime_error("the transport is not running");
     for (const std::string& Note : Notes)
         Tell(Note);
+    OpenControl(Settings.DataDir + "/" + CSimControl::FileNameP);
     m_LogP->Write('i', "qmsim: serving " + Address());
+}
+
+void CSimHost::OpenControl(const std::string& Path)
+{
+    try {
+        m_ControlP = std::make_unique<CSimControl>(
+            Path, [this](CQmfCfgNode& Command) { return m_SimP->Control(Command); });
+    } catch (const std::exception& E) {
+        Tell(std::string("no control socket: ") + E.what());
+    }
 }
 
 CSimHost::~CSimHost()
@@ -90,6 +101,7 @@ CSimHost::~CSimHost()
 
 void CSimHost::Stop()
 {
+    m_ControlP.reset();
     if (m_SimP) m_SimP->Stop();
 }
 

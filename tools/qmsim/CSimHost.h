@@ -1,8 +1,10 @@
 // CSimHost: a running simulator with everything around it: its data directory, log file,
-// accounts, TLS certificate and address. qmsim runs one; qmcli demo runs one in its own process.
+// accounts, TLS certificate, address and control socket. qmsim runs one; qmcli demo runs one in its
+// own process.
 #pragma once
 
 #include "qmsim/CSimAccounts.h"
+#include "qmsim/CSimControl.h"
 #include "qmsim/CSimLog.h"
 #include "qmsim/CSimulator.h"
 #include "qmsim/SimCertificates.h"
@@ -50,8 +52,11 @@ public:
     const std::string& Address() const { return m_SimP->Address(); }
     const SimTlsFiles& Tls() const { return m_Tls; }
     const std::string& LogPath() const { return m_LogP->Path(); }
+    // The control socket's path, empty when it could not be made (the reason was told).
+    std::string ControlPath() const { return m_ControlP ? m_ControlP->Path() : std::string(); }
     size_t AccountCount() const { return m_AccountCount; }
-    // Ends the ports and sessions (their summary lines are printed) and writes the log out.
+    // Closes the control socket, ends the ports and sessions (their summary lines are printed)
+    // and writes the log out.
     void Stop();
     // Reads the fault file again and tells how many faults are active; a file that cannot be
     // read leaves the faults as they were, and is told why.
@@ -62,6 +67,8 @@ private:
     CSimAccounts LoadAccounts(SimHostSettings& Settings);
     CSimAccounts ReadAccounts(SimHostSettings& Settings);
     void Serve(const std::string& Address);
+    // The control socket at Path; without one when it cannot be made, which is told.
+    void OpenControl(const std::string& Path);
     // A note (what was made, the faults), into the log and to the printer.
     void Tell(const std::string& Note);
     // Replaces the faults with the fault file's (std::runtime_error when it cannot be read).
@@ -73,6 +80,8 @@ private:
     std::unique_ptr<CSimLog> m_OwnLogP;
     CSimLog* m_LogP = nullptr;
     std::unique_ptr<CSimulator> m_SimP;
+    // After the simulator: its commands reach the simulator until it is gone.
+    std::unique_ptr<CSimControl> m_ControlP;
     SimTlsFiles m_Tls;
     size_t m_AccountCount = 0;
 };

@@ -80,6 +80,7 @@ void CSimProtocol::SessionEvent(CKitSession& Session, KitEvent Event, uint32_t R
 {
     if (Event == KitEvent::Break)
         Summarise(Session, "connection lost, session held for resumption");
+    if (Event == KitEvent::Reconnect && m_StateP) m_StateP->Resumed(Session);
     if (Event != KitEvent::Disconnect) return;
     Summarise(Session, "session ended: " + SimCodeText(Result));
     if (m_StateP) m_StateP->Ended(Session);

@@ -14,6 +14,7 @@
 #include <vector>
 
 class CKitSession;
+class CQmfCfgNode;
 class CSimulator;
 
 // What a service that keeps state is given when a simulator starts serving.
@@ -36,8 +37,13 @@ public:
 
     // As CSimService::Answer, for this simulator.
     virtual bool Answer(CKitSession& Session, CTriPdu& Request, CTriRspTx& Responder) = 0;
+    // The session resumed after its connection broke.
+    virtual void Resumed(CKitSession&) {}
     // The session has ended: nothing of it may be kept.
     virtual void Ended(CKitSession& Session) = 0;
+    // A command of the control socket for this interface (see CSimControl): the text of its
+    // answer; std::runtime_error with the reason when it is refused.
+    virtual std::string Control(CQmfCfgNode& Command);
 };
 
 class CSimService
@@ -85,3 +91,7 @@ private:
 
 // Every service, in the order of their files' names.
 const std::vector<const CSimService*>& SimServices();
+// The service of that name, compared without regard to case, or null.
+const CSimService* SimServiceNamed(const std::string& Name);
+// The services' names, one after the other with Separator between them.
+std::string SimServiceNames(const char* SeparatorP);

@@ -2,6 +2,7 @@
 // connections on demand.
 #include "qmsim/CSimulator.h"
 
+#include "Qmf/CQmfCfgNode.h"
 #include "Qmf/QmfResultCodes.h"
 #include "Tavrin/ModulePorts.h"
 #include "ZerER/TriStart.h"
@@ -9,6 +10,7 @@
 #include "qmsim/CSimService.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 std::string SimCodeText(uint32_t Code)
 {
@@ -117,6 +119,29 @@ CSimServiceState* CSimulator::StateOf(const CSimService& Service) const
 {
     const auto It = m_States.find(&Service);
     return It == m_States.end() ? nullptr : It->second.get();
+}
+
+std::string CSimulator::Control(CQmfCfgNode& Command)
+{
+    const std::string Name = Command.NameP();
+    const CSimService* ServiceP = SimServiceNamed(Name);
+    if (!ServiceP)
+        throw std::runtime_error("no interface '" + Name + "' (served: " + SimServiceNames(", ") +
+                                 ")");
+    CSimServiceState* StateP = StateOf(*ServiceP);
+    if (!StateP) throw std::runtime_error("the interface " + Name + " takes no commands");
+    std::string Answer;
+    std::string Refusal;
+    const uint32_t Ran = Tri_RunOnTask([&] {
+        try {
+            Answer = StateP->Control(Command);
+        } catch (const std::exception& E) {
+            Refusal = E.what();
+        }
+    });
+    if (Ran != 0) throw std::runtime_error("the simulator is stopping");
+    if (!Refusal.empty()) throw std::runtime_error(Refusal);
+    return Answer;
 }
 
 bool CSimulator::CheckAccount(const char* UserP, const char* PasswordP) const

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+class CQmfCfgNode;
+
 class CSimulator
 {
 public:
@@ -59,6 +61,10 @@ public:
     const std::string& DataDir() const { return m_DataDir; }
     // The state of Service in this simulator, or null for a service without state.
     CSimServiceState* StateOf(const CSimService& Service) const;
+    // A command of the control socket (CSimControl), for the interface its node names, run on
+    // the transport thread: its answer, or std::runtime_error with the reason. Any thread but
+    // the transport's, while the simulator serves.
+    std::string Control(CQmfCfgNode& Command);
     void Print(const std::string& Line);
     TQmfRef<CQmfPool> PoolP() const { return m_PoolP; }
 

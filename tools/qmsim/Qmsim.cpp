@@ -26,14 +26,6 @@ std::string DefaultDataDir()
     return std::string(HomeP && *HomeP ? HomeP : ".") + "/.local/share/qmsim";
 }
 
-std::string ServiceNames()
-{
-    std::string Names;
-    for (const CSimService* ServiceP : SimServices())
-        Names += (Names.empty() ? "" : " ") + std::string(ServiceP->NameP());
-    return Names;
-}
-
 // Each client takes a descriptor: the soft limit goes up to the hard one.
 void RaiseFileLimit()
 {
@@ -71,13 +63,14 @@ int Serve(SimHostSettings Settings, std::ostream& Out, std::ostream& Err)
             CSimHost Host(Settings, &Log);
             Print("qmsim: serving " + Host.Address() + ": " +
                   std::to_string(Host.Simulator().PortCount()) +
-                  " module ports (TCP and TLS), interfaces " + ServiceNames() + ", " +
+                  " module ports (TCP and TLS), interfaces " + SimServiceNames(" ") + ", " +
                   std::to_string(Host.AccountCount()) +
                   (Host.AccountCount() == 1 ? " account" : " accounts"));
             if (!Host.Tls().Ca.empty())
                 Print("qmsim: TLS clients trust " + Host.Tls().Ca + " (qmcli --ca-file " +
                       Host.Tls().Ca + ")");
             Print("qmsim: log " + Host.LogPath());
+            if (!Host.ControlPath().empty()) Print("qmsim: control socket " + Host.ControlPath());
             Print("qmsim: ready; stop with Ctrl-C");
             int Signal = 0;
             while (sigwait(&Signals, &Signal) == 0 && Signal == SIGHUP)

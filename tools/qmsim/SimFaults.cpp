@@ -14,123 +14,47 @@
 namespace {
 
 // One fault node of a file, read with messages that name its line.
-class CFaultNode
+class CFaultNode : public CSimCfgNode
 {
 public:
-    CFaultNode(CQmfCfgNode& Node, const std::string& Path) : m_Node(Node), m_Path(Path) {}
+    using CSimCfgNode::CSimCfgNode;
 
     KitFault Read();
 
 private:
-    [[noreturn]] void Fail(const CQmfCfgElement& At, const std::string& Why) const
-    {
-        throw std::runtime_error(SimCfgWhere(m_Path, At.LineNum()) + ": " + Why);
-    }
-    void CheckNames();
-    // The value Name, or the node when it has none: where a message points.
-    const CQmfCfgElement& At(const char* NameP) const
-    {
-        const CQmfCfgValue* ValueP = m_Node.GetValue(NameP);
-        return ValueP ? static_cast<const CQmfCfgElement&>(*ValueP) : m_Node;
-    }
-    // The value Name of Type, or null when the node has none.
-    const CQmfCfgValue* Typed(const char* NameP, uint32_t Type, const char* TypeNameP) const;
-    std::string Text(const char* NameP) const;
-    // A u32 of at least Min, or Default when missing.
-    uint32_t Number(const char* NameP, uint32_t Default, uint32_t Min = 0) const;
-    // The u32 Name that ActionP needs.
-    uint32_t Needed(const char* NameP, const char* ActionP) const;
     // Settles PduID and Interface from pdu and interface.
     void ReadPdu(KitFault& Fault) const;
     void ReadAction(KitFault& Fault) const;
-
-    CQmfCfgNode& m_Node;
-    const std::string& m_Path;
 };
-
-const CSimService* ServiceNamed(const std::string& Name)
-{
-    for (const CSimService* ServiceP : SimServices())
-        if (strcasecmp(ServiceP->NameP(), Name.c_str()) == 0) return ServiceP;
-    return nullptr;
-}
-
-std::string ServiceNames()
-{
-    std::string Names;
-    for (const CSimService* ServiceP : SimServices())
-        Names += (Names.empty() ? "" : ", ") + std::string(ServiceP->NameP());
-    return Names;
-}
 
 KitFault CFaultNode::Read()
 {
-    CheckNames();
+    CheckNames({"interface", "pdu", "action", "code", "ms", "when", "bytes", "data", "count"});
     KitFault Fault;
     ReadPdu(Fault);
     ReadAction(Fault);
-    Fault.Count = Number("count", KitFault::Always, 1);
+    Fault.Count = Number("count", 1).value_or(KitFault::Always);
     return Fault;
-}
-
-void CFaultNode::CheckNames()
-{
-    static const char* const Known[] = {"interface", "pdu",   "action", "code", "ms",
-                                        "when",      "bytes", "data",   "count"};
-    if (CQmfCfgNode* ChildP = m_Node.FirstChild()) Fail(*ChildP, "a fault has no nodes");
-    for (CQmfCfgValue* ValueP = m_Node.FirstValue(); ValueP; ValueP = m_Node.NextValue()) {
-        bool Found = false;
-        for (const char* NameP : Known)
-            Found = Found || strcasecmp(NameP, ValueP->NameP()) == 0;
-        if (!Found) Fail(*ValueP, std::string("a fault has no value '") + ValueP->NameP() + "'");
-    }
-}
-
-const CQmfCfgValue* CFaultNode::Typed(const char* NameP, uint32_t Type, const char* TypeNameP) const
-{
-    const CQmfCfgValue* ValueP = m_Node.GetValue(NameP);
-    if (ValueP && ValueP->ValueType() != Type)
-        Fail(*ValueP, std::string(NameP) + " is a " + TypeNameP);
-    return ValueP;
-}
-
-std::string CFaultNode::Text(const char* NameP) const
-{
-    return Typed(NameP, QmfCfgString, "string") ? SimCfgString(m_Node, NameP) : std::string();
-}
-
-uint32_t CFaultNode::Number(const char* NameP, uint32_t Default, uint32_t Min) const
-{
-    const CQmfCfgValue* ValueP = Typed(NameP, QmfCfgU32, "u32");
-    if (!ValueP) return Default;
-    if (ValueP->U32() < Min)
-        Fail(*ValueP, std::string(NameP) + " is at least " + std::to_string(Min));
-    return ValueP->U32();
-}
-
-uint32_t CFaultNode::Needed(const char* NameP, const char* ActionP) const
-{
-    if (!m_Node.GetValue(NameP)) Fail(m_Node, std::string(ActionP) + " needs a u32 " + NameP);
-    return Number(NameP, 0);
 }
 
 void CFaultNode::ReadPdu(KitFault& Fault) const
 {
-    const std::string Interface = Text("interface");
+    const std::string Interface = Text("interface").value_or("");
     const CSimService* ServiceP = nullptr;
-    if (!Interface.empty() && !(ServiceP = ServiceNamed(Interface)))
-        Fail(At("interface"), "no interface '" + Interface + "' (served: " + ServiceNames() + ")");
-    const std::string Pdu = Text("pdu");
-    if (Pdu.empty()) Fail(m_Node, "a fault needs a string pdu");
+    if (!Interface.empty() && !(ServiceP = SimServiceNamed(Interface)))
+        Fail(At("interface"),
+             "no interface '" + Interface + "' (served: " + SimServiceNames(", ") + ")");
+    const std::string Pdu = Text("pdu").value_or("");
+    if (Pdu.empty()) Fail("a fault needs a string pdu");
 
     char* EndP = nullptr;
     errno = 0;
-    const unsigned long Number = std::strtoul(Pdu.c_str(), &EndP, 0);
+    const unsigned long Value = std::strtoul(Pdu.c_str(), &EndP, 0);
     const bool IsNumber = *EndP == '\0' && Pdu[0] >= '0' && Pdu[0] <= '9';
     if (IsNumber) {
-        if (errno != 0 || Number > 0xFFFF)
+        if (errno != 0 || Value > 0xFFFF)
             Fail(At("pdu"), "pdu " + Pdu + " is not a PDU identifier");
-        Fault.PduID = uint32_t(Number);
+        Fault.PduID = uint32_t(Value);
     } else {
         // By name: in the table of the interface given, or of the only one that has it.
         const IfPduInfo* RowP = nullptr;
@@ -155,7 +79,7 @@ void CFaultNode::ReadPdu(KitFault& Fault) const
 
 void CFaultNode::ReadAction(KitFault& Fault) const
 {
-    const std::string Action = Text("action");
+    const std::string Action = Text("action").value_or("");
     const auto Is = [&](const char* NameP) { return strcasecmp(Action.c_str(), NameP) == 0; };
     if (Is("answer")) {
         Fault.Action = KitFaultAction::Answer;
@@ -166,7 +90,7 @@ void CFaultNode::ReadAction(KitFault& Fault) const
         Fault.Action = KitFaultAction::Delay;
         Fault.Ms = Needed("ms", "delay");
     } else if (Is("cut")) {
-        const std::string When = Text("when");
+        const std::string When = Text("when").value_or("");
         const auto WhenIs = [&](const char* NameP) { return strcasecmp(When.c_str(), NameP) == 0; };
         if (When.empty() || WhenIs("before"))
             Fault.Action = KitFaultAction::CutBefore;
@@ -176,10 +100,10 @@ void CFaultNode::ReadAction(KitFault& Fault) const
             Fault.Action = KitFaultAction::CutMidFrame;
         else
             Fail(At("when"), "when is before, after or mid-frame");
-        Fault.Bytes = Number("bytes", KitFault::DefaultCutBytes, 1);
+        Fault.Bytes = Number("bytes", 1).value_or(KitFault::DefaultCutBytes);
     } else if (Is("malformed")) {
         Fault.Action = KitFaultAction::Malformed;
-        const CQmfCfgValue* DataP = Typed("data", QmfCfgBinary, "binary");
+        const CQmfCfgValue* DataP = Typed("data", QmfCfgBinary);
         if (!DataP || DataP->DataLen() == 0 || DataP->DataLen() > KitFault::MaxRaw)
             Fail(At("data"), "malformed needs a binary data of 1 to " +
                                  std::to_string(KitFault::MaxRaw) + " bytes");
