@@ -43,11 +43,12 @@ protected:
 template <typename T> class QuillmorClientDotNetProxy : public T, public QuillmorProxyLink
 {
 public:
-    // T is made with empty topic and main loggers, followed by TArgs.
+    // T is made from TArgs followed by empty topic and main loggers, as the native clients'
+    // constructors take them (a pool or an allowance, then the loggers).
     template <typename... TArgs>
     QuillmorClientDotNetProxy(const char* HostNameP, const char* UserIdP, const char* PasswordP,
                               IConnectionClientEvent* ConnEvent, int32_t Port, TArgs&&... More)
-        : T(TQmfRef<CQmfLogSink>(), TQmfRef<CQmfLogSink>(), static_cast<TArgs&&>(More)...),
+        : T(static_cast<TArgs&&>(More)..., TQmfRef<CQmfLogSink>(), TQmfRef<CQmfLogSink>()),
           m_HostName(HostNameP), m_UserId(UserIdP), m_Password(PasswordP), m_Port(Port),
           m_ConnEventP(ConnEvent), m_TransportKind(PortTransportKind(Port))
     {

@@ -4,6 +4,7 @@
 
 #include "Interface/SsiEnumTables.h"
 #include "Qmf/QmfEnumTable.h"
+#include "Tavrin/FlagSet.h"
 
 #include <cstdint>
 #include <optional>
@@ -34,26 +35,7 @@ inline constexpr TQmfEnumName<ModuleType> ModuleTypeNames[] = {
 #undef QUILLMOR_MODULE_MASK_BIT
 #undef QUILLMOR_MODULE_TYPE_NAME
 
-constexpr ModuleMask operator|(ModuleMask A, ModuleMask B)
-{
-    return static_cast<ModuleMask>(static_cast<uint32_t>(A) | static_cast<uint32_t>(B));
-}
-constexpr ModuleMask operator&(ModuleMask A, ModuleMask B)
-{
-    return static_cast<ModuleMask>(static_cast<uint32_t>(A) & static_cast<uint32_t>(B));
-}
-constexpr ModuleMask operator~(ModuleMask A)
-{
-    return static_cast<ModuleMask>(~static_cast<uint32_t>(A));
-}
-constexpr ModuleMask& operator|=(ModuleMask& A, ModuleMask B)
-{
-    return A = A | B;
-}
-constexpr ModuleMask& operator&=(ModuleMask& A, ModuleMask B)
-{
-    return A = A & B;
-}
+QUILLMOR_FLAG_SET_OPERATORS(ModuleMask)
 
 // The member's name, such as "netSC"; null for a value that names no module.
 const char* ModuleTypeName(ModuleType Module);
