@@ -15,6 +15,12 @@
 #include <cstdint>
 #include <new>
 
+// The answer as an answer of class AnswerT (by its identifier AnswerT::ID), or null.
+template <typename AnswerT> const AnswerT* IfAnswerAs(CTriPdu* RspP)
+{
+    return RspP && RspP->PduID() == AnswerT::ID ? dynamic_cast<const AnswerT*>(RspP) : nullptr;
+}
+
 // The result of a general answer GeneralID.
 uint32_t IfAnswerResult(uint32_t XactResult, CTriPdu* RspP, uint32_t GeneralID);
 
