@@ -15,20 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <future>
 #include <string>
 #include <vector>
 
 namespace QmTest {
-
-// "4110000A": a code as the notes and tables write it.
-inline std::string HexCode(uint32_t Code)
-{
-    char Text[16];
-    std::snprintf(Text, sizeof Text, "%08X", Code);
-    return Text;
-}
 
 // A native client of class Base whose notifications are lines of a recording log at level 'n'
 // ("n connect", "n disconnect 41100008"), in arrival order.
