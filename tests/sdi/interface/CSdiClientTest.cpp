@@ -55,7 +55,8 @@ std::vector<SyncCase> Cases()
     };
     auto FileDir = [](C& c) {
         TQmfRef<CQmfStringList> L;
-        return Outcome(c.FileDir(&L), Names(L));
+        const uint32_t R = c.FileDir(&L);
+        return Outcome(R, Names(L));
     };
     auto Subscribe = [](uint32_t (C::*Op)(const char*, uint32_t*), const char* NameP) {
         return [Op, NameP](C& c) {
@@ -85,7 +86,7 @@ std::vector<SyncCase> Cases()
         {"page names missing", PageDir, 0x09, Zero, General(0), "41100600", "PageDir"},
         {"page names without their end", PageDir, 0x09, Zero, Names(Bytes{'a', 0}), "41100601", "PageDir"},
         {"page names answered with a number", PageDir, 0x09, Zero, Number(3), "41100009", "PageDir"},
-        {"file names", FileDir, 0x0A, Zero, Names(Bytes{0}), "00000000 ", "FileDir"},
+        {"file names", FileDir, 0x0A, Zero, Names(Bytes{'e', 'v', 0, 0}), "00000000 ev", "FileDir"},
         {"page subscribed", Subscribe(&C::PageSubscribe, "Status"), 0x00, Name("Status"), Number(12), "00000000 12", "PageSubscribe"},
         {"page subscription refused", Subscribe(&C::PageSubscribe, "Status"), 0x00, Name("Status"), General(Refused), "41A00013", "PageSubscribe"},
         {"page subscription without a number", Subscribe(&C::PageSubscribe, "Status"), 0x00, Name("Status"), General(0), "4120000D", "PageSubscribe"},
