@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 
 using namespace SdiFacadeTest;
@@ -88,13 +89,13 @@ TEST_F(SdiFacade, ArgumentsAreCheckedBeforeAnythingIsSent)
 
 TEST_F(SdiFacade, ASubscriptionFromAHandlerIsRefusedWithDeadlock)
 {
-    int64_t Code = 0;
+    std::atomic<int64_t> Code{0};
     m_ClientP->PageCloseEvent.Add([&](SdiClient& C, const auto&) {
         Code = QmTest::FailCodeOf([&] { C.PageSubscribe("Status"); });
     });
     SendEvent(PageClose(1));
-    ASSERT_TRUE(m_RaisedP->WaitFor("PageCloseEvent 1"));
-    EXPECT_EQ(Code, TriRc::Deadlock);
+    ASSERT_TRUE(WaitFor([&] { return Code.load() != 0; }));
+    EXPECT_EQ(Code.load(), TriRc::Deadlock);
     EXPECT_TRUE(Requests().empty());
 }
 

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+
 using namespace SdiFacadeTest;
 using namespace Tavrin::QuillmorDotNet;
 
@@ -68,13 +71,20 @@ TEST_F(SdiFacade, MessagesOfFilesSubscribedThroughThisClientOnly)
 {
     Answer(AnswerNumber(5));
     EXPECT_EQ(m_ClientP->FileSubscribe("Events"), 5);
+    std::mutex KeptLock;
     std::shared_ptr<SdiClient::MsgListEventArgs> Kept;
     m_ClientP->MsgListEvent.Add(
-        [&](SdiClient&, const std::shared_ptr<SdiClient::MsgListEventArgs>& A) { Kept = A; });
+        [&](SdiClient&, const std::shared_ptr<SdiClient::MsgListEventArgs>& A) {
+            std::lock_guard<std::mutex> Guard(KeptLock);
+            Kept = A;
+        });
     SendEvent(FileUpdate({{6, "other"}, {5, "mine"}}));
-    ASSERT_TRUE(m_RaisedP->WaitFor("MsgListEvent 5 100 7 -1 -2 mine"));
-    EXPECT_EQ(m_RaisedP->Lines().size(), 2u);
-    ASSERT_TRUE(Kept);
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard<std::mutex> Guard(KeptLock);
+        return Kept != nullptr;
+    }));
+    EXPECT_EQ(m_RaisedP->Lines(),
+              (std::vector<std::string>{"ConnectEvent", "MsgListEvent 5 100 7 -1 -2 mine"}));
     const SdiLogMsg& Msg = Kept->LogMsg();
     EXPECT_EQ(Msg.Subject(0), 1);
     EXPECT_EQ(Msg.Subject(3), 4);
@@ -95,14 +105,15 @@ TEST_F(SdiFacade, AHandlerThatRaisesStopsOnlyTheRaiseOfItsUpdate)
         [](SdiClient&, const std::shared_ptr<SdiClient::UpdateListEventArgs>& A) {
             if (A->Update().FieldNum() == 1) throw std::runtime_error("handler failed");
         });
-    int Seen = 0;
+    std::atomic<int> Seen{0};
     m_ClientP->UpdateListEvent.Add(
         [&](SdiClient&, const std::shared_ptr<SdiClient::UpdateListEventArgs>&) { ++Seen; });
     SendEvent(PageUpdate({CSdiUpdate::OfSigned(12, 1, 1), CSdiUpdate::OfSigned(12, 2, 2)}));
     ASSERT_TRUE(m_RaisedP->WaitFor("UpdateListEvent 12.2 TypeInt 2"));
-    EXPECT_EQ(Seen, 1) << "the handler after the one that raised saw the second update only";
+    // The answer comes after the update on the transport thread: its handlers have run.
     Answer(AnswerNumber(4));
     EXPECT_EQ(m_ClientP->FileSubscribe("Events"), 4) << "the connection serves requests";
+    EXPECT_EQ(Seen.load(), 1) << "the handler after the one that raised saw the second update only";
 }
 
 } // namespace
