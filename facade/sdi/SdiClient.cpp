@@ -23,19 +23,6 @@ uint32_t RequireNumber(int64_t Num, const char* ParamNameP)
 
 } // namespace
 
-class SdiClient::LiveSdiProxy
-{
-public:
-    explicit LiveSdiProxy(TQmfRef<QuillmorProxyLink> RefP) : m_RefP(std::move(RefP)) {}
-    SdiClientDotNetProxy* operator->() const
-    {
-        return static_cast<SdiClientDotNetProxy*>(m_RefP.Get());
-    }
-
-private:
-    TQmfRef<QuillmorProxyLink> m_RefP;
-};
-
 void SdiClient::Subscriptions::Add(int64_t Num)
 {
     std::lock_guard<std::mutex> Guard(m_Lock);
@@ -74,9 +61,9 @@ SdiClient::~SdiClient()
     Dispose();
 }
 
-SdiClient::LiveSdiProxy SdiClient::Live() const
+TLiveProxy<SdiClientDotNetProxy> SdiClient::Live() const
 {
-    return LiveSdiProxy(LiveProxy());
+    return LiveAs<SdiClientDotNetProxy>();
 }
 
 std::unique_ptr<QmStringList> SdiClient::PageDir()
@@ -95,7 +82,7 @@ std::unique_ptr<QmStringList> SdiClient::FileDir()
 
 int64_t SdiClient::PageSubscribe(StringArg pageName)
 {
-    const LiveSdiProxy P = Live();
+    const auto P = Live();
     RequireText(pageName, "pageName");
     uint32_t Num = 0;
     ThrowOnFailure(P->Subscribe(
@@ -106,7 +93,7 @@ int64_t SdiClient::PageSubscribe(StringArg pageName)
 
 int64_t SdiClient::FileSubscribe(StringArg fileName)
 {
-    const LiveSdiProxy P = Live();
+    const auto P = Live();
     RequireText(fileName, "fileName");
     uint32_t Num = 0;
     ThrowOnFailure(P->Subscribe(
@@ -117,7 +104,7 @@ int64_t SdiClient::FileSubscribe(StringArg fileName)
 
 void SdiClient::PageUnsubscribe(int64_t pageNum)
 {
-    const LiveSdiProxy P = Live();
+    const auto P = Live();
     const uint32_t Num = RequireNumber(pageNum, "pageNum");
     ThrowOnFailure(P->Unsubscribe(&CSdiClient::PageUnsubscribe, "PageUnsubscribe", Num,
                                   [this, Num] { m_PageSubList.Remove(int64_t{Num}); }));
@@ -125,7 +112,7 @@ void SdiClient::PageUnsubscribe(int64_t pageNum)
 
 void SdiClient::FileUnsubscribe(int64_t fileNum)
 {
-    const LiveSdiProxy P = Live();
+    const auto P = Live();
     const uint32_t Num = RequireNumber(fileNum, "fileNum");
     ThrowOnFailure(P->Unsubscribe(&CSdiClient::FileUnsubscribe, "FileUnsubscribe", Num,
                                   [this, Num] { m_FileSubList.Remove(int64_t{Num}); }));

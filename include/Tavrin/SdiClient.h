@@ -20,6 +20,7 @@
 
 namespace Tavrin::QuillmorDotNet {
 
+class SdiClientDotNetProxy;
 class SdiClientEvent;
 
 // Every operation raises ObjectDisposedException after Dispose() and GeneralException with the
@@ -139,8 +140,7 @@ private:
     void NotifyFileClose(int64_t fileNum);
 
     // The proxy held for one operation; ObjectDisposedException after Dispose().
-    class LiveSdiProxy;
-    LiveSdiProxy Live() const;
+    TLiveProxy<SdiClientDotNetProxy> Live() const;
 
     Subscriptions m_PageSubList;
     Subscriptions m_FileSubList;
