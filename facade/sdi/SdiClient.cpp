@@ -11,18 +11,6 @@
 
 namespace Tavrin::QuillmorDotNet {
 
-namespace {
-
-uint32_t RequireNumber(int64_t Num, const char* ParamNameP)
-{
-    if (Num < 0)
-        throw ArgumentOutOfRangeException(ParamNameP,
-                                          std::string(ParamNameP) + " must be non-negative.");
-    return static_cast<uint32_t>(Num);
-}
-
-} // namespace
-
 void SdiClient::Subscriptions::Add(int64_t Num)
 {
     std::lock_guard<std::mutex> Guard(m_Lock);
@@ -105,7 +93,7 @@ int64_t SdiClient::FileSubscribe(StringArg fileName)
 void SdiClient::PageUnsubscribe(int64_t pageNum)
 {
     const auto P = Live();
-    const uint32_t Num = RequireNumber(pageNum, "pageNum");
+    const uint32_t Num = RequireNonNegative(pageNum, "pageNum");
     ThrowOnFailure(P->Unsubscribe(&CSdiClient::PageUnsubscribe, "PageUnsubscribe", Num,
                                   [this, Num] { m_PageSubList.Remove(int64_t{Num}); }));
 }
@@ -113,7 +101,7 @@ void SdiClient::PageUnsubscribe(int64_t pageNum)
 void SdiClient::FileUnsubscribe(int64_t fileNum)
 {
     const auto P = Live();
-    const uint32_t Num = RequireNumber(fileNum, "fileNum");
+    const uint32_t Num = RequireNonNegative(fileNum, "fileNum");
     ThrowOnFailure(P->Unsubscribe(&CSdiClient::FileUnsubscribe, "FileUnsubscribe", Num,
                                   [this, Num] { m_FileSubList.Remove(int64_t{Num}); }));
 }
