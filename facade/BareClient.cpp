@@ -4,8 +4,8 @@
 #include "Qmf/CQmfPool.h"
 #include "facade/QuillmorClientDotNetProxy.h"
 
-CBareClient::CBareClient(TQmfRef<CQmfLogSink> TopicLoggerP, TQmfRef<CQmfLogSink> MainLoggerP,
-                         const TriConfig* ConfigP)
+CBareClient::CBareClient(const TriConfig* ConfigP, TQmfRef<CQmfLogSink> TopicLoggerP,
+                         TQmfRef<CQmfLogSink> MainLoggerP)
     : CTriClient(ConfigP, QmfCreateMallocPool(0, false, "Bare Client"), TopicLoggerP, MainLoggerP)
 {
 }

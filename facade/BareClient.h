@@ -15,8 +15,8 @@
 class CBareClient : public CTriClient
 {
 public:
-    CBareClient(TQmfRef<CQmfLogSink> TopicLoggerP, TQmfRef<CQmfLogSink> MainLoggerP,
-                const TriConfig* ConfigP);
+    CBareClient(const TriConfig* ConfigP, TQmfRef<CQmfLogSink> TopicLoggerP,
+                TQmfRef<CQmfLogSink> MainLoggerP);
 
     TQmfRef<CTriPdu> NewPdu(uint32_t PduID, uint32_t PduLen, uint32_t OdaLen) override;
     void Notify_Req(TQmfRef<CTriPdu> PduP, CTriRspTx* RspP, bool LocalCongestion) override;

@@ -20,6 +20,14 @@ void ThrowArgumentNull(const char* ParamNameP)
     throw ArgumentNullException(ParamNameP, std::string(ParamNameP) + " cannot be null.");
 }
 
+uint32_t RequireNonNegative(int64_t Value, const char* ParamNameP)
+{
+    if (Value < 0)
+        throw ArgumentOutOfRangeException(ParamNameP,
+                                          std::string(ParamNameP) + " must be non-negative.");
+    return static_cast<uint32_t>(Value);
+}
+
 const char* RequireText(StringArg Text, const char* ParamNameP)
 {
     if (Text.IsNull()) ThrowArgumentNull(ParamNameP);

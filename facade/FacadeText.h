@@ -15,6 +15,10 @@ namespace Tavrin::QuillmorDotNet {
 // The text of a string argument; a null one raises ArgumentNullException for ParamNameP.
 const char* RequireText(StringArg Text, const char* ParamNameP);
 
+// The low 32 bits of a non-negative number argument; a negative one raises
+// ArgumentOutOfRangeException for ParamNameP with "<ParamNameP> must be non-negative.".
+uint32_t RequireNonNegative(int64_t Value, const char* ParamNameP);
+
 // The object a pointer argument points to; a null one raises ArgumentNullException for
 // ParamNameP.
 template <typename T> T& RequireArg(T* ArgP, const char* ParamNameP)

@@ -31,18 +31,6 @@ protected:
     ~QuillmorProxyLink() = default;
 };
 
-// The proxy of type ProxyT (a QuillmorClientDotNetProxy) held for one operation of its client,
-// from QuillmorInterfaceClient::LiveProxy().
-template <typename ProxyT> class TLiveProxy
-{
-public:
-    explicit TLiveProxy(TQmfRef<QuillmorProxyLink> RefP) : m_RefP(std::move(RefP)) {}
-    ProxyT* operator->() const { return static_cast<ProxyT*>(m_RefP.Get()); }
-
-private:
-    TQmfRef<QuillmorProxyLink> m_RefP;
-};
-
 // The facade takes one reference when it makes the proxy and drops it in ReleaseClient(); the
 // transport keeps its own while work is in flight, so the proxy may outlive the facade object.
 //
@@ -56,11 +44,12 @@ private:
 template <typename T> class QuillmorClientDotNetProxy : public T, public QuillmorProxyLink
 {
 public:
-    // T is made with empty topic and main loggers, followed by TArgs.
+    // T is made from TArgs followed by empty topic and main loggers, as the native clients'
+    // constructors take them (a pool or an allowance, then the loggers).
     template <typename... TArgs>
     QuillmorClientDotNetProxy(const char* HostNameP, const char* UserIdP, const char* PasswordP,
                               IConnectionClientEvent* ConnEvent, int32_t Port, TArgs&&... More)
-        : T(TQmfRef<CQmfLogSink>(), TQmfRef<CQmfLogSink>(), static_cast<TArgs&&>(More)...),
+        : T(static_cast<TArgs&&>(More)..., TQmfRef<CQmfLogSink>(), TQmfRef<CQmfLogSink>()),
           m_HostName(HostNameP), m_UserId(UserIdP), m_Password(PasswordP), m_Port(Port),
           m_ConnEventP(ConnEvent), m_TransportKind(PortTransportKind(Port))
     {

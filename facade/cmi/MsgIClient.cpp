@@ -83,7 +83,7 @@ MsgIClient::~MsgIClient()
 
 TLiveProxy<CmiClientDotNetProxy> MsgIClient::Live() const
 {
-    return TLiveProxy<CmiClientDotNetProxy>(LiveProxy());
+    return LiveAs<CmiClientDotNetProxy>();
 }
 
 int64_t MsgIClient::GetNewCookie()

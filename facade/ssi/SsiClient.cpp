@@ -32,19 +32,6 @@ void RequirePasswordLength(StringArg Text, const char* ParamNameP)
 
 } // namespace
 
-class SsiClient::LiveSsiProxy
-{
-public:
-    explicit LiveSsiProxy(TQmfRef<QuillmorProxyLink> RefP) : m_RefP(std::move(RefP)) {}
-    SsiClientDotNetProxy* operator->() const
-    {
-        return static_cast<SsiClientDotNetProxy*>(m_RefP.Get());
-    }
-
-private:
-    TQmfRef<QuillmorProxyLink> m_RefP;
-};
-
 SsiClient::FileEventArgs::FileEventArgs(StringArg fileName, SsiFileAction action,
                                         int64_t dataVersion)
     : m_Action(action), m_DataVersion(dataVersion)
@@ -77,14 +64,14 @@ SsiClient::~SsiClient()
     Dispose();
 }
 
-SsiClient::LiveSsiProxy SsiClient::Live() const
+TLiveProxy<SsiClientDotNetProxy> SsiClient::Live() const
 {
-    return LiveSsiProxy(LiveProxy());
+    return LiveAs<SsiClientDotNetProxy>();
 }
 
 int64_t SsiClient::GetFileId(StringArg name)
 {
-    const LiveSsiProxy P = Live();
+    const auto P = Live();
     RequireText(name, "name");
     uint32_t Uid = 0;
     ThrowOnFailure(P->SysFile_Uid(name.c_str(), &Uid));
@@ -93,7 +80,7 @@ int64_t SsiClient::GetFileId(StringArg name)
 
 std::unique_ptr<CfgFile> SsiClient::GetFile(StringArg name, bool lock)
 {
-    const LiveSsiProxy P = Live();
+    const auto P = Live();
     RequireText(name, "name");
     TQmfRef<CQmfCfgFile> FileP;
     uint32_t Result = 0;
@@ -108,34 +95,34 @@ std::unique_ptr<CfgFile> SsiClient::GetFile(StringArg name, bool lock)
 
 void SsiClient::PutFile(CfgFile* file, bool unlock)
 {
-    const LiveSsiProxy P = Live();
+    const auto P = Live();
     ThrowOnFailure(P->SysFile_Put(RequireArg(file, "file").NativeP(), unlock));
 }
 
 void SsiClient::LockFile(StringArg name)
 {
-    const LiveSsiProxy P = Live();
+    const auto P = Live();
     RequireText(name, "name");
     ThrowOnFailure(P->SysFile_Lok(name.c_str()));
 }
 
 void SsiClient::ReleaseFile(StringArg name)
 {
-    const LiveSsiProxy P = Live();
+    const auto P = Live();
     RequireText(name, "name");
     ThrowOnFailure(P->SysFile_Rel(name.c_str()));
 }
 
 void SsiClient::DeleteFile(StringArg name)
 {
-    const LiveSsiProxy P = Live();
+    const auto P = Live();
     RequireText(name, "name");
     ThrowOnFailure(P->SysFile_Del(name.c_str()));
 }
 
 void SsiClient::ClearAlarm(const AlarmKey& key)
 {
-    const LiveSsiProxy P = Live();
+    const auto P = Live();
     const SsiAlarmKey Native{static_cast<uint32_t>(key.Code()), static_cast<uint32_t>(key.Module()),
                              static_cast<uint32_t>(key.Location())};
     ThrowOnFailure(P->Alarm_Clr(Native));
@@ -143,7 +130,7 @@ void SsiClient::ClearAlarm(const AlarmKey& key)
 
 std::vector<SsiAlarmData> SsiClient::GetCurrentAlarms()
 {
-    const LiveSsiProxy P = Live();
+    const auto P = Live();
     TQmfRef<CSsiAlarmSummary> SummaryP;
     ThrowOnFailure(P->Alarm_Get(&SummaryP));
     std::vector<SsiAlarmData> Alarms;
@@ -161,13 +148,13 @@ std::vector<SsiAlarmData> SsiClient::GetCurrentAlarms()
 
 void SsiClient::SetTestAlarm(SsiAlarmLevel level)
 {
-    const LiveSsiProxy P = Live();
+    const auto P = Live();
     ThrowOnFailure(P->Alarm_Test(static_cast<uint8_t>(level)));
 }
 
 int64_t SsiClient::GetComputerIndex()
 {
-    const LiveSsiProxy P = Live();
+    const auto P = Live();
     uint32_t Index = 0;
     ThrowOnFailure(P->GetCompIndex(&Index));
     return int64_t{Index};
@@ -175,7 +162,7 @@ int64_t SsiClient::GetComputerIndex()
 
 int64_t SsiClient::GetCompatibilityNumber()
 {
-    const LiveSsiProxy P = Live();
+    const auto P = Live();
     uint32_t Number = 0;
     ThrowOnFailure(P->GetCompatibilityNumber(&Number));
     return int64_t{Number};
@@ -183,7 +170,7 @@ int64_t SsiClient::GetCompatibilityNumber()
 
 SsiUserGroupLevel SsiClient::VerifyUserAccessGroup()
 {
-    const LiveSsiProxy P = Live();
+    const auto P = Live();
     uint32_t Level = 0;
     ThrowOnFailure(P->VerifyUserGroup(&Level));
     return static_cast<SsiUserGroupLevel>(Level);
@@ -193,7 +180,7 @@ void SsiClient::ChangePassword(StringArg oldPassword, StringArg newPassword)
 {
     RequireText(oldPassword, "oldPassword");
     RequireText(newPassword, "newPassword");
-    const LiveSsiProxy P = Live();
+    const auto P = Live();
     RequirePasswordLength(oldPassword, "oldPassword");
     RequirePasswordLength(newPassword, "newPassword");
     ThrowOnFailure(P->ChangePW(oldPassword.c_str(), newPassword.c_str()));
@@ -201,7 +188,7 @@ void SsiClient::ChangePassword(StringArg oldPassword, StringArg newPassword)
 
 std::string SsiClient::GetErrorText(int64_t errorCode)
 {
-    const LiveSsiProxy P = Live();
+    const auto P = Live();
     if (errorCode < 0)
         throw ArgumentOutOfRangeException("errorCode", "errorCode must be non-negative.");
     char Text[ErrorTextSize];
@@ -211,7 +198,7 @@ std::string SsiClient::GetErrorText(int64_t errorCode)
 
 void SsiClient::BackupSystem(StringArg uRL, ModuleMask modulesMask)
 {
-    const LiveSsiProxy P = Live();
+    const auto P = Live();
     RequireText(uRL, "uRL");
     if (!P->SystemBackup(uRL.c_str(), static_cast<uint32_t>(modulesMask)))
         throw GeneralException("Response is already in progress.");
@@ -219,7 +206,7 @@ void SsiClient::BackupSystem(StringArg uRL, ModuleMask modulesMask)
 
 void SsiClient::RestoreSystem(StringArg uRL, ModuleMask modulesMask)
 {
-    const LiveSsiProxy P = Live();
+    const auto P = Live();
     RequireText(uRL, "uRL");
     if (!P->SystemRestore(uRL.c_str(), static_cast<uint32_t>(modulesMask)))
         throw GeneralException("Restore is already in progress.");

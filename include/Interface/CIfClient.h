@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <new>
+#include <utility>
 
 class CIfClient : public CTriClient
 {
@@ -39,6 +40,12 @@ protected:
     // Runs the request as a synchronous transaction under its transaction name: its result, and
     // the answer in *RspPP. A null PDU (an allocation that failed) gives MemAllocFail.
     uint32_t Xact(TQmfRef<CTriPdu> PduP, uint32_t PduID, TQmfRef<CTriPdu>* RspPP);
+    // As Xact, under the transaction name NameP.
+    uint32_t XactNamed(const char* NameP, TQmfRef<CTriPdu> PduP, TQmfRef<CTriPdu>* RspPP);
+    // Runs the request as the synchronous transaction NameP and returns what Read(its result,
+    // the answer or null, Args...) makes of it: the answer routine of the request's kind.
+    template <typename ReadT, typename... Args>
+    uint32_t XactRead(const char* NameP, TQmfRef<CTriPdu> PduP, ReadT Read, Args&&... A);
     // Posts the request; a null PDU ends the receiver with MemAllocFail at once.
     void Post(const IfRequestLog& Log, uint32_t PduID, TQmfRef<CTriPdu> PduP, CTriRspRx* RspP);
     // The log lines of a synchronous request before and after its transaction.
@@ -58,4 +65,12 @@ template <typename PduT, typename... Args> TQmfRef<CTriPdu> CIfClient::NewOut(co
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+}
+
+template <typename ReadT, typename... Args>
+uint32_t CIfClient::XactRead(const char* NameP, TQmfRef<CTriPdu> PduP, ReadT Read, Args&&... A)
+{
+    TQmfRef<CTriPdu> RspP;
+    const uint32_t XactResult = XactNamed(NameP, PduP, &RspP);
+    return Read(XactResult, RspP.Get(), std::forward<Args>(A)...);
 }

@@ -24,7 +24,7 @@ public:
     // substitution is reported by the set's policy (IfReceivePolicy), to LogP when given:
     // - an identifier without a class gets a sink (CIfSinkPdu) that keeps it, so it can be
     //   answered, when it has a row or the policy sinks unknown identifiers; otherwise it is
-    //   refused;
+    //   refused, or read into the trash PDU when the policy says so;
     // - a body length the class does not take is refused;
     // - out-of-line data is taken as the row's IfPduData says: refused with UnexpectedOda,
     //   into a segment or a process buffer, and a required one missing is OdaMission;
@@ -40,6 +40,8 @@ public:
 private:
     // Attaches the container for OdaLen bytes the PDU's row takes; 0 or the refusal code.
     uint32_t AttachOda(CTriPdu* PduP, uint32_t OdaLen);
+    // The trash PDU, with the trash data for OdaLen bytes.
+    TQmfRef<CTriPdu> Trash(uint32_t OdaLen);
     // The sink for PduID: its row's, or the plain one.
     TQmfRef<CTriPdu> NewSink(uint32_t PduID);
 

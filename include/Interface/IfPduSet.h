@@ -262,21 +262,30 @@ template <typename... Pdus> struct TIfPduList
     IfPduRow<Prefix##Name>(NameP, #Prefix #Name, Life, IfPduData::Data, IfPduFrom::From,           \
                            IfAnswers{{QM_UNPAREN Answers}})
 
+// What the factory does with an identifier whose low byte has no row. Rows of body IfBody::Sink
+// are received into their sink whatever the policy says.
+enum class IfUnknownPdu : uint8_t
+{
+    Sink,   // into a sink that keeps it, so that a request can still be answered
+    Refuse, // refused, so that the transport ends the connection
+    Trash,  // read into the trash PDU and dropped
+};
+
 // How the factory of every client and server of an interface (CIfPduFactory) treats what its
 // table cannot receive as declared.
 struct IfReceivePolicy
 {
-    // Writes the line of one refusal or substitution: Code is TriRc::BadPduId (an identifier
-    // without a class), BadPduLength, UnexpectedOda, OdaMission or QmfRc::MemAllocFail. LogP is
-    // the endpoint's log, or null.
+    // Writes the line of one refusal or substitution. LogP is the endpoint's log, or null.
     using ReportFn = void (*)(CTriLogBase* LogP, uint32_t Code, uint32_t PduID, uint32_t PduLen,
                               uint32_t OdaLen);
 
-    // An identifier whose low byte has no row: received into a sink that keeps it, so that a
-    // request can still be answered (true), or refused, so that the transport ends the
-    // connection (false). Rows of body IfBody::Sink are received into their sink either way.
-    bool SinkUnknown;
+    IfUnknownPdu Unknown;
+    // For the PDU itself: Code is TriRc::BadPduId (an identifier without a class, whatever
+    // becomes of it), BadPduLength or QmfRc::MemAllocFail.
     ReportFn Report;
+    // For its out-of-line data: TriRc::UnexpectedOda, OdaMission or QmfRc::MemAllocFail; null
+    // when Report writes these too.
+    ReportFn ReportData = nullptr;
 };
 
 // "<- Error %08X allocating PDU (PduID=%d, PduLen=%d, OdaLen=%d)" at level 'e', to LogP when
@@ -285,9 +294,9 @@ void IfReportAllocError(CTriLogBase* LogP, uint32_t Code, uint32_t PduID, uint32
                         uint32_t OdaLen);
 
 // Unknown identifiers into a sink, every refusal logged by IfReportAllocError.
-constexpr IfReceivePolicy IfSinkUnknown{true, &IfReportAllocError};
+constexpr IfReceivePolicy IfSinkUnknown{IfUnknownPdu::Sink, &IfReportAllocError};
 // Unknown identifiers refused (the connection ends), every refusal logged by IfReportAllocError.
-constexpr IfReceivePolicy IfRefuseUnknown{false, &IfReportAllocError};
+constexpr IfReceivePolicy IfRefuseUnknown{IfUnknownPdu::Refuse, &IfReportAllocError};
 
 // An interface's table, the general response that answers refusals, and its receive policy.
 class CIfPduSet

@@ -52,3 +52,24 @@ constexpr IfRequestLog Named(const char* LabelP)
     return {IfRequestLog::WithString, true, LabelP, true};
 }
 } // namespace IfLog
+
+// Request tables whose rows are X(Operation, Kind, Pdu, N, (parameters), (PDU fields)) and whose
+// transactions are named after their operations (status display, queue statistics, billing).
+// For each answer kind the interface Iface defines Iface_SYNC_PARAMS_<Kind>(N, P), the parameters
+// of the synchronous form (the row's, then the outputs of the kind), and Iface_SYNC_READ_<Kind>,
+// the answer routine that reads the kind and the arguments it takes after the transaction's
+// result and the answer (see CIfClient::XactRead); the asynchronous form takes the receiver
+// <RxPrefix><Kind>. The client declares both forms of a row with QM_IF_DECLARE_NAMED_REQUEST and
+// defines them with QM_IF_DEFINE_NAMED_REQUEST, its PDU classes being <PduPrefix><Pdu>.
+#define QM_IF_DECLARE_NAMED_REQUEST(Iface, RxPrefix, Op, Kind, Pdu, N, P, F)                       \
+    uint32_t Op(Iface##_SYNC_PARAMS_##Kind(N, P));                                                 \
+    void Op(QM_IF_PARAMS_THEN(N, P) RxPrefix##Kind* RspP);
+#define QM_IF_DEFINE_NAMED_REQUEST(Iface, Client, PduPrefix, RxPrefix, Op, Kind, Pdu, N, P, F)     \
+    uint32_t Client::Op(Iface##_SYNC_PARAMS_##Kind(N, P))                                          \
+    {                                                                                              \
+        return XactRead(#Op, NewOut<PduPrefix##Pdu> F, Iface##_SYNC_READ_##Kind);                  \
+    }                                                                                              \
+    void Client::Op(QM_IF_PARAMS_THEN(N, P) RxPrefix##Kind* RspP)                                  \
+    {                                                                                              \
+        Post(IfLog::Quiet, PduPrefix##Pdu::ID, NewOut<PduPrefix##Pdu> F, RspP);                    \
+    }

@@ -1,6 +1,5 @@
-// The start-up check that the framework and transport libraries match the interface layer.
+// The system status client's start-up check of the libraries beneath it.
 #pragma once
 
-// Aborts the process with "Library Version Mismatch on 'Qmf'" (or 'Tri') unless the framework is
-// version 2 and the transport version 14, then runs both libraries' own checks.
+// As IfLibVersionCheckCascade.
 void SsiLibVersionCheckCascade();

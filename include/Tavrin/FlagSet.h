@@ -1,22 +1,22 @@
-// QUILLMOR_FLAG_SET: the bitwise operators of a public enumeration that is a set of flags.
+// The operators of a public flag set, an enum class whose members are bits: |, &, ~, |= and &=.
 #pragma once
 
-#include <cstdint>
+#include <type_traits>
 
-// Declares |, &, ~, |= and &= for Flags, an enum class over uint32_t, at the enumeration's own
-// namespace scope.
 #define QUILLMOR_FLAG_SET(Flags)                                                                   \
     constexpr Flags operator|(Flags A, Flags B)                                                    \
     {                                                                                              \
-        return static_cast<Flags>(static_cast<uint32_t>(A) | static_cast<uint32_t>(B));            \
+        using Bits = std::underlying_type_t<Flags>;                                                \
+        return static_cast<Flags>(static_cast<Bits>(A) | static_cast<Bits>(B));                    \
     }                                                                                              \
     constexpr Flags operator&(Flags A, Flags B)                                                    \
     {                                                                                              \
-        return static_cast<Flags>(static_cast<uint32_t>(A) & static_cast<uint32_t>(B));            \
+        using Bits = std::underlying_type_t<Flags>;                                                \
+        return static_cast<Flags>(static_cast<Bits>(A) & static_cast<Bits>(B));                    \
     }                                                                                              \
     constexpr Flags operator~(Flags A)                                                             \
     {                                                                                              \
-        return static_cast<Flags>(~static_cast<uint32_t>(A));                                      \
+        return static_cast<Flags>(~static_cast<std::underlying_type_t<Flags>>(A));                 \
     }                                                                                              \
     constexpr Flags& operator|=(Flags& A, Flags B)                                                 \
     {                                                                                              \

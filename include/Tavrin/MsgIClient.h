@@ -45,7 +45,6 @@ namespace Tavrin::QuillmorDotNet {
 
 class CmiClientDotNetProxy;
 class MsgIClientEvent;
-template <typename ProxyT> class TLiveProxy;
 
 // Every operation raises ObjectDisposedException after Dispose() (before any argument check),
 // then the argument errors, before anything is sent; GeneralException with the native code

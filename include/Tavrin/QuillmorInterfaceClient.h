@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace Tavrin::QuillmorDotNet {
 
@@ -31,6 +32,18 @@ struct QuillmorProxyArgs
     QuillmorInterfaceEvent* ClientEventP;
     IConnectionClientEvent* ConnEventP;
     int32_t Port;
+};
+
+// The proxy of an interface client, of its class ProxyT, with a reference held for one operation
+// (see QuillmorInterfaceClient::LiveAs).
+template <typename ProxyT> class TLiveProxy
+{
+public:
+    explicit TLiveProxy(TQmfRef<QuillmorProxyLink> RefP) : m_RefP(std::move(RefP)) {}
+    ProxyT* operator->() const { return static_cast<ProxyT*>(m_RefP.Get()); }
+
+private:
+    TQmfRef<QuillmorProxyLink> m_RefP;
 };
 
 class QuillmorInterfaceClient : public QuillmorClient
@@ -70,6 +83,11 @@ protected:
     // The proxy, with a reference held for one operation; ObjectDisposedException once the
     // client is disposed.
     TQmfRef<QuillmorProxyLink> LiveProxy() const;
+    // The same as the subclass's proxy class ProxyT.
+    template <typename ProxyT> TLiveProxy<ProxyT> LiveAs() const
+    {
+        return TLiveProxy<ProxyT>(LiveProxy());
+    }
     // ObjectDisposedException once the client is disposed.
     void ThrowIfDisposed() const;
     // GeneralException for a non-zero native result.

@@ -178,8 +178,7 @@ private:
     void NotifySystemRestore(int64_t resultCode);
 
     // The proxy held for one operation; ObjectDisposedException after Dispose().
-    class LiveSsiProxy;
-    LiveSsiProxy Live() const;
+    TLiveProxy<SsiClientDotNetProxy> Live() const;
 };
 
 } // namespace Tavrin::QuillmorDotNet

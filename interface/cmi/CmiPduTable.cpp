@@ -27,7 +27,7 @@ void Report(CTriLogBase* LogP, uint32_t Code, uint32_t PduID, uint32_t PduLen, u
 const CIfPduSet& CmiPdus()
 {
     static const CIfPduSet Set("cmi", kRows, CCmiPdu_RspGeneral::ID,
-                               IfReceivePolicy{false, &Report});
+                               IfReceivePolicy{IfUnknownPdu::Refuse, &Report});
     return Set;
 }
 

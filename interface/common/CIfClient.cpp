@@ -24,9 +24,14 @@ const char* CIfClient::NameOf(uint32_t PduID) const
 
 uint32_t CIfClient::Xact(TQmfRef<CTriPdu> PduP, uint32_t PduID, TQmfRef<CTriPdu>* RspPP)
 {
+    return XactNamed(NameOf(PduID), PduP, RspPP);
+}
+
+uint32_t CIfClient::XactNamed(const char* NameP, TQmfRef<CTriPdu> PduP, TQmfRef<CTriPdu>* RspPP)
+{
     if (!PduP) return QmfRc::MemAllocFail;
     uint32_t Result = QmfRc::UnexpectedError;
-    *RspPP = XactReq(PduP, &Result, NameOf(PduID));
+    *RspPP = XactReq(PduP, &Result, NameP);
     return Result;
 }
 

@@ -51,19 +51,29 @@ TQmfRef<CTriPdu> CIfPduFactory::NewSink(uint32_t PduID)
     return RowP ? RowP->MakeSinkP(PduID, m_PoolP) : IfMakeSink<CIfSinkPdu>(PduID, m_PoolP);
 }
 
+TQmfRef<CTriPdu> CIfPduFactory::Trash(uint32_t OdaLen)
+{
+    m_TrashPduP->Attach(OdaLen ? m_TrashOdaP.Get() : nullptr, OdaLen != 0);
+    return m_TrashPduP.Get();
+}
+
 TQmfRef<CTriPdu> CIfPduFactory::NewPdu(uint32_t PduID, uint32_t PduLen, uint32_t OdaLen,
                                        CTriLogBase* LogP)
 {
-    auto Refused = [&](uint32_t Code) {
-        m_Set.Policy().Report(LogP, Code, PduID, PduLen, OdaLen);
+    const IfReceivePolicy& Policy = m_Set.Policy();
+    auto Refused = [&](IfReceivePolicy::ReportFn Report, uint32_t Code) {
+        Report(LogP, Code, PduID, PduLen, OdaLen);
         return Code;
     };
 
     TQmfRef<CTriPdu> PduP;
     uint32_t Result = m_Set.NewPdu(PduID, PduLen, m_PoolP, &PduP);
     if (Result == TriRc::BadPduId) {
-        Refused(Result);
-        if (!m_Set.Policy().SinkUnknown && !m_Set.ByLowByte(PduID)) return nullptr;
+        Refused(Policy.Report, Result);
+        if (!m_Set.ByLowByte(PduID)) {
+            if (Policy.Unknown == IfUnknownPdu::Refuse) return nullptr;
+            if (Policy.Unknown == IfUnknownPdu::Trash) return Trash(OdaLen);
+        }
         try {
             PduP = NewSink(PduID);
             if (OdaLen) PduP->Attach(m_TrashOdaP.Get(), true);
@@ -73,14 +83,15 @@ TQmfRef<CTriPdu> CIfPduFactory::NewPdu(uint32_t PduID, uint32_t PduLen, uint32_t
         }
     }
     if (Result != 0) {
-        if (Refused(Result) != QmfRc::MemAllocFail) return nullptr;
-        m_TrashPduP->Attach(OdaLen ? m_TrashOdaP.Get() : nullptr, OdaLen != 0);
-        return m_TrashPduP.Get();
+        if (Refused(Policy.Report, Result) != QmfRc::MemAllocFail) return nullptr;
+        return Trash(OdaLen);
     }
 
     Result = AttachOda(PduP, OdaLen);
     if (Result == 0) return PduP;
-    if (Refused(Result) != QmfRc::MemAllocFail) return nullptr;
+    if (Refused(Policy.ReportData ? Policy.ReportData : Policy.Report, Result) !=
+        QmfRc::MemAllocFail)
+        return nullptr;
     PduP->Attach(m_TrashOdaP.Get(), true);
     return PduP;
 }

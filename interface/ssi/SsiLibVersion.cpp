@@ -1,13 +1,9 @@
-// The interface layer's library version check.
+// The system status client's library version check.
 #include "Interface/SsiLibVersion.h"
 
-#include "Qmf/QmfLibVersion.h"
-#include "ZerER/TriStart.h"
+#include "Interface/IfLibVersion.h"
 
 void SsiLibVersionCheckCascade()
 {
-    QmfLibVersionCheck("Qmf", QmfLibVersion(), 2);
-    QmfLibVersionCheck("Tri", TriLibVersion(), 14);
-    QmfLibVersionCheckCascade();
-    TriLibVersionCheckCascade();
+    IfLibVersionCheckCascade();
 }

@@ -127,7 +127,8 @@ TEST(CIfPduSet, TwoRecordBodyKeepsBothInWireOrder)
     EXPECT_EQ(Second, 0x0506);
 }
 
-// What the refusing policy below was told, as "<code> <id> <log given>".
+// What the policies below were told, as "<code> <id> <log given>", with "data " in front of
+// what the data's report was told.
 std::vector<std::string> Reports;
 
 void RecordReport(CTriLogBase* LogP, uint32_t Code, uint32_t PduID, uint32_t, uint32_t)
@@ -137,10 +138,17 @@ void RecordReport(CTriLogBase* LogP, uint32_t Code, uint32_t PduID, uint32_t, ui
     Reports.push_back(Line);
 }
 
+void RecordDataReport(CTriLogBase* LogP, uint32_t Code, uint32_t PduID, uint32_t PduLen,
+                      uint32_t OdaLen)
+{
+    RecordReport(LogP, Code, PduID, PduLen, OdaLen);
+    Reports.back() = "data " + Reports.back();
+}
+
 TEST(CIfPduFactory, PolicyRefusingUnknownIdentifiersReportsEveryRefusalItsWay)
 {
     static const CIfPduSet Refusing("tst", TstRows, CTstPdu_Rsp_General::ID,
-                                    IfReceivePolicy{false, &RecordReport});
+                                    IfReceivePolicy{IfUnknownPdu::Refuse, &RecordReport});
     CIfPduFactory Factory(Refusing, QmfCreateMallocPool(0, false, "factory test"));
     CRecordingLog Log;
     Reports.clear();
@@ -171,6 +179,44 @@ TEST(CIfPduFactory, PolicyRefusingUnknownIdentifiersReportsEveryRefusalItsWay)
     EXPECT_EQ(QmTest::DescribePdu(Starved.NewPdu(0x0001, 4, 0, nullptr), Starved),
               "0000 trash no-data");
     EXPECT_EQ(Reports, std::vector<std::string>{"4100050E 0001 -"});
+}
+
+TEST(CIfPduFactory, PolicyTrashingUnknownIdentifiersWithADataReportOfItsOwn)
+{
+    static const CIfPduSet Trashing(
+        "tst", TstRows, CTstPdu_Rsp_General::ID,
+        IfReceivePolicy{IfUnknownPdu::Trash, &RecordReport, &RecordDataReport});
+    CIfPduFactory Factory(Trashing, QmfCreateMallocPool(0, false, "factory test"));
+    Reports.clear();
+    const struct
+    {
+        uint32_t PduID, PduLen, OdaLen;
+        const char* Outcome;
+    } Cases[] = {
+        {0x0030, 4, 0, "0000 trash no-data"},              // no row: read and dropped
+        {0x8030, 9, 5, "0000 trash trash-data truncated"}, // with its data
+        {0x4010, 4, 0, "4010 unrecognized no-data"},       // a sink row stays a sink
+        {0x0001, 5, 0, "none"},                            // the PDU's refusals
+        {0x0001, 4, 2, "none"},                            // and its data's, apart
+        {0x8040, 8, 0, "none"},
+    };
+    for (const auto& C : Cases)
+        EXPECT_EQ(
+            QmTest::DescribePdu(Factory.NewPdu(C.PduID, C.PduLen, C.OdaLen, nullptr), Factory),
+            C.Outcome)
+            << std::hex << C.PduID;
+    EXPECT_EQ(Reports, (std::vector<std::string>{"41100008 0030 -", "41100008 8030 -",
+                                                 "41100008 4010 -", "4110000A 0001 -",
+                                                 "data 4110000B 0001 -", "data 41100600 8040 -"}));
+
+    // Room for the PDU and the segment object, not for the segment's data.
+    CIfPduFactory Starved(
+        Trashing, QmfCreateMallocPool(uint32_t(sizeof(CTstPdu_Req_Hello) + sizeof(CQmfSegOda) + 64),
+                                      false, "PDU only"));
+    Reports.clear();
+    EXPECT_EQ(QmTest::DescribePdu(Starved.NewPdu(0x0003, 64, 4096, nullptr), Starved),
+              "0003 trash-data truncated");
+    EXPECT_EQ(Reports, std::vector<std::string>{"data 4100050E 0003 -"});
 }
 
 } // namespace

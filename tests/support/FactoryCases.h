@@ -48,22 +48,29 @@ struct FactoryCase
     const char* Logged;  // the code of the one line logged, or empty for none
 };
 
-// Each case through Factory, with what it made and logged.
-inline void ExpectFactoryCases(CIfPduFactory& Factory, const std::vector<FactoryCase>& Cases)
+// The line the default receive policy logs for a case (IfReportAllocError).
+inline std::string AllocErrorLine(const FactoryCase& C)
+{
+    char Line[120];
+    std::snprintf(Line, sizeof Line,
+                  "e <- Error %s allocating PDU (PduID=%u, PduLen=%u, OdaLen=%u)", C.Logged,
+                  C.PduID, C.PduLen, C.OdaLen);
+    return Line;
+}
+
+// Each case through Factory, with what it made and logged; Line gives the line expected for a
+// case that logs, as the interface's receive policy writes it.
+inline void ExpectFactoryCases(CIfPduFactory& Factory, const std::vector<FactoryCase>& Cases,
+                               std::string (*Line)(const FactoryCase&) = &AllocErrorLine)
 {
     for (const FactoryCase& C : Cases) {
         CRecordingTriLog Log;
         TQmfRef<CTriPdu> PduP = Factory.NewPdu(C.PduID, C.PduLen, C.OdaLen, &Log);
         EXPECT_EQ(DescribePdu(PduP, Factory), C.Outcome) << std::hex << C.PduID;
-        if (*C.Logged) {
-            char Line[120];
-            std::snprintf(Line, sizeof Line,
-                          "e <- Error %s allocating PDU (PduID=%u, PduLen=%u, OdaLen=%u)", C.Logged,
-                          C.PduID, C.PduLen, C.OdaLen);
-            EXPECT_EQ(Log.Lines, std::vector<std::string>{Line}) << std::hex << C.PduID;
-        } else {
+        if (*C.Logged)
+            EXPECT_EQ(Log.Lines, std::vector<std::string>{Line(C)}) << std::hex << C.PduID;
+        else
             EXPECT_TRUE(Log.Lines.empty()) << std::hex << C.PduID;
-        }
     }
 }
 

@@ -16,20 +16,16 @@
 
 namespace QmTest {
 
-// "41000500".
-inline std::string Hex(uint32_t Code)
-{
-    char Text[16];
-    std::snprintf(Text, sizeof Text, "%08X", Code);
-    return Text;
-}
-
 // A segment holding exactly these bytes.
 inline TQmfRef<CTriOda> Segment(const Bytes& Data)
 {
     TQmfRef<CTriOda> OdaP(new CQmfSegOda(uint32_t(Data.size()), nullptr));
     if (!Data.empty()) std::memcpy(OdaP->DataP(), Data.data(), Data.size());
     return OdaP;
+}
+inline TQmfRef<CTriOda> Segment(const std::string& Data)
+{
+    return Segment(Bytes(Data.begin(), Data.end()));
 }
 
 // The data's meaningful bytes; none without data.

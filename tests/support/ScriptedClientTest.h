@@ -19,6 +19,7 @@
 #include <functional>
 #include <future>
 #include <string>
+#include <vector>
 
 namespace QmTest {
 
@@ -35,9 +36,11 @@ public:
 
     const CRecordingLog& Notes() const { return *m_NotesP; }
 
-private:
+protected:
+    // For the notifications an interface's own test client adds.
     void Note(const std::string& Text) { m_NotesP->LogText('n', Text.c_str()); }
 
+private:
     TQmfRef<CRecordingLog> m_NotesP = new CRecordingLog;
 };
 
@@ -187,6 +190,17 @@ protected:
         EXPECT_EQ(Answer.Head.SerN, SerN);
         EXPECT_TRUE(SameBytes(Answer.Body, CWire().U32(Result)));
     }
+
+    // The client's notes, in order, without their level.
+    std::vector<std::string> Notes() const
+    {
+        std::vector<std::string> Out;
+        for (const std::string& Line : ClientP->Notes().Lines())
+            Out.push_back(Line.substr(2));
+        return Out;
+    }
+    // Waits for a note that starts with Note.
+    bool Noted(const std::string& Note) const { return ClientP->Notes().WaitFor("n " + Note); }
 
     // A line of the client's log at Level that ends with Tail.
     bool Logged(char Level, const std::string& Tail) const

@@ -110,4 +110,11 @@ testing::AssertionResult SameBytes(const Bytes& Actual, const Bytes& Expected)
            << Hex(Expected);
 }
 
+std::string Hex(uint32_t Code)
+{
+    char Text[16];
+    std::snprintf(Text, sizeof Text, "%08X", Code);
+    return Text;
+}
+
 } // namespace QmTest

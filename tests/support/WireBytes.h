@@ -61,5 +61,7 @@ std::optional<ParsedFrame> ParseFrame(const Bytes& Data);
 // Byte-for-byte comparison that reports the first difference and both images in hex.
 testing::AssertionResult SameBytes(const Bytes& Actual, const Bytes& Expected);
 std::string Hex(const Bytes& Data);
+// "4110000A": a result code as tests write it.
+std::string Hex(uint32_t Code);
 
 } // namespace QmTest

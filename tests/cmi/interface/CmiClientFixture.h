@@ -6,10 +6,7 @@
 
 #include "CmiTestData.h"
 #include "Interface/CCmiClient.h"
-#include "support/CRecordingLog.h"
-#include "support/CScriptedServer.h"
-#include "support/TransportFixture.h"
-#include "support/WaitFor.h"
+#include "support/ScriptedClientTest.h"
 
 #include <gtest/gtest.h>
 
@@ -23,20 +20,11 @@ namespace CmiTest {
 
 // Notifications as lines of a recording log (level 'n'), in arrival order; the responders of the
 // server's requests are kept for the test.
-class CBareClient : public CCmiClient
+class CBareClient : public QmTest::TNotingClient<CCmiClient>
 {
 public:
-    using CCmiClient::CCmiClient;
+    using QmTest::TNotingClient<CCmiClient>::TNotingClient;
 
-    void Notify_Connect() override { Note("connect", nullptr); }
-    void Notify_ConnectFail(uint32_t Code) override { Note("connect fail " + Hex(Code), nullptr); }
-    void Notify_Disconnect(uint32_t Code) override { Note("disconnect " + Hex(Code), nullptr); }
-    void Notify_DisconnectFail(uint32_t Code) override
-    {
-        Note("disconnect fail " + Hex(Code), nullptr);
-    }
-
-    const QmTest::CRecordingLog& Notes() const { return *m_NotesP; }
     TQmfRef<CCmiRspTx_General> Responder(size_t i) const
     {
         std::lock_guard<std::mutex> Lock(m_Mutex);
@@ -57,13 +45,12 @@ protected:
             std::lock_guard<std::mutex> Lock(m_Mutex);
             m_Responders.push_back(RspP);
         }
-        m_NotesP->LogText('n', Text.c_str());
+        QmTest::TNotingClient<CCmiClient>::Note(Text);
     }
 
 private:
     mutable std::mutex m_Mutex;
     std::vector<TQmfRef<CCmiRspTx_General>> m_Responders;
-    TQmfRef<QmTest::CRecordingLog> m_NotesP = new QmTest::CRecordingLog;
 };
 
 inline std::string KeyText(const CmiMessageKey& Key)
@@ -182,112 +169,20 @@ private:
 };
 
 // Each test gets a transport, a scripted server and a connected client of ClientT.
-template <typename ClientT> class TCmiClientTest : public QmTest::TransportTest
+template <typename ClientT> class TCmiClientTest : public QmTest::TScriptedClientTest<ClientT>
 {
 protected:
-    // MaxPend is what the server announces; MemAlloc limits the client's pool (0: no limit).
     explicit TCmiClientTest(uint32_t MaxPend = 10, uint32_t MemAlloc = 0)
-        : m_MaxPend(MaxPend), m_MemAlloc(MemAlloc)
+        : QmTest::TScriptedClientTest<ClientT>(CCmiPdu_RspGeneral::ID, MaxPend, MemAlloc)
     {
     }
-
-    void SetUp() override
-    {
-        QmTest::TransportTest::SetUp();
-        SinkP = new QmTest::CRecordingLog;
-        ClientP =
-            new ClientT(m_MemAlloc, TQmfRef<CQmfLogSink>(SinkP.Get()), TQmfRef<CQmfLogSink>());
-        const TriConnectUri Uri("127.0.0.1", Peer.Port(), TriTransport_Tcp);
-        ASSERT_EQ(ClientP->Connect(&Uri, "operator", "secret"), 0u);
-        ASSERT_TRUE(Peer.AcceptLogin(m_MaxPend, &Login)) << Dump();
-        ASSERT_TRUE(Noted("connect")) << Dump();
-    }
+    using QmTest::TScriptedClientTest<ClientT>::ClientP;
 
     void TearDown() override
     {
-        if (ClientP) {
-            ClientP->DropResponders();
-            if (ClientP->State() == TriClientState_Connected) {
-                ClientP->Disconnect();
-                WaitFor([&] { return ClientP->State() == TriClientState_Disconnected; });
-            }
-            ClientP = nullptr;
-        }
-        QmTest::TransportTest::TearDown();
+        if (ClientP) ClientP->DropResponders();
+        QmTest::TScriptedClientTest<ClientT>::TearDown();
     }
-
-    // Runs a synchronous request on its own thread, as a caller would, while the test plays
-    // the server.
-    template <typename Fn> auto Async(Fn&& Call) { return std::async(std::launch::async, Call); }
-
-    // The next frame from the client, which must be of PduID and of type Type.
-    QmTest::ParsedFrame Next(uint16_t PduID, uint8_t Type = CTriPdu::PduRequest)
-    {
-        auto Frame = Peer.ReadFrame();
-        EXPECT_TRUE(Frame) << "nothing sent";
-        if (!Frame) return {};
-        EXPECT_EQ(Frame->Head.PduID, PduID);
-        EXPECT_EQ(Frame->Head.PduInfo >> 6, Type);
-        return *Frame;
-    }
-
-    // The next request is of PduID with serial number SerN, body Body and data Oda, due
-    // Lifetime seconds after Before, the tick when it was made (or after the ticks since).
-    void ExpectRequest(uint16_t PduID, uint32_t SerN, uint32_t Lifetime, uint32_t Before,
-                       const QmTest::Bytes& Body, const QmTest::Bytes& Oda)
-    {
-        const QmTest::ParsedFrame Frame = Next(PduID);
-        EXPECT_EQ(Frame.Head.SerN, SerN);
-        EXPECT_GE(Frame.Head.Deadline, Before + Lifetime);
-        EXPECT_LE(Frame.Head.Deadline, Tri_CurrentTime() + Lifetime);
-        EXPECT_TRUE(QmTest::SameBytes(Frame.Body, Body));
-        EXPECT_TRUE(QmTest::SameBytes(Frame.Oda, Oda));
-    }
-
-    // The client's general answer to request SerN carries Result.
-    void ExpectAnswer(uint32_t SerN, uint32_t Result)
-    {
-        const QmTest::ParsedFrame Answer = Next(0x4080, CTriPdu::PduResponse);
-        EXPECT_EQ(Answer.Head.SerN, SerN);
-        EXPECT_TRUE(QmTest::SameBytes(Answer.Body, QmTest::CWire().U32(Result)));
-    }
-
-    // The client's notes, in order.
-    std::vector<std::string> Notes() const
-    {
-        std::vector<std::string> Out;
-        for (const std::string& Line : ClientP->Notes().Lines())
-            Out.push_back(Line.substr(2));
-        return Out;
-    }
-    // Waits for a note that starts with Note.
-    bool Noted(const std::string& Note) const { return ClientP->Notes().WaitFor("n " + Note); }
-
-    // A line of the client's log at Level that ends with Tail.
-    bool Logged(char Level, const std::string& Tail) const
-    {
-        return SinkP->WaitForLine(Level, Tail);
-    }
-
-    // What the client notified and logged, for failure messages.
-    std::string Dump() const
-    {
-        std::string Text;
-        for (const std::string& N : Notes())
-            Text += "note: " + N + "\n";
-        for (const std::string& L : SinkP->Lines())
-            Text += "log: " + L + "\n";
-        return Text;
-    }
-
-    QmTest::CScriptedServer Peer;
-    TriEnv_I0 Login{};
-    TQmfRef<QmTest::CRecordingLog> SinkP;
-    TQmfRef<ClientT> ClientP;
-
-private:
-    uint32_t m_MaxPend;
-    uint32_t m_MemAlloc;
 };
 
 using CmiClientTest = TCmiClientTest<CRecordingClient>;

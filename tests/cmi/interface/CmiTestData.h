@@ -7,7 +7,7 @@
 #include "Qmf/TQmfRef.h"
 #include "ZerER/CTriOda.h"
 #include "ZerER/CTriPdu.h"
-#include "support/BlobPdu.h"
+#include "support/PduTestData.h"
 #include "support/WireBytes.h"
 
 #include <cstdint>
@@ -20,39 +20,14 @@ namespace CmiTest {
 
 constexpr DummyArg D{};
 
-inline std::string Hex(uint32_t Code)
-{
-    char Text[16];
-    std::snprintf(Text, sizeof Text, "%08X", Code);
-    return Text;
-}
-
-// A segment holding exactly these bytes.
-inline TQmfRef<CTriOda> Segment(const QmTest::Bytes& Data)
-{
-    TQmfRef<CTriOda> OdaP(new CQmfSegOda(uint32_t(Data.size()), nullptr));
-    if (!Data.empty()) std::memcpy(OdaP->DataP(), Data.data(), Data.size());
-    return OdaP;
-}
-inline TQmfRef<CTriOda> Segment(const std::string& Data)
-{
-    return Segment(QmTest::Bytes(Data.begin(), Data.end()));
-}
+using QmTest::Hex;
+using QmTest::Raw;
+using QmTest::Segment;
 
 // The data's bytes as text, "none" without data.
 inline std::string Str(const CTriOda* OdaP)
 {
     return OdaP ? std::string(reinterpret_cast<const char*>(OdaP->DataP()), OdaP->Used()) : "none";
-}
-
-// A PDU of identifier PduID with exactly these body bytes, and Oda attached when not empty: what
-// a peer sends, written byte by byte.
-inline TQmfRef<CTriPdu> Raw(uint32_t PduID, const QmTest::Bytes& Body,
-                            const QmTest::Bytes& Oda = {})
-{
-    TQmfRef<CTriPdu> PduP(new QmTest::CBlobPdu(PduID, Body));
-    if (!Oda.empty()) PduP->Attach(Segment(Oda), false);
-    return PduP;
 }
 
 // Value as N bytes, least significant first: the records that travel unconverted.
