@@ -134,7 +134,8 @@ void AddMsgSendCommand(CLI::App& Msg, CCliContext& Ctx)
                    "Send the text or file as a FLEX suite (BMO) payload of plain text");
     Send->add_option("--flex-to", A->FlexTo,
                      "An address of the FLEX suite payload, L:TEXT with L the scheme letter E "
-                     "(email), P or U (pager), F (fax) or T (phone); repeatable");
+                     "(email), P or U (pager), F (fax) or T (phone); repeatable")
+        ->allow_extra_args(false);
     AddInfoOptions(*Send, A);
     AddMsgCookieOption(*Send, A->CookieP);
     Ctx.CheckWhenSelected(Send, [A] {
