@@ -112,7 +112,7 @@ public:
     CMsgServer()
         : m_Kit(CKitProtocol{&TriConfigs::Cmi, nullptr, &CmiPdus(), 0,
                              CmiRc::TransactionNotSupported},
-                Options())
+                QuietKitOptions())
     {
         m_Kit.OnRequest(
             [this](CKitSession& Session, TQmfRef<CTriPdu> PduP, TQmfRef<CTriRspTx> RspP, bool) {
@@ -135,13 +135,6 @@ public:
     uint16_t Port() const { return m_Kit.Port(); }
 
 private:
-    static KitOptions Options()
-    {
-        KitOptions O;
-        O.KeepHistory = false;
-        return O;
-    }
-
     CKitServer m_Kit;
     // Transport thread only.
     uint32_t m_Msn = 0;
