@@ -385,6 +385,11 @@ TEST_F(QmcliMsg, UsageErrorsExitTwoBeforeAnythingConnects)
         EXPECT_TRUE(Has(R.Err, C.Message)) << R.Err;
         EXPECT_EQ(R.Out, "") << C.Message;
     }
+    // A local file that does not read fails the command before it connects.
+    const QmcliResult Missing =
+        Qmcli({"-H", Unserved, "-u", "ops", "msg", "send", "1001", "-f", "missing.txt"});
+    EXPECT_EQ(Missing.ExitCode, 1);
+    EXPECT_TRUE(Has(Missing.Err, "qmcli: missing.txt: No such file or directory")) << Missing.Err;
     // A server that is not there is a connection failure.
     const QmcliResult NoServer = Qmcli({"-H", Unserved, "-u", "ops", "msg", "wru", "1001"});
     EXPECT_EQ(NoServer.ExitCode, 3) << NoServer.Err;

@@ -16,8 +16,9 @@ CLI::Option* AddMsgNumber(CLI::App& Command, const std::string& Flags, uint32_t 
         return uint32_t(*N);
     };
     return AddParsedOption<uint32_t>(
-        Command, Flags, Parse, std::move(Set),
-        "a number from " + std::to_string(Min) + " to " + std::to_string(Max), Help);
+               Command, Flags, Parse, std::move(Set),
+               "a number from " + std::to_string(Min) + " to " + std::to_string(Max), Help)
+        ->type_name("NUMBER");
 }
 
 CLI::Option* AddMsgCookieOption(CLI::App& Command, std::shared_ptr<std::optional<uint32_t>> CookieP)

@@ -149,7 +149,9 @@ void AddSplCommand(CLI::App& Spl, CCliContext& Ctx, bool Encrypt)
     auto* Command = Spl.add_subcommand(Encrypt ? "encrypt" : "decrypt",
                                        Encrypt ? "Wrap a payload as an SPL message"
                                                : "Unwrap an SPL message: its payload");
-    Command->add_option("FILE", A->Input, "The input (-: standard input)")->required();
+    Command->add_option("FILE", A->Input, "The input (-: standard input)")
+        ->required()
+        ->type_name("FILE");
     Command->add_option("-o,--output", A->Output,
                         "Where the result goes (default -: standard "
                         "output)");

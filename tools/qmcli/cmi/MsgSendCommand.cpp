@@ -92,18 +92,21 @@ void AddInfoOptions(CLI::App& Command, const std::shared_ptr<SendArgs>& A)
         Command, "--type",
         [](const std::string& T) { return QmfEnumFromName(MsgIMsgTypeNames, T); },
         Info([](MsgIMsgInfo& I, MsgIMsgType V) { I.SetMsgType(V); }),
-        "one of " + QmfEnumNames(MsgIMsgTypeNames), "Its type: " + QmfEnumNames(MsgIMsgTypeNames));
+        "one of " + QmfEnumNames(MsgIMsgTypeNames), "Its type: " + QmfEnumNames(MsgIMsgTypeNames))
+        ->type_name("TYPE");
     AddParsedOption<MsgIMsgFlag>(
         Command, "--flags", [](const std::string& T) { return MsgParseFlags(MsgIMsgFlagNames, T); },
         Info([](MsgIMsgInfo& I, MsgIMsgFlag V) { I.SetFlags(V); }),
         "a number or names of " + QmfEnumNames(MsgIMsgFlagNames) + " separated by commas",
-        "Its flags: a number or names separated by commas (NotifyUponRead,MultipleChoice)");
+        "Its flags: a number or names separated by commas (NotifyUponRead,MultipleChoice)")
+        ->type_name("LIST");
     AddParsedOption<MsgIServiceLevelFlag>(
         Command, "--service-levels",
         [](const std::string& T) { return MsgParseFlags(MsgIServiceLevelFlagNames, T); },
         Info([](MsgIMsgInfo& I, MsgIServiceLevelFlag V) { I.SetSvcLevelAllowed(V); }),
         "a number or names of " + QmfEnumNames(MsgIServiceLevelFlagNames) + " separated by commas",
-        "The networks it may take: a number or names separated by commas (HomeNetwork,Roaming)");
+        "The networks it may take: a number or names separated by commas (HomeNetwork,Roaming)")
+        ->type_name("LIST");
 }
 
 } // namespace
@@ -129,13 +132,15 @@ void AddMsgSendCommand(CLI::App& Msg, CCliContext& Ctx)
     AddChoiceOption<SendTo>(
         *Send, "--to", {{"device", SendTo::Device}, {"is", SendTo::Is}, {"group", SendTo::Group}},
         [A](SendTo To) { A->To = To; }, "What ADDRESS is (default device)");
-    Send->add_option("-f,--file", A->File, "The payload's bytes from FILE (-: standard input)");
+    Send->add_option("-f,--file", A->File, "The payload's bytes from FILE (-: standard input)")
+        ->type_name("FILE");
     Send->add_flag("--flex", A->Flex,
                    "Send the text or file as a FLEX suite (BMO) payload of plain text");
     Send->add_option("--flex-to", A->FlexTo,
                      "An address of the FLEX suite payload, L:TEXT with L the scheme letter E "
                      "(email), P or U (pager), F (fax) or T (phone); repeatable")
-        ->allow_extra_args(false);
+        ->allow_extra_args(false)
+        ->type_name("L:ADDRESS");
     AddInfoOptions(*Send, A);
     AddMsgCookieOption(*Send, A->CookieP);
     Ctx.CheckWhenSelected(Send, [A] {
