@@ -32,62 +32,43 @@ QmcliEvent Request(const char* NameP, const std::shared_ptr<MsgIRspTxEventArgs>&
     return E;
 }
 
-// An event about one message: its key first.
-QmcliEvent KeyRequest(const char* NameP, const std::shared_ptr<MsgIKeyEventArgs>& ArgsP)
-{
-    QmcliEvent E = Request(NameP, ArgsP);
-    E.Data["messageKey"] = MsgKeyJson(ArgsP->MessageKey());
-    E.Detail = MsgKeyText(ArgsP->MessageKey());
-    return E;
-}
-
 void AddDetail(QmcliEvent& E, const std::string& Text)
 {
     if (!Text.empty()) E.Detail += (E.Detail.empty() ? "" : " ") + Text;
 }
 
-template <typename ArgsT>
-void OnKeyed(Event<MsgIClient, ArgsT>& Ev, const char* NameP, const QmcliEventPush& Push,
-             std::function<void(QmcliEvent&, const ArgsT&)> Fill)
+// What each event's arguments carry, by their class; the key of an event about one message
+// comes first.
+void Fill(QmcliEvent& E, const MsgIKeyEventArgs& A)
 {
-    Ev.Add([=](MsgIClient&, const std::shared_ptr<ArgsT>& A) {
-        QmcliEvent E = KeyRequest(NameP, A);
-        Fill(E, *A);
-        Push(std::move(E));
-    });
+    E.Data["messageKey"] = MsgKeyJson(A.MessageKey());
+    E.Detail = MsgKeyText(A.MessageKey());
 }
 
-template <typename ArgsT>
-void OnPlain(Event<MsgIClient, ArgsT>& Ev, const char* NameP, const QmcliEventPush& Push,
-             std::function<void(QmcliEvent&, const ArgsT&)> Fill)
+void Fill(QmcliEvent& E, const MsgIMiscDataEventArgs& A)
 {
-    Ev.Add([=](MsgIClient&, const std::shared_ptr<ArgsT>& A) {
-        QmcliEvent E = Request(NameP, A);
-        Fill(E, *A);
-        Push(std::move(E));
-    });
-}
-
-void Misc(QmcliEvent& E, const MsgIMiscDataEventArgs& A)
-{
+    Fill(E, static_cast<const MsgIKeyEventArgs&>(A));
     E.Data["data"] = QmcliUnsigned32(A.Data());
     AddDetail(E, "data " + std::to_string(QmcliUnsigned32(A.Data())));
 }
 
-void Long(QmcliEvent& E, const MsgILongEventArgs& A)
+void Fill(QmcliEvent& E, const MsgILongEventArgs& A)
 {
+    Fill(E, static_cast<const MsgIKeyEventArgs&>(A));
     E.Data["payload"] = MsgPayloadJson(A.Payload());
     AddDetail(E, MsgPayloadText(E.Data["payload"]));
 }
 
-void Decoded(QmcliEvent& E, const MsgIDecodedLongEventArgs& A)
+void Fill(QmcliEvent& E, const MsgIDecodedLongEventArgs& A)
 {
+    Fill(E, static_cast<const MsgIKeyEventArgs&>(A));
     E.Data["decoded"] = MsgDecodedJson(A.DecodedPayload());
     AddDetail(E, MsgDecodedText(E.Data["decoded"]));
 }
 
-void Canned(QmcliEvent& E, const MsgICannedEventArgs& A)
+void Fill(QmcliEvent& E, const MsgICannedEventArgs& A)
 {
+    Fill(E, static_cast<const MsgIKeyEventArgs&>(A));
     const MsgICannedMsgInfo& C = A.MsgData();
     E.Data["canned"] = {{"address", QmcliUnsigned32(C.Addr())},
                         {"message", QmcliUnsigned32(C.Msg())},
@@ -95,6 +76,79 @@ void Canned(QmcliEvent& E, const MsgICannedEventArgs& A)
                         {"text", C.MsgStr()}};
     AddDetail(E, "canned " + std::to_string(QmcliUnsigned32(C.Msg())) + " \"" + C.MsgStr() +
                      "\" (" + C.AddrStr() + ")");
+}
+
+void Fill(QmcliEvent& E, const MsgDeliveredEventArgs& A)
+{
+    Fill(E, static_cast<const MsgIKeyEventArgs&>(A));
+    E.Data["result"] = QmcliCodeJson(A.Result());
+    AddDetail(E, QmcliCodeText(A.Result()));
+}
+
+void Fill(QmcliEvent& E, const MsgXStatusEventArgs& A)
+{
+    Fill(E, static_cast<const MsgIKeyEventArgs&>(A));
+    E.Data["status"] = QmcliEnumJson(CmiMsgXStatusNames, A.StatusCode());
+    AddDetail(E, QmcliEnumText(E.Data["status"]));
+}
+
+void Fill(QmcliEvent& E, const MCREventArgs& A)
+{
+    Fill(E, static_cast<const MsgIKeyEventArgs&>(A));
+    const uint32_t Mcr = QmcliUnsigned32(A.MsgData().MCR());
+    E.Data["mcr"] = Mcr;
+    E.Data["text"] = A.MsgData().MsgStr();
+    AddDetail(E, "choice " + std::to_string(Mcr) + " \"" + A.MsgData().MsgStr() + "\"");
+}
+
+void Fill(QmcliEvent& E, const GrpRspEventArgs& A)
+{
+    Fill(E, static_cast<const MsgIKeyEventArgs&>(A));
+    const MsgIGrpRspInfo& R = A.MsgData();
+    E.Data["member"] = {{"device", QmcliUnsigned32(R.DeviceId())},
+                        {"readReceipt", QmcliUnsigned32(R.ReadRcpt())},
+                        {"deliveryReceipt", QmcliUnsigned32(R.DeliveryRcpt())},
+                        {"mcr", QmcliUnsigned32(R.MCR())},
+                        {"text", R.MsgStr()}};
+    AddDetail(E, "member " + std::to_string(QmcliUnsigned32(R.DeviceId())) + " \"" + R.MsgStr() +
+                     "\"");
+}
+
+void Fill(QmcliEvent& E, const ServiceLevelEventArgs& A)
+{
+    const MsgIServiceLevel& L = A.ServiceLevel();
+    E.Data["serviceLevel"] = {
+        {"device", QmcliUnsigned32(L.PAddr())},  {"level", QmcliUnsigned32(L.ServiceLevel())},
+        {"zone", QmcliUnsigned32(L.Zone())},     {"spid", QmcliUnsigned32(L.Spid())},
+        {"region", QmcliUnsigned32(L.Region())}, {"state", QmcliUnsigned32(L.State())}};
+    AddDetail(E, std::to_string(QmcliUnsigned32(L.PAddr())) + " level " +
+                     std::to_string(QmcliUnsigned32(L.ServiceLevel())) + " zone " +
+                     std::to_string(QmcliUnsigned32(L.Zone())));
+}
+
+void Fill(QmcliEvent& E, const AliasChngEventArgs& A)
+{
+    E.Data["device"] = QmcliUnsigned32(A.PAddr());
+    AddDetail(E, std::to_string(QmcliUnsigned32(A.PAddr())));
+}
+
+void Fill(QmcliEvent& E, const AddDataChngEventArgs& A)
+{
+    E.Data["device"] = QmcliUnsigned32(A.PAddr());
+    E.Data["dataIndex"] = QmcliUnsigned32(A.DataIndex());
+    AddDetail(E, std::to_string(QmcliUnsigned32(A.PAddr())) + " data " +
+                     std::to_string(QmcliUnsigned32(A.DataIndex())));
+}
+
+// Queues every raise of Ev as the event NameP, its request held for the answer.
+template <typename ArgsT>
+void Queue(Event<MsgIClient, ArgsT>& Ev, const char* NameP, const QmcliEventPush& Push)
+{
+    Ev.Add([=](MsgIClient&, const std::shared_ptr<ArgsT>& A) {
+        QmcliEvent E = Request(NameP, A);
+        Fill(E, *A);
+        Push(std::move(E));
+    });
 }
 
 } // namespace
@@ -108,70 +162,7 @@ std::unique_ptr<MsgIClient> MsgInterface::MakeClient(const std::string& Host,
 
 void MsgInterface::QueueEvents(MsgIClient& Client, const QmcliEventPush& Push)
 {
-    OnKeyed<MiscDataMsgEventArgs>(Client.MiscDataMsgEvent, "MiscDataMsgEvent", Push, Misc);
-    OnKeyed<MiscDataRspEventArgs>(Client.MiscDataRspEvent, "MiscDataRspEvent", Push, Misc);
-    OnKeyed<LongMsgEventArgs>(Client.LongMsgEvent, "LongMsgEvent", Push, Long);
-    OnKeyed<LongRspEventArgs>(Client.LongRspEvent, "LongRspEvent", Push, Long);
-    OnKeyed<DecodedLongMsgEventArgs>(Client.DecodedLongMsgEvent, "DecodedLongMsgEvent", Push,
-                                     Decoded);
-    OnKeyed<DecodedLongRspEventArgs>(Client.DecodedLongRspEvent, "DecodedLongRspEvent", Push,
-                                     Decoded);
-    OnKeyed<CanMsgEventArgs>(Client.CanMsgEvent, "CanMsgEvent", Push, Canned);
-    OnKeyed<CanRspEventArgs>(Client.CanRspEvent, "CanRspEvent", Push, Canned);
-    OnKeyed<MsgDeliveredEventArgs>(Client.MsgDeliveredEvent, "MsgDeliveredEvent", Push,
-                                   [](QmcliEvent& E, const MsgDeliveredEventArgs& A) {
-                                       E.Data["result"] = QmcliCodeJson(A.Result());
-                                       AddDetail(E, QmcliCodeText(A.Result()));
-                                   });
-    OnKeyed<MsgXStatusEventArgs>(Client.MsgXStatusEvent, "MsgXStatusEvent", Push,
-                                 [](QmcliEvent& E, const MsgXStatusEventArgs& A) {
-                                     E.Data["status"] =
-                                         QmcliEnumJson(CmiMsgXStatusNames, A.StatusCode());
-                                     AddDetail(E, QmcliEnumText(E.Data["status"]));
-                                 });
-    OnKeyed<MCREventArgs>(
-        Client.MCREvent, "MCREvent", Push, [](QmcliEvent& E, const MCREventArgs& A) {
-            const uint32_t Mcr = QmcliUnsigned32(A.MsgData().MCR());
-            E.Data["mcr"] = Mcr;
-            E.Data["text"] = A.MsgData().MsgStr();
-            AddDetail(E, "choice " + std::to_string(Mcr) + " \"" + A.MsgData().MsgStr() + "\"");
-        });
-    OnKeyed<GrpRspEventArgs>(
-        Client.GroupRspEvent, "GroupRspEvent", Push, [](QmcliEvent& E, const GrpRspEventArgs& A) {
-            const MsgIGrpRspInfo& R = A.MsgData();
-            E.Data["member"] = {{"device", QmcliUnsigned32(R.DeviceId())},
-                                {"readReceipt", QmcliUnsigned32(R.ReadRcpt())},
-                                {"deliveryReceipt", QmcliUnsigned32(R.DeliveryRcpt())},
-                                {"mcr", QmcliUnsigned32(R.MCR())},
-                                {"text", R.MsgStr()}};
-            AddDetail(E, "member " + std::to_string(QmcliUnsigned32(R.DeviceId())) + " \"" +
-                             R.MsgStr() + "\"");
-        });
-    OnPlain<ServiceLevelEventArgs>(
-        Client.ServiceLevelEvent, "ServiceLevelEvent", Push,
-        [](QmcliEvent& E, const ServiceLevelEventArgs& A) {
-            const MsgIServiceLevel& L = A.ServiceLevel();
-            E.Data["serviceLevel"] = {{"device", QmcliUnsigned32(L.PAddr())},
-                                      {"level", QmcliUnsigned32(L.ServiceLevel())},
-                                      {"zone", QmcliUnsigned32(L.Zone())},
-                                      {"spid", QmcliUnsigned32(L.Spid())},
-                                      {"region", QmcliUnsigned32(L.Region())},
-                                      {"state", QmcliUnsigned32(L.State())}};
-            AddDetail(E, std::to_string(QmcliUnsigned32(L.PAddr())) + " level " +
-                             std::to_string(QmcliUnsigned32(L.ServiceLevel())) + " zone " +
-                             std::to_string(QmcliUnsigned32(L.Zone())));
-        });
-    OnPlain<AliasChngEventArgs>(Client.AliasChangedEvent, "AliasChangedEvent", Push,
-                                [](QmcliEvent& E, const AliasChngEventArgs& A) {
-                                    E.Data["device"] = QmcliUnsigned32(A.PAddr());
-                                    AddDetail(E, std::to_string(QmcliUnsigned32(A.PAddr())));
-                                });
-    OnPlain<AddDataChngEventArgs>(Client.AddDataChngEvent, "AddDataChngEvent", Push,
-                                  [](QmcliEvent& E, const AddDataChngEventArgs& A) {
-                                      E.Data["device"] = QmcliUnsigned32(A.PAddr());
-                                      E.Data["dataIndex"] = QmcliUnsigned32(A.DataIndex());
-                                      AddDetail(
-                                          E, std::to_string(QmcliUnsigned32(A.PAddr())) + " data " +
-                                                 std::to_string(QmcliUnsigned32(A.DataIndex())));
-                                  });
+#define QM_MSG_QUEUE_EVENT(E, A, O) Queue<A>(Client.E, #E, Push);
+    MSGI_CLIENT_EVENTS(QM_MSG_QUEUE_EVENT)
+#undef QM_MSG_QUEUE_EVENT
 }
