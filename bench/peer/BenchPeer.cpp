@@ -156,6 +156,18 @@ void Ready(uint16_t Port)
     std::fflush(stdout);
 }
 
+// Serves with the transport's serving side until stopped.
+template <typename ServerT> int Serve()
+{
+    CTransport Transport;
+    {
+        ServerT Server;
+        Ready(Server.Port());
+        WaitForStop();
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -168,24 +180,8 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &Set, nullptr);
 
     const std::string Kind = argc > 1 ? argv[1] : "";
-    if (Kind == "echo") {
-        CTransport Transport;
-        {
-            CEchoServer Server;
-            Ready(Server.Port());
-            WaitForStop();
-        }
-        return 0;
-    }
-    if (Kind == "cmi") {
-        CTransport Transport;
-        {
-            CMsgServer Server;
-            Ready(Server.Port());
-            WaitForStop();
-        }
-        return 0;
-    }
+    if (Kind == "echo") return Serve<CEchoServer>();
+    if (Kind == "cmi") return Serve<CMsgServer>();
     std::function<void(int)> ServeFn;
     if (Kind == "raw-echo") ServeFn = Echo;
     if (Kind == "raw-login") ServeFn = Login;

@@ -82,6 +82,25 @@ private:
     void SystemStatusSteps();
     // A message to a simulated device, its delivery report and the device's answers.
     void MessagingSteps();
+    // A session of InterfaceT as the demo's user on System over TCP, connected.
+    template <typename InterfaceT> std::unique_ptr<TInterfaceSession<InterfaceT>> Connected()
+    {
+        auto SessionP = std::make_unique<TInterfaceSession<InterfaceT>>(
+            m_HostP->Address(), DemoUserP, m_Password.c_str(), ModuleType::System,
+            TransportType::Tcp);
+        SessionP->Connect(QmcliConnectDeadline(*InterfaceT::ConfigP, m_Ctx.Options()));
+        return SessionP;
+    }
+    // The step that disconnects the session of the client ClientP names.
+    template <typename SessionT>
+    void DisconnectStep(const char* ClientP, std::unique_ptr<SessionT>& SessionP)
+    {
+        Step(std::string("Disconnect the ") + ClientP, [&] {
+            if (!SessionP->Disconnect()) throw CCliError("no DisconnectEvent came");
+            Say("DisconnectEvent");
+            SessionP.reset();
+        });
+    }
     // The same without showing it; the failure names the module and port.
     void ExpectQuietly(CEventedClient& Client, const std::string& Expected);
     size_t SimulatorLineCount()
@@ -168,10 +187,7 @@ void CDemo::SystemStatusSteps()
     Step("Connect an SsiClient and watch files and alarms: MonitorFileEvents(true), "
          "MonitorNewAlarmEvents(true)",
          [&] {
-             SessionP =
-                 std::make_unique<CSsiSession>(m_HostP->Address(), DemoUserP, m_Password.c_str(),
-                                               ModuleType::System, TransportType::Tcp);
-             SessionP->Connect(QmcliConnectDeadline(TriConfigs::Ssi, m_Ctx.Options()));
+             SessionP = Connected<SsiInterface>();
              SsiClient& C = SessionP->Client();
              C.MonitorFileEvents(true);
              C.MonitorNewAlarmEvents(true);
@@ -247,11 +263,7 @@ void CDemo::SystemStatusSteps()
         Say(std::to_string(Left) + " alarm(s) current");
         if (Left != 0) throw CCliError("the alarm is still there");
     });
-    Step("Disconnect the SsiClient", [&] {
-        if (!SessionP->Disconnect()) throw CCliError("no DisconnectEvent came");
-        Say("DisconnectEvent");
-        SessionP.reset();
-    });
+    DisconnectStep("SsiClient", SessionP);
 }
 
 void CDemo::MessagingSteps()
@@ -261,10 +273,7 @@ void CDemo::MessagingSteps()
     Step("Connect a MsgIClient and send a message to the simulated device 1001, asking for a "
          "read receipt and a choice: QPMsg(head, payload)",
          [&] {
-             SessionP =
-                 std::make_unique<CMsgSession>(m_HostP->Address(), DemoUserP, m_Password.c_str(),
-                                               ModuleType::System, TransportType::Tcp);
-             SessionP->Connect(QmcliConnectDeadline(TriConfigs::Cmi, m_Ctx.Options()));
+             SessionP = Connected<MsgInterface>();
              MsgIClient& C = SessionP->Client();
              Say("device 1001 is '" + C.GetDeviceAlias(1001).Data() + "'");
              MsgIMsgInfo Info;
@@ -286,11 +295,7 @@ void CDemo::MessagingSteps()
                            return About(E) && Left.count(E.Name);
                        }).Name);
     });
-    Step("Disconnect the MsgIClient", [&] {
-        if (!SessionP->Disconnect()) throw CCliError("no DisconnectEvent came");
-        Say("DisconnectEvent");
-        SessionP.reset();
-    });
+    DisconnectStep("MsgIClient", SessionP);
 }
 
 void CDemo::ExpectQuietly(CEventedClient& Client, const std::string& Expected)
