@@ -148,12 +148,17 @@ TEST_F(QmcliMsg, SendAndListenShareTheSessionOfARun)
 {
     const QmcliResult R = Qmcli({"-H", m_Address, "-u", "ops", "run", "-"}, {},
                                 "msg send 1002 'Are you there?' --flags NotifyUponRead\n"
-                                "msg listen --count 3 --seconds 60\n");
+                                "msg listen --count 3 --seconds 60\n"
+                                "msg send 5001 --to group Drill\n"
+                                "msg listen --count 4 --seconds 60\n");
     ASSERT_EQ(R.ExitCode, 0) << R.Err;
     for (const char* Line :
          {"message key 1002.1\n", "listening, answering Success (0x00000000) (Ctrl-C ends)\n",
           "MsgDeliveredEvent: 1002.1 Success (0x00000000)\n", "MsgXStatusEvent: 1002.1 Read\n",
-          "LongRspEvent: 1002.1 \"Will do\"\n", "listened: 3 requests\n"})
+          "LongRspEvent: 1002.1 \"Will do\"\n", "listened: 3 requests\n", "message key 5001.1\n",
+          "MsgDeliveredEvent: 5001.1 Success (0x00000000)\n",
+          "GroupRspEvent: 5001.1 member 1001 \"Received, on my \"\n",
+          "GroupRspEvent: 5001.1 member 1003 \"\"\n", "listened: 4 requests\n"})
         EXPECT_TRUE(Has(R.Out, Line)) << Line << " in\n" << R.Out;
 }
 
@@ -274,6 +279,36 @@ TEST_F(QmcliMsg, InjectedDeviceMessagesReachTheListenerDecoded)
     const QmcliResult NoSim =
         Qmcli({"sim", "inject", "read", "--device", "1", "-d", m_Dir.File("nowhere")});
     EXPECT_EQ(NoSim.ExitCode, 3);
+}
+
+TEST_F(QmcliMsg, ChangesAndDeviceMessagesOfEveryKindReadAsTheSchemaSays)
+{
+    auto ListenP = Background({"listen", "--bind", "100", "--service-level", "--subscribe", "3",
+                               "--count", "5", "-s", "60"});
+    ASSERT_TRUE(ListenP->WaitForLine("\"listening\":true")) << ListenP->Err();
+    for (const char* Kind : {"servicelevel", "aliaschanged", "datachanged", "cannedmsg"}) {
+        const QmcliResult R =
+            Qmcli({"--json", "sim", "inject", Kind, "--device", "1001", "-d", m_Dir.File("sim")});
+        ASSERT_EQ(R.ExitCode, 0) << Kind << ": " << R.Err;
+        EXPECT_EQ(R.Json()["kind"], Kind);
+    }
+    ASSERT_EQ(Inject({"datachanged", "--device", "1002", "--index", "4"}).ExitCode, 0);
+    ASSERT_EQ(ListenP->Wait(), 0) << ListenP->Err();
+    QmcliResult Listened;
+    Listened.Out = ListenP->Out();
+    const std::vector<nlohmann::json> Lines = Listened.JsonLines();
+    ASSERT_EQ(Lines.size(), 7u) << Listened.Out;
+    EXPECT_EQ(Lines[1]["event"], "ServiceLevelEvent");
+    EXPECT_EQ(Lines[1]["serviceLevel"]["zone"], 3);
+    EXPECT_EQ(
+        Lines[2],
+        (nlohmann::json{{"event", "AliasChangedEvent"},
+                        {"device", 1001},
+                        {"answered", {{"code", 0}, {"hex", "0x00000000"}, {"name", "Success"}}}}));
+    EXPECT_EQ(Lines[3]["event"], "AddDataChngEvent");
+    EXPECT_EQ(Lines[4]["event"], "CanMsgEvent");
+    EXPECT_EQ(Lines[4]["canned"]["text"], "On my way");
+    EXPECT_EQ(Lines[5]["dataIndex"], 4);
 }
 
 TEST_F(QmcliMsg, FlexDecodeShowsFormatAddressesAndContent)

@@ -37,7 +37,8 @@ void AddDetail(QmcliEvent& E, const std::string& Text)
     if (!Text.empty()) E.Detail += (E.Detail.empty() ? "" : " ") + Text;
 }
 
-// What each event's arguments carry, by their class; the key of an event about one message
+// What each event's arguments carry, by their class (numbers under names that the JSON schema
+// leaves free: a service level's state is no enumeration); the key of an event about one message
 // comes first.
 void Fill(QmcliEvent& E, const MsgIKeyEventArgs& A)
 {
@@ -117,10 +118,12 @@ void Fill(QmcliEvent& E, const GrpRspEventArgs& A)
 void Fill(QmcliEvent& E, const ServiceLevelEventArgs& A)
 {
     const MsgIServiceLevel& L = A.ServiceLevel();
-    E.Data["serviceLevel"] = {
-        {"device", QmcliUnsigned32(L.PAddr())},  {"level", QmcliUnsigned32(L.ServiceLevel())},
-        {"zone", QmcliUnsigned32(L.Zone())},     {"spid", QmcliUnsigned32(L.Spid())},
-        {"region", QmcliUnsigned32(L.Region())}, {"state", QmcliUnsigned32(L.State())}};
+    E.Data["serviceLevel"] = {{"device", QmcliUnsigned32(L.PAddr())},
+                              {"serviceLevel", QmcliUnsigned32(L.ServiceLevel())},
+                              {"zone", QmcliUnsigned32(L.Zone())},
+                              {"spid", QmcliUnsigned32(L.Spid())},
+                              {"region", QmcliUnsigned32(L.Region())},
+                              {"deviceState", QmcliUnsigned32(L.State())}};
     AddDetail(E, std::to_string(QmcliUnsigned32(L.PAddr())) + " level " +
                      std::to_string(QmcliUnsigned32(L.ServiceLevel())) + " zone " +
                      std::to_string(QmcliUnsigned32(L.Zone())));
