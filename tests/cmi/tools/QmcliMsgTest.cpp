@@ -198,6 +198,19 @@ TEST_F(QmcliMsg, LookupsAndSettingsInTextAndJson)
         ASSERT_EQ(Json.ExitCode, 0) << C.Args[0] << ": " << Json.Out << Json.Err;
         EXPECT_EQ(Json.Json()[C.JsonKey], C.JsonValue) << Json.Out;
     }
+    // A FLEX suite payload reads back as it was given, with its addresses or without.
+    const std::string Long(300, 'z');
+    const nlohmann::json Bare = Msg({"send", "1002", "--flex", Long}, true).Json();
+    EXPECT_EQ(Bare["payload"]["flex"]["content"]["text"], Long);
+    EXPECT_EQ(Bare["payload"]["flex"]["to"], nlohmann::json::array());
+    const nlohmann::json Addressed = Msg({"send", "1002", "--flex", "--flex-to",
+                                          "E:ops@example.org", "--flex-to", "P:1002", "Gate 4"},
+                                         true)
+                                         .Json();
+    EXPECT_EQ(Addressed["payload"]["flex"]["content"]["text"], "Gate 4");
+    EXPECT_EQ(Addressed["payload"]["flex"]["to"][0]["address"], "ops@example.org");
+    EXPECT_EQ(Addressed["payload"]["flex"]["to"][1]["address"], "1002");
+
     const nlohmann::json Alias = Msg({"alias", "alice"}, true).Json();
     EXPECT_EQ(Alias["records"][0]["first"], "Alice");
     EXPECT_EQ(Alias["flags"], (nlohmann::json{{"mask", 0}, {"names", nlohmann::json::array()}}));
@@ -324,6 +337,11 @@ TEST_F(QmcliMsg, FlexDecodeShowsFormatAddressesAndContent)
     ASSERT_EQ(Json.ExitCode, 0) << Json.Err;
     EXPECT_EQ(Json.Json()["content"], (nlohmann::json{{"length", 5}, {"text", "hello"}}));
     EXPECT_EQ(Json.Json()["to"], nlohmann::json::array());
+    // Content that is not UTF-8 text is shown as hexadecimal.
+    Write("binary.bin", "\xfd\x01\x02h\xe9");
+    EXPECT_EQ(Qmcli({"flex", "decode", "binary.bin"}).Out, "PlainTxt 4 bytes 010268e9\n");
+    EXPECT_EQ(Qmcli({"--json", "flex", "decode", "binary.bin"}).Json()["content"],
+              (nlohmann::json{{"length", 4}, {"hexData", "010268e9"}}));
     const QmcliResult Bad = Qmcli({"--json", "flex", "decode", "other.bin"});
     EXPECT_EQ(Bad.ExitCode, 1);
     EXPECT_EQ(Bad.Json()["error"]["message"],
@@ -392,7 +410,12 @@ TEST_F(QmcliMsg, UsageErrorsExitTwoBeforeAnythingConnects)
         {{"msg", "send", "1001", "--flags", "Urgent"}, "--flags: a number or names of NoFlags"},
         {{"msg", "send", "1001", "--flex-to", "E:a@b"}, "--flex-to: addresses are for a --flex"},
         {{"msg", "send", "1001", "--flex", "--flex-to", "Q:x"}, "--flex-to: L:TEXT with L one"},
-        {{"msg", "send", "1001", "--flex", std::string(256, 'a')}, "--flex: a FLEX suite payload"},
+        {{"msg", "send", "1001", "--flex", "--flex-to", "P:7", std::string(256, 'a')},
+         "--flex: a FLEX suite payload with addresses carries at most 255 bytes"},
+        {{"msg", "send", "1001", "--flex",
+          "\x1a"
+          "x"},
+         "--flex: content that starts with"},
         {{"msg", "send", "1001", "--cookie", "0"}, "--cookie: a number from 1 to 4294967295"},
         {{"msg", "listen", "--decode"}, "--decode: needs the SIF of --bind"},
         {{"msg", "listen", "--bind", "1", "--partial-bind", "2"}, "--bind: give --bind or"},

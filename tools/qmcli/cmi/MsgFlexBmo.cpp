@@ -25,10 +25,26 @@ std::optional<std::string> MsgBmoAddress(const std::string& Given)
     return Given;
 }
 
+std::string MsgBmoRefusal(size_t Addresses, const std::vector<uint8_t>& Content)
+{
+    if (Addresses > 0 && Content.size() > MsgBmoMaxContent)
+        return "a FLEX suite payload with addresses carries at most " +
+               std::to_string(MsgBmoMaxContent) + " bytes of content, not " +
+               std::to_string(Content.size());
+    // Untyped content that starts as an address would read as one.
+    if (Addresses == 0 && !Content.empty() && Content[0] == BmoAddress)
+        return "content that starts with the byte 0x1A needs an address (--flex-to)";
+    return "";
+}
+
 std::vector<uint8_t> MsgBmoPayload(const std::vector<std::string>& Addresses,
                                    const std::vector<uint8_t>& Content)
 {
     std::vector<uint8_t> Out = {FlexSuite_BMO};
+    if (Addresses.empty()) {
+        Out.insert(Out.end(), Content.begin(), Content.end());
+        return Out;
+    }
     for (size_t i = 0; i < Addresses.size(); ++i) {
         if (i > 0) Out.push_back(BmoSeparator);
         Out.push_back(BmoAddress);

@@ -50,10 +50,8 @@ void Prepare(SendArgs& A)
     if (!A.File.empty()) Bytes = QmcliReadFile(A.File);
     A.Payload.assign(Bytes.begin(), Bytes.end());
     if (!A.Flex) return;
-    if (A.Payload.size() > MsgBmoMaxContent)
-        throw CCliError::Usage("--flex: a FLEX suite payload carries at most " +
-                               std::to_string(MsgBmoMaxContent) + " bytes of content, not " +
-                               std::to_string(A.Payload.size()));
+    const std::string Refusal = MsgBmoRefusal(A.FlexTo.size(), A.Payload);
+    if (!Refusal.empty()) throw CCliError::Usage("--flex: " + Refusal);
     A.Payload = MsgBmoPayload(A.FlexTo, A.Payload);
 }
 

@@ -13,11 +13,40 @@ using namespace Tavrin::QuillmorDotNet;
 
 namespace {
 
-// Text, tabs and line ends; bytes of 0x80 and above are taken as UTF-8.
+// The length of the UTF-8 sequence at Bytes[i], 0 when none starts there (RFC 3629: no
+// overlong forms, surrogates or code points beyond U+10FFFF).
+size_t Utf8Length(const std::vector<uint8_t>& Bytes, size_t i)
+{
+    const uint8_t B = Bytes[i];
+    const size_t Length = B >= 0xC2 && B <= 0xDF   ? 2
+                          : B >= 0xE0 && B <= 0xEF ? 3
+                          : B >= 0xF0 && B <= 0xF4 ? 4
+                                                   : 0;
+    if (Length == 0 || Bytes.size() - i < Length) return 0;
+    const uint8_t Second = Bytes[i + 1];
+    const uint8_t Low = B == 0xE0 ? 0xA0 : B == 0xF0 ? 0x90 : 0x80;
+    const uint8_t High = B == 0xED ? 0x9F : B == 0xF4 ? 0x8F : 0xBF;
+    if (Second < Low || Second > High) return 0;
+    for (size_t k = 2; k < Length; ++k)
+        if ((Bytes[i + k] & 0xC0) != 0x80) return 0;
+    return Length;
+}
+
+// UTF-8 without control characters other than tabs and line ends, so that the JSON form keeps
+// every byte.
 bool ReadsAsText(const std::vector<uint8_t>& Bytes)
 {
-    for (const uint8_t B : Bytes)
+    for (size_t i = 0; i < Bytes.size();) {
+        const uint8_t B = Bytes[i];
+        if (B >= 0x80) {
+            const size_t Length = Utf8Length(Bytes, i);
+            if (Length == 0) return false;
+            i += Length;
+            continue;
+        }
         if ((B < 0x20 && B != '\t' && B != '\n' && B != '\r') || B == 0x7F) return false;
+        ++i;
+    }
     return true;
 }
 
@@ -71,7 +100,7 @@ nlohmann::json MsgBytesJson(const std::vector<uint8_t>& Bytes)
     if (ReadsAsText(Bytes))
         Doc["text"] = std::string(Bytes.begin(), Bytes.end());
     else
-        Doc["hex"] = Hex(Bytes);
+        Doc["hexData"] = Hex(Bytes);
     return Doc;
 }
 
@@ -79,7 +108,7 @@ std::string MsgBytesText(const nlohmann::json& Bytes)
 {
     if (Bytes.contains("text")) return "\"" + MsgPrintable(Bytes["text"]) + "\"";
     return std::to_string(Bytes["length"].get<size_t>()) + " bytes " +
-           Bytes["hex"].get<std::string>();
+           Bytes["hexData"].get<std::string>();
 }
 
 nlohmann::json MsgFlexJson(const std::vector<uint8_t>& Payload)

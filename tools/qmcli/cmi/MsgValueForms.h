@@ -23,7 +23,8 @@ std::string MsgPrintable(const nlohmann::json& Text);
 nlohmann::json MsgKeyJson(const Tavrin::QuillmorDotNet::MsgIMessageKey& Key);
 std::string MsgKeyText(const Tavrin::QuillmorDotNet::MsgIMessageKey& Key);
 
-// Bytes as {"length": N, "text": ...} when they read as text, else {"length": N, "hex": ...}.
+// Bytes as {"length": N, "text": ...} when they are UTF-8 text, else {"length": N,
+// "hexData": ...}.
 nlohmann::json MsgBytesJson(const std::vector<uint8_t>& Bytes);
 // "\"text\"" (control characters escaped) or "N bytes 0a0b...".
 std::string MsgBytesText(const nlohmann::json& Bytes);
