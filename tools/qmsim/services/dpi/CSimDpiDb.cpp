@@ -62,8 +62,7 @@ CSimDpiDb::CSimDpiDb(const std::string& Path, bool ReadOnly) : m_Path(Path)
         ::close(Fd);
     }
     const int Flags = ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    if (sqlite3_open_v2(Path.c_str(), &m_DbP, Flags | SQLITE_OPEN_NOFOLLOW, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(Path.c_str(), &m_DbP, Flags | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
         const std::string Why = m_DbP ? sqlite3_errmsg(m_DbP) : "no memory";
         sqlite3_close(m_DbP);
         throw std::runtime_error(Path + ": " + Why);

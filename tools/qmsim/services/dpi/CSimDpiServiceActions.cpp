@@ -51,8 +51,7 @@ int64_t AddressOf(const uint8_t* ImageP)
 
 } // namespace
 
-bool CSimDpiService::RowsOf(const CTriPdu& Request, const DpiRecordInfo& Record,
-                            SimDpiRows* RowsP)
+bool CSimDpiService::RowsOf(const CTriPdu& Request, const DpiRecordInfo& Record, SimDpiRows* RowsP)
 {
     const CTriOda* DataP = Request.OdaP();
     if (!DataP || DataP->Used() < Head) return false;

@@ -61,9 +61,9 @@ uint32_t CSimDpiStore::Select(const SimDpiTable& Table, const char* WhereP,
     for (const DpiFieldInfo* KeyP : Table.Keys)
         Order += (Order.empty() ? "" : ", ") + ("\"" + std::string(KeyP->NameP) + "\"") +
                  (Desc ? " DESC" : "");
-    CSimDpiStmt Stmt = m_Db.Prepare("SELECT Image FROM " + std::string(Table.NameP) +
-                                    Where(WhereP) + " ORDER BY " + Order + " LIMIT ?" +
-                                    std::to_string(Args.size() + 1));
+    CSimDpiStmt Stmt =
+        m_Db.Prepare("SELECT Image FROM " + std::string(Table.NameP) + Where(WhereP) +
+                     " ORDER BY " + Order + " LIMIT ?" + std::to_string(Args.size() + 1));
     BindAll(Stmt, Args);
     Stmt.Bind(int(Args.size() + 1), int64_t(Limit));
     uint32_t Rows = 0;
@@ -115,9 +115,9 @@ void CSimDpiStore::Write(const SimDpiTable& Table, const uint8_t* RowP, bool Rep
     const size_t Columns = Table.Keys.size() + Table.Columns.size();
     for (size_t i = 1; i <= Columns + 1; ++i)
         Params += (i > 1 ? ", ?" : "?") + std::to_string(i);
-    CSimDpiStmt Stmt = m_Db.Prepare(std::string(Replace ? "REPLACE" : "INSERT") + " INTO " +
-                                    Table.NameP + " (" + Table.ColumnList() + ", Image) VALUES (" +
-                                    Params + ")");
+    CSimDpiStmt Stmt =
+        m_Db.Prepare(std::string(Replace ? "REPLACE" : "INSERT") + " INTO " + Table.NameP + " (" +
+                     Table.ColumnList() + ", Image) VALUES (" + Params + ")");
     std::vector<SimDpiValue> Values = KeyOf(Table, RowP);
     for (const DpiFieldInfo* FieldP : Table.Columns)
         Values.push_back(SimDpiFieldValue(*FieldP, RowP));

@@ -58,8 +58,9 @@ uint32_t CSimDpiStore::CheckWrite(const SimDpiTable& Table, const uint8_t* RowP)
         if (A.Type == AliasDevice && !Exists("Device", A.IdKey)) return QmfRc::RelDeviceDne;
         if (A.Type == AliasGroup && !Exists("Group", A.IdKey)) return QmfRc::RelGroupDne;
         const SimDpiValue Alias = SimDpiFieldValue(*Table.Keys[0], RowP);
-        if (A.Primary && Exists(Table, "Type = ?1 AND IdKey = ?2 AND \"Primary\" != 0 AND AliasId != ?3",
-                                {int64_t(A.Type), int64_t(A.IdKey), Alias}))
+        if (A.Primary &&
+            Exists(Table, "Type = ?1 AND IdKey = ?2 AND \"Primary\" != 0 AND AliasId != ?3",
+                   {int64_t(A.Type), int64_t(A.IdKey), Alias}))
             return QmfRc::PrimaryAliasExists;
     } else if (Is<DpiServicePlan>(Table)) {
         const auto& P = As<DpiServicePlan>(RowP);
@@ -155,8 +156,9 @@ void CSimDpiStore::AfterDelete(const SimDpiTable& Table, const uint8_t* RowP)
     const int64_t Key = NumberKey(Table, RowP);
     // What belongs to the row goes with it.
     const std::vector<const char*> Owned =
-        Is<DpiDevice>(Table) ? std::vector<const char*>{"DELETE FROM group_list WHERE PAddr = ?1",
-                                                        "DELETE FROM dev_encryption WHERE PAddr = ?1"}
+        Is<DpiDevice>(Table)
+            ? std::vector<const char*>{"DELETE FROM group_list WHERE PAddr = ?1",
+                                       "DELETE FROM dev_encryption WHERE PAddr = ?1"}
         : Is<DpiGroup>(Table)
             ? std::vector<const char*>{"DELETE FROM status_group WHERE StatusGroupId = ?1",
                                        "DELETE FROM group_custom_rsps WHERE GroupCustomRspsId = ?1"}

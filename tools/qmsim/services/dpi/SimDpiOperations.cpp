@@ -40,7 +40,8 @@ struct RequestRow
 #define SIM_DPI_OUT_None nullptr, false
 #define SIM_DPI_OUT_Count nullptr, true
 #define SIM_DPI_OUT_Cltn(T) &T::Layout, false
-#define SIM_DPI_REQUEST_ROW(Op, ID, Request, Arg, Out) {ID, #Op, SIM_DPI_ARG_##Arg, SIM_DPI_OUT_##Out},
+#define SIM_DPI_REQUEST_ROW(Op, ID, Request, Arg, Out)                                             \
+    {ID, #Op, SIM_DPI_ARG_##Arg, SIM_DPI_OUT_##Out},
 constexpr RequestRow kRequests[] = {DPI_REQUESTS(SIM_DPI_REQUEST_ROW)};
 #undef SIM_DPI_REQUEST_ROW
 

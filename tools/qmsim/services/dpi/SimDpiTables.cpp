@@ -13,7 +13,7 @@ namespace {
     X(DpiHix, "hix", ("HixId"), ())                                                                \
     X(DpiScanGroup, "scan_group", ("ScanGroupId"), ())                                             \
     X(DpiDevice, "device", ("DeviceId"),                                                           \
-      ("AcctKey", "Hix", "ScanGroup", "ServicePlan", "CanGroupId", "LastName", "SerialNum",         \
+      ("AcctKey", "Hix", "ScanGroup", "ServicePlan", "CanGroupId", "LastName", "SerialNum",        \
        "Mode"))                                                                                    \
     X(DpiAlias, "alias", ("AliasId"), ("IdKey", "Type", "Primary"))                                \
     X(DpiServicePlan, "service_plan", ("ServicePlanId"), ())                                       \
