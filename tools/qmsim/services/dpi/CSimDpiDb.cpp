@@ -48,6 +48,12 @@ void CSimDpiStmt::Run()
     }
 }
 
+std::string CSimDpiStmt::Text(int Column) const
+{
+    const auto* TextP = reinterpret_cast<const char*>(sqlite3_column_text(m_StmtP, Column));
+    return TextP ? std::string(TextP, size_t(sqlite3_column_bytes(m_StmtP, Column))) : "";
+}
+
 const uint8_t* CSimDpiStmt::Blob(int Column) const
 {
     return static_cast<const uint8_t*>(sqlite3_column_blob(m_StmtP, Column));

@@ -32,6 +32,7 @@ public:
     void Run();
 
     int64_t Int(int Column) const { return sqlite3_column_int64(m_StmtP, Column); }
+    std::string Text(int Column) const;
     const uint8_t* Blob(int Column) const;
     size_t BlobLen(int Column) const { return size_t(sqlite3_column_bytes(m_StmtP, Column)); }
 
