@@ -37,7 +37,11 @@ CSimDpiStore::CSimDpiStore(const std::string& Path) : m_Db(Path, false)
     // A simulator's database: the write-ahead log keeps a change to one append, and NORMAL
     // syncs only at checkpoints, so a crash of the machine (not of qmsim) may lose the last
     // changes but never corrupts the file.
-    m_Db.Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", "journal");
+    // Pages are read through a mapping and up to 64 MiB of them cached: a population of some
+    // 100,000 devices pages through memory.
+    m_Db.Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536; "
+              "PRAGMA mmap_size=268435456;",
+              "settings");
     std::string Schema = "BEGIN;\n";
     for (const SimDpiTable& Table : SimDpiTables())
         Schema += Table.Schema();

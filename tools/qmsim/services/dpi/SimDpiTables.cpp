@@ -7,26 +7,30 @@
 
 namespace {
 
-// X(Record, Table, (key fields), (further columns))
+// X(Record, Table, (key fields), (further columns), (the columns of them that are indexed)):
+// lookups and the counts of an account go by an index; the checks of a delete may read the
+// whole table, which keeps each write of a device to few pages.
 #define SIM_DPI_TABLES(X)                                                                          \
-    X(DpiAccount, "account", ("AccountId"), ())                                                    \
-    X(DpiHix, "hix", ("HixId"), ())                                                                \
-    X(DpiScanGroup, "scan_group", ("ScanGroupId"), ())                                             \
+    X(DpiAccount, "account", ("AccountId"), (), ())                                                \
+    X(DpiHix, "hix", ("HixId"), (), ())                                                            \
+    X(DpiScanGroup, "scan_group", ("ScanGroupId"), (), ())                                         \
     X(DpiDevice, "device", ("DeviceId"),                                                           \
       ("AcctKey", "Hix", "ScanGroup", "ServicePlan", "CanGroupId", "LastName", "SerialNum",        \
-       "Mode"))                                                                                    \
-    X(DpiAlias, "alias", ("AliasId"), ("IdKey", "Type", "Primary"))                                \
-    X(DpiServicePlan, "service_plan", ("ServicePlanId"), ())                                       \
-    X(DpiRegion, "region", ("RegionId"), ())                                                       \
-    X(DpiCanGroup, "can_group", ("CanGroupId"), ("Flags"))                                         \
-    X(DpiStatusGroup, "status_group", ("StatusGroupId"), ())                                       \
-    X(DpiGroupCustomRsps, "group_custom_rsps", ("GroupCustomRspsId"), ())                          \
-    X(DpiEncKey, "enc_key", ("KeyIndex"), ())                                                      \
-    X(DpiGroup, "grp", ("ISAddr"), ("AccountID", "Hix", "SvcPlan", "KeyIndex", "Name"))            \
-    X(DpiDevEncryption, "dev_encryption", ("PAddr"), ())                                           \
-    X(DpiGroupList, "group_list", ("GroupID", "PAddr"), ())                                        \
-    X(DpiMonitorDev, "monitor_dev", ("PAddr"), ())                                                 \
-    X(DpiAlarmRelayDev, "alarm_relay_dev", ("AlarmKey"), ())
+       "Mode"),                                                                                    \
+      ("AcctKey", "LastName", "SerialNum"))                                                        \
+    X(DpiAlias, "alias", ("AliasId"), ("IdKey", "Type", "Primary"), ("IdKey"))                     \
+    X(DpiServicePlan, "service_plan", ("ServicePlanId"), (), ())                                   \
+    X(DpiRegion, "region", ("RegionId"), (), ())                                                   \
+    X(DpiCanGroup, "can_group", ("CanGroupId"), ("Flags"), ())                                     \
+    X(DpiStatusGroup, "status_group", ("StatusGroupId"), (), ())                                   \
+    X(DpiGroupCustomRsps, "group_custom_rsps", ("GroupCustomRspsId"), (), ())                      \
+    X(DpiEncKey, "enc_key", ("KeyIndex"), (), ())                                                  \
+    X(DpiGroup, "grp", ("ISAddr"), ("AccountID", "Hix", "SvcPlan", "KeyIndex", "Name"),            \
+      ("AccountID", "Name"))                                                                       \
+    X(DpiDevEncryption, "dev_encryption", ("PAddr"), (), ())                                       \
+    X(DpiGroupList, "group_list", ("GroupID", "PAddr"), (), ("PAddr"))                             \
+    X(DpiMonitorDev, "monitor_dev", ("PAddr"), (), ())                                             \
+    X(DpiAlarmRelayDev, "alarm_relay_dev", ("AlarmKey"), (), ())
 
 #define SIM_DPI_UNPAREN(...) __VA_ARGS__
 
@@ -53,24 +57,18 @@ std::string Quoted(const DpiFieldInfo& Field)
     return std::string("\"") + Field.NameP + "\"";
 }
 
-} // namespace
-
-std::string SimDpiTable::ColumnList() const
+SimDpiTable Made(SimDpiTable Table)
 {
-    std::string Out;
-    for (const auto* List : {&Keys, &Columns})
+    for (const auto* List : {&Table.Keys, &Table.Columns})
         for (const DpiFieldInfo* FieldP : *List)
-            Out += (Out.empty() ? "" : ", ") + Quoted(*FieldP);
-    return Out;
+            Table.m_ColumnList += (Table.m_ColumnList.empty() ? "" : ", ") + Quoted(*FieldP);
+    for (size_t i = 0; i < Table.Keys.size(); ++i)
+        Table.m_KeyMatch +=
+            (i ? " AND " : "") + Quoted(*Table.Keys[i]) + " = ?" + std::to_string(i + 1);
+    return Table;
 }
 
-std::string SimDpiTable::KeyMatch() const
-{
-    std::string Out;
-    for (size_t i = 0; i < Keys.size(); ++i)
-        Out += (i ? " AND " : "") + Quoted(*Keys[i]) + " = ?" + std::to_string(i + 1);
-    return Out;
-}
+} // namespace
 
 std::string SimDpiTable::Schema() const
 {
@@ -83,20 +81,22 @@ std::string SimDpiTable::Schema() const
     for (size_t i = 0; i < Keys.size(); ++i)
         Sql += (i ? ", " : "") + Quoted(*Keys[i]);
     Sql += ")) WITHOUT ROWID;\n";
-    // Lookups and dependency checks go by the columns of ids and texts; flags and states are
-    // read only with them.
-    for (const DpiFieldInfo* FieldP : Columns)
-        if (FieldP->Kind != DpiFieldKind::Byte)
-            Sql += "CREATE INDEX IF NOT EXISTS " + std::string(NameP) + "_" + FieldP->NameP +
-                   " ON " + NameP + " (" + Quoted(*FieldP) + ");\n";
+    for (const DpiFieldInfo* FieldP : Indexed)
+        Sql += "CREATE INDEX IF NOT EXISTS " + std::string(NameP) + "_" + FieldP->NameP + " ON " +
+               NameP + " (" + Quoted(*FieldP) + ");\n";
     return Sql;
 }
 
 const std::vector<SimDpiTable>& SimDpiTables()
 {
-#define SIM_DPI_TABLE_ROW(Record, Name, KeysV, ColumnsV)                                           \
-    SimDpiTable{&Record::Layout, Name, FieldsOf(Record::Layout, {SIM_DPI_UNPAREN KeysV}),          \
-                FieldsOf(Record::Layout, {SIM_DPI_UNPAREN ColumnsV})},
+#define SIM_DPI_TABLE_ROW(Record, Name, KeysV, ColumnsV, IndexedV)                                 \
+    Made({&Record::Layout,                                                                         \
+          Name,                                                                                    \
+          FieldsOf(Record::Layout, {SIM_DPI_UNPAREN KeysV}),                                       \
+          FieldsOf(Record::Layout, {SIM_DPI_UNPAREN ColumnsV}),                                    \
+          FieldsOf(Record::Layout, {SIM_DPI_UNPAREN IndexedV}),                                    \
+          {},                                                                                      \
+          {}}),
     static const std::vector<SimDpiTable> Tables{SIM_DPI_TABLES(SIM_DPI_TABLE_ROW)};
 #undef SIM_DPI_TABLE_ROW
     return Tables;

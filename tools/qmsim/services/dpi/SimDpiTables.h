@@ -22,15 +22,21 @@ struct SimDpiTable
     // The key fields, then the further columns.
     std::vector<const DpiFieldInfo*> Keys;
     std::vector<const DpiFieldInfo*> Columns;
+    // The further columns that have an index.
+    std::vector<const DpiFieldInfo*> Indexed;
 
     // The record's name without "Dpi" ("Device"): what operations' names call it.
     std::string_view Subject() const { return std::string_view(RecordP->NameP).substr(3); }
     // "key1, key2, col1, ...": the key and further columns in order.
-    std::string ColumnList() const;
+    const std::string& ColumnList() const { return m_ColumnList; }
     // "key1 = ?1 AND key2 = ?2".
-    std::string KeyMatch() const;
+    const std::string& KeyMatch() const { return m_KeyMatch; }
     // The CREATE TABLE statement and its indexes.
     std::string Schema() const;
+
+    // Made once with the table.
+    std::string m_ColumnList;
+    std::string m_KeyMatch;
 };
 
 // Every table, in the order of DPI_RECORDS (the key records have none).
