@@ -253,6 +253,24 @@ TEST_F(DpiServiceRows, TheDatabaseRefusesWhatItsRulesForbid)
          QmfRc::DepServicePlanExists},
         {"a group with members", [](C& Client) { return Client.DelGroup(6001); },
          QmfRc::DepDeviceExists},
+        {"an account with a group and no device",
+         [](C& Client) {
+             EXPECT_EQ(AddAccount(Client, 20), Hex(0));
+             EXPECT_EQ(Add<DpiGroup>(&C::AddGroup,
+                                     [](DpiGroup& G) {
+                                         G.ISAddr = 7200;
+                                         G.AccountID = 20;
+                                     })(Client),
+                       0u);
+             return Client.DelAccount(20);
+         },
+         QmfRc::DepGroupExists},
+        {"a group with an alias and no member",
+         [](C& Client) {
+             EXPECT_EQ(Add<DpiAlias>(&C::AddAlias, Alias("team-7200", 2, 7200, 1))(Client), 0u);
+             return Client.DelGroup(7200);
+         },
+         QmfRc::DepAliasExists},
         {"a device that is not in stand-by", [](C& Client) { return Client.DelDevice(3001); },
          QmfRc::DevNotInStandBy},
         {"a device with an alias, once in stand-by",
