@@ -4,6 +4,7 @@
 #include "DpiSimFixture.h"
 #include "Interface/DpiResultCodes.h"
 #include "Qmf/QmfResultCodes.h"
+#include "ZerER/TriStart.h"
 #include "dpi/interface/DpiTestData.h"
 
 #include <gtest/gtest.h>
@@ -327,6 +328,24 @@ TEST_F(DpiServiceRows, ARefusedChangeLeavesNothingOfItBehind)
     EXPECT_EQ(ClientP->AddServicePlan(Plans), QmfRc::InvalidRegionFound);
     TQmfRef<TDpiCltn<DpiU32Key>> KeysP;
     EXPECT_EQ(Keys(ClientP->GetServicePlanKeyListForRegion(2, &KeysP), KeysP), "1");
+}
+
+TEST_F(DpiServiceRows, ACollectionThatDoesNotHoldItsCountIsRefusedAsCorrupt)
+{
+    auto ClientP = Connect();
+    ASSERT_TRUE(ClientP);
+    // Two devices announced, one there (as a peer may send it).
+    TDpiCltn<DpiDevice> One(1, nullptr);
+    FillDevice(One.AddRow(), 4250, 1, "Short");
+    TQmfRef<CTriOda> DataP = One.WireImage(nullptr);
+    DataP->DataP()[3] = 2;
+    TQmfRef<CTriPdu> ReqP(new CDpiPdu_ReqAdd(22, 0, DataP, DummyArg{}, Tri_CurrentTime()));
+    uint32_t Result = 0xFFFFFFFF;
+    TQmfRef<CTriPdu> AnswerP = ClientP->XactReq(ReqP, &Result, "AddDevice");
+    ASSERT_EQ(Result, 0u);
+    ASSERT_TRUE(AnswerP);
+    EXPECT_EQ(Hex(static_cast<CQmfPdu_1Value*>(AnswerP.Get())->Value()), Hex(TriRc::OdaCorrupt));
+    EXPECT_EQ(LastName(*ClientP, 4250), Hex(QmfRc::RowNotFound));
 }
 
 TEST_F(DpiServiceRows, HostileTextsAreStoredAndFoundLiterally)
