@@ -77,10 +77,12 @@ std::string SimDpiTable::Schema() const
         for (const DpiFieldInfo* FieldP : *List)
             Sql += Quoted(*FieldP) +
                    (IsText(*FieldP) ? " TEXT NOT NULL COLLATE NOCASE, " : " INTEGER NOT NULL, ");
+    // Rows are a few hundred bytes, too long for a table without row ids: a key of one INTEGER
+    // column is the row id itself, other keys have an index of their own.
     Sql += "Image BLOB NOT NULL, PRIMARY KEY (";
     for (size_t i = 0; i < Keys.size(); ++i)
         Sql += (i ? ", " : "") + Quoted(*Keys[i]);
-    Sql += ")) WITHOUT ROWID;\n";
+    Sql += "));\n";
     for (const DpiFieldInfo* FieldP : Indexed)
         Sql += "CREATE INDEX IF NOT EXISTS " + std::string(NameP) + "_" + FieldP->NameP + " ON " +
                NameP + " (" + Quoted(*FieldP) + ");\n";
