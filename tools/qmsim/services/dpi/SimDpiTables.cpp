@@ -15,8 +15,7 @@ namespace {
     X(DpiHix, "hix", ("HixId"), (), ())                                                            \
     X(DpiScanGroup, "scan_group", ("ScanGroupId"), (), ())                                         \
     X(DpiDevice, "device", ("DeviceId"),                                                           \
-      ("AcctKey", "Hix", "ScanGroup", "ServicePlan", "CanGroupId", "LastName", "SerialNum",        \
-       "Mode"),                                                                                    \
+      ("AcctKey", "Hix", "ScanGroup", "ServicePlan", "CanGroupId", "LastName", "SerialNum"),       \
       ("AcctKey", "LastName", "SerialNum"))                                                        \
     X(DpiAlias, "alias", ("AliasId"), ("IdKey", "Type", "Primary"), ("IdKey"))                     \
     X(DpiServicePlan, "service_plan", ("ServicePlanId"), (), ())                                   \
