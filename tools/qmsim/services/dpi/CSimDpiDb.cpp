@@ -61,6 +61,10 @@ const uint8_t* CSimDpiStmt::Blob(int Column) const
 
 CSimDpiDb::CSimDpiDb(const std::string& Path, bool ReadOnly) : m_Path(Path)
 {
+    // No statistics of SQLite's allocations, which take a lock at every one. Refused (and left
+    // as it is) once SQLite has started, as in a process that opened a database before.
+    static const int Configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)Configured;
     if (!ReadOnly) {
         // SQLite gives its journal files the database's mode: made here, all are owner-only.
         const int Fd = ::open(Path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

@@ -72,6 +72,7 @@ uint32_t CSimDpiStore::Select(const SimDpiTable& Table, const char* WhereP,
     Stmt.Bind(int(Args.size() + 1), int64_t(Limit));
     uint32_t Rows = 0;
     const size_t Size = Table.RecordP->Size;
+    OutP->reserve(OutP->size() + std::min<size_t>(Limit, 1024) * Size);
     while (Stmt.Step()) {
         // A row whose image is not of its record's size was not written here: skipped.
         if (Stmt.BlobLen(0) != Size) continue;
