@@ -4,7 +4,6 @@
 
 #include "Interface/CIfSinkPdu.h"
 #include "Interface/DpiPdu.h"
-#include "Interface/DpiResultCodes.h"
 #include "Interface/TDpiCltn.h"
 #include "Qmf/CQmfSegOda.h"
 #include "Qmf/CQmfTrashPdu.h"

@@ -3,10 +3,8 @@
 #include "qmsim/services/dpi/CSimDpiStore.h"
 
 #include "Qmf/QmfResultCodes.h"
-#include "Qmf/QmfXdr.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 

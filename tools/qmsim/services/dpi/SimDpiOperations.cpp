@@ -4,7 +4,6 @@
 #include "Interface/DpiRequests.h"
 #include "Qmf/QmfAssert.h"
 
-#include <array>
 #include <map>
 #include <string>
 #include <string_view>
