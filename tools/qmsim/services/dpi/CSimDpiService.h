@@ -52,7 +52,10 @@
 //
 // Unknown identifiers and answers sent as requests are TransactionNotSupported; a request
 // whose PDU could not be allocated, or whose data was dropped, MemAllocFail; a collection whose
-// count exceeds its data OdaCorrupt; a database failure TableFull (logged).
+// count exceeds its data OdaCorrupt; a database failure TableFull (logged). Never answered:
+// IndexChange, WrongAccount, the device message and key states (DevFMsgsNotComplete,
+// DevRMsgsNotComplete, DevFRspNotComplete, DevNotSetToDelete, DepDevKeyFull, DevKeyActiveProg),
+// DepGroupDne and ValueTooLong (texts are as long as their fields).
 #pragma once
 
 #include "Qmf/CQmfPool.h"
