@@ -93,7 +93,7 @@ CSimDpiService::Outcome CSimDpiService::Read(const SimDpiOperation& Op, CTriPdu&
         return Out;
     }
     const bool ByKey = Op.Action == SimDpiAction::GetOne && !Op.WhereP;
-    const std::string KeyMatch = Table.KeyMatch();
+    const std::string& KeyMatch = Table.KeyMatch();
     const char* WhereP = ByKey ? KeyMatch.c_str() : Op.WhereP;
     const uint32_t Limit = Op.Action == SimDpiAction::GetOne ? 1 : RowLimit(*Table.RecordP);
     Out.Rows = m_Store.Select(Table, WhereP, ArgsFor(WhereP, Request), Limit, false, &Out.Images);
