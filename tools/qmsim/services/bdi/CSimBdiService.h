@@ -1,0 +1,71 @@
+// CSimBdiService: the billing data interface of the simulated infrastructure, one per
+// simulator, shared by every port. It makes billing records of the messaging service's traffic
+// (SimBdiRecords.h) and keeps them in bdi/billing.db of the data directory (owner only) until a
+// collector has received them.
+//
+// Where the interface leaves the server's behaviour open, this service does the following.
+// - GetNext hands out the oldest records not yet received, at most the maximum asked for and at
+//   most BatchMax (128) at a time; a maximum of 0 gives an empty set that still tells how many
+//   wait. The remaining count is the number of records waiting after the batch, not counting
+//   those another session holds; the overflow bit is set when it is not 0.
+// - The interface has no acknowledgement: a batch counts as received, and its records are
+//   dropped from the database, when the session that got it asks for the next batch, or when the
+//   session ends while its connection is up (the client disconnected, or the simulator stopped).
+//   A batch whose session ends while its connection is broken (the client never came back to
+//   resume it) is handed out again, to the next collector that asks. Across a break that the
+//   client resumes, the transport sends the answer again: nothing is lost or handed out twice.
+// - While a session holds a batch, other sessions get the records after it.
+// - A client that gives up on a request (its time-out) and asks again in the same session takes
+//   the unseen batch as received: collectors should not ask again without reconnecting.
+// - Records whose database write fails are lost with a line of the simulator's; a request that
+//   finds the database failing is answered InternalError, one whose set cannot be made
+//   MemoryError, one received into the trash for lack of memory MemoryError; answers sent as
+//   requests Unsupported.
+#pragma once
+
+#include "Interface/BdiPdu.h"
+#include "Qmf/CQmfPool.h"
+#include "Qmf/TQmfRef.h"
+#include "qmsim/CSimService.h"
+#include "qmsim/CSimTraffic.h"
+#include "qmsim/services/bdi/CSimBdiStore.h"
+#include "serverkit/CKitSession.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class CSimBdiService : public CSimServiceState
+{
+public:
+    static constexpr const char* DirNameP = "bdi";
+    static constexpr const char* FileNameP = "billing.db";
+    static constexpr uint32_t BatchMax = 128;
+
+    // Throws std::runtime_error when the database cannot be used.
+    explicit CSimBdiService(const SimServiceContext& Context);
+    // Batches of sessions still connected count as received.
+    ~CSimBdiService() override;
+
+    bool Answer(CKitSession& Session, CTriPdu& Request, CTriRspTx& Responder) override;
+    void Ended(CKitSession& Session) override;
+
+private:
+    friend struct ::IfDispatchAccess;
+
+    void Receive(CBdiPdu_ReqGetRecordSet& Req, CKitSession& Session, CTriRspTx& Rsp);
+    // The records of one traffic event, kept.
+    void Keep(const SimTrafficEvent& Event);
+    // The session's batch was received.
+    void Settle(CKitSession& Session);
+    // The next batch of at most Max records for Session, none of another session's.
+    std::vector<SimBdiStored> NextBatch(CKitSession& Session, uint32_t Max);
+    void Respond(CTriRspTx& Rsp, uint32_t Result, TQmfRef<CTriOda> DataP = nullptr);
+
+    CSimulator& m_Sim;
+    TQmfRef<CQmfPool> m_PoolP;
+    CSimBdiStore m_Store;
+    // The batch each session got and has not yet shown to be received.
+    std::map<CKitSession*, std::vector<int64_t>> m_Held;
+};
