@@ -18,6 +18,23 @@
 
 namespace {
 
+// The answer that carries a batch, noting when it is framed for the connection.
+class CBatchAnswer : public CBdiPdu_RspGetRecordSet
+{
+public:
+    using CBdiPdu_RspGetRecordSet::CBdiPdu_RspGetRecordSet;
+
+    bool Encode(void* SPadP, uint32_t SPadLen) override
+    {
+        m_Framed = true;
+        return CBdiPdu_RspGetRecordSet::Encode(SPadP, SPadLen);
+    }
+    bool Framed() const { return m_Framed; }
+
+private:
+    bool m_Framed = false;
+};
+
 std::string StorePath(const SimServiceContext& Context)
 {
     const std::string Dir = Context.DataDir + "/" + CSimBdiService::DirNameP;
@@ -35,12 +52,8 @@ CSimBdiService::CSimBdiService(const SimServiceContext& Context)
 
 CSimBdiService::~CSimBdiService()
 {
-    // Sessions that have not ended are the transport's until it stops.
-    Tri_RunOnTask([this] {
-        for (const auto& [SessionP, Seqs] : m_Held)
-            if (SessionP->Connected()) m_Store.Received(Seqs);
-        m_Held.clear();
-    });
+    for (const auto& [SessionP, Batch] : m_Held)
+        if (Batch.Framed()) m_Store.Received(Batch.Seqs);
 }
 
 void CSimBdiService::Keep(const SimTrafficEvent& Event)
@@ -63,7 +76,7 @@ void CSimBdiService::Ended(CKitSession& Session)
 {
     const auto It = m_Held.find(&Session);
     if (It == m_Held.end()) return;
-    if (Session.Connected()) m_Store.Received(It->second);
+    if (It->second.Framed()) m_Store.Received(It->second.Seqs);
     m_Held.erase(It);
 }
 
@@ -71,15 +84,15 @@ void CSimBdiService::Settle(CKitSession& Session)
 {
     const auto It = m_Held.find(&Session);
     if (It == m_Held.end()) return;
-    m_Store.Received(It->second);
+    m_Store.Received(It->second.Seqs);
     m_Held.erase(It);
 }
 
 std::vector<SimBdiStored> CSimBdiService::NextBatch(CKitSession& Session, uint32_t Max)
 {
     std::set<int64_t> Others;
-    for (const auto& [SessionP, Seqs] : m_Held)
-        if (SessionP != &Session) Others.insert(Seqs.begin(), Seqs.end());
+    for (const auto& [SessionP, Batch] : m_Held)
+        if (SessionP != &Session) Others.insert(Batch.Seqs.begin(), Batch.Seqs.end());
     std::vector<SimBdiStored> Batch = m_Store.Pending(Max + uint32_t(Others.size()));
     Batch.erase(std::remove_if(Batch.begin(), Batch.end(),
                                [&](const SimBdiStored& S) { return Others.count(S.Seq) != 0; }),
@@ -93,11 +106,11 @@ void CSimBdiService::Receive(CBdiPdu_ReqGetRecordSet& Req, CKitSession& Session,
     Settle(Session);
     const uint32_t Max = std::min(Req.Value(), BatchMax);
     const std::vector<SimBdiStored> Batch = NextBatch(Session, Max);
-    uint32_t Held = 0;
-    for (const auto& [SessionP, Seqs] : m_Held)
-        Held += uint32_t(Seqs.size());
+    uint32_t HeldCount = 0;
+    for (const auto& [SessionP, Batch] : m_Held)
+        HeldCount += uint32_t(Batch.Seqs.size());
     const uint32_t Pending = m_Store.PendingCount();
-    const uint32_t Remaining = Pending - std::min(Pending, Held + uint32_t(Batch.size()));
+    const uint32_t Remaining = Pending - std::min(Pending, HeldCount + uint32_t(Batch.size()));
 
     CBdiRecordSetSrc Src;
     std::vector<int64_t> Seqs;
@@ -107,19 +120,30 @@ void CSimBdiService::Receive(CBdiPdu_ReqGetRecordSet& Req, CKitSession& Session,
     }
     TQmfRef<CTriOda> DataP;
     if (!Src.Encode(Remaining != 0, Remaining, m_PoolP.Get(), &DataP))
-        return Respond(Rsp, BmiRc::MemoryError);
-    Respond(Rsp, 0, DataP);
-    if (!Seqs.empty()) m_Held[&Session] = std::move(Seqs);
+        return Refuse(Rsp, BmiRc::MemoryError);
     Session.LogEvent('i', "bdi: %u records handed out, %u waiting", Src.Count(), Remaining);
+    TQmfRef<CBatchAnswer> AnswerP;
+    try {
+        AnswerP = new (m_PoolP.Get()) CBatchAnswer(0, DataP, DummyArg{}, Tri_CurrentTime());
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    // Held before the answer goes: a connection that fails as it is handed over ends the
+    // session within Respond.
+    if (!Seqs.empty()) m_Held[&Session] = Held{std::move(Seqs), AnswerP.Get()};
+    Rsp.Respond(AnswerP.Get());
 }
 
-void CSimBdiService::Respond(CTriRspTx& Rsp, uint32_t Result, TQmfRef<CTriOda> DataP)
+bool CSimBdiService::Held::Framed() const
+{
+    return static_cast<const CBatchAnswer&>(*AnswerP).Framed();
+}
+
+void CSimBdiService::Refuse(CTriRspTx& Rsp, uint32_t Result)
 {
     try {
-        TQmfRef<CTriPdu> PduP =
-            DataP ? new (m_PoolP.Get()) CBdiPdu_RspGetRecordSet(Result, DataP, DummyArg{}, Tri_CurrentTime())
-                  : new (m_PoolP.Get()) CBdiPdu_RspGetRecordSet(Result, DummyArg{}, Tri_CurrentTime());
-        Rsp.Respond(PduP);
+        Rsp.Respond(new (m_PoolP.Get())
+                        CBdiPdu_RspGetRecordSet(Result, DummyArg{}, Tri_CurrentTime()));
     } catch (const std::bad_alloc&) {
         // Unanswered: the client's request runs into its time-out.
     }

@@ -8,12 +8,14 @@
 //   most BatchMax (128) at a time; a maximum of 0 gives an empty set that still tells how many
 //   wait. The remaining count is the number of records waiting after the batch, not counting
 //   those another session holds; the overflow bit is set when it is not 0.
-// - The interface has no acknowledgement: a batch counts as received, and its records are
-//   dropped from the database, when the session that got it asks for the next batch, or when the
-//   session ends while its connection is up (the client disconnected, or the simulator stopped).
-//   A batch whose session ends while its connection is broken (the client never came back to
-//   resume it) is handed out again, to the next collector that asks. Across a break that the
-//   client resumes, the transport sends the answer again: nothing is lost or handed out twice.
+// - The interface has no acknowledgement and its sessions are not resumed after a break: a
+//   batch counts as received, and its records are dropped from the database, when the session
+//   that got it asks for the next batch, or when the session ends (the client disconnected, the
+//   connection broke, the simulator stopped) after its answer went out (was framed for the
+//   connection). A batch whose session ends before its answer went out (the connection failed
+//   first, or the answer was still held back) is handed out again, to the next collector that
+//   asks. A connection that fails part-way through writing an answer (the fault "cut
+//   mid-frame") loses that batch: the server cannot tell it from one that was written whole.
 // - While a session holds a batch, other sessions get the records after it.
 // - A client that gives up on a request (its time-out) and asks again in the same session takes
 //   the unseen batch as received: collectors should not ask again without reconnecting.
@@ -45,7 +47,7 @@ public:
 
     // Throws std::runtime_error when the database cannot be used.
     explicit CSimBdiService(const SimServiceContext& Context);
-    // Batches of sessions still connected count as received.
+    // Batches still held whose answers went out count as received.
     ~CSimBdiService() override;
 
     bool Answer(CKitSession& Session, CTriPdu& Request, CTriRspTx& Responder) override;
@@ -61,11 +63,19 @@ private:
     void Settle(CKitSession& Session);
     // The next batch of at most Max records for Session, none of another session's.
     std::vector<SimBdiStored> NextBatch(CKitSession& Session, uint32_t Max);
-    void Respond(CTriRspTx& Rsp, uint32_t Result, TQmfRef<CTriOda> DataP = nullptr);
+    // Answers with a record set answer carrying Result and no set.
+    void Refuse(CTriRspTx& Rsp, uint32_t Result);
 
     CSimulator& m_Sim;
     TQmfRef<CQmfPool> m_PoolP;
     CSimBdiStore m_Store;
-    // The batch each session got and has not yet shown to be received.
-    std::map<CKitSession*, std::vector<int64_t>> m_Held;
+    // A batch a session got and has not yet shown to be received.
+    struct Held
+    {
+        std::vector<int64_t> Seqs;
+        TQmfRef<CTriPdu> AnswerP;
+        // Whether its answer was framed for the connection.
+        bool Framed() const;
+    };
+    std::map<CKitSession*, Held> m_Held;
 };
