@@ -1,87 +1,20 @@
 // The simulator's billing data service with native clients: records of the messages a messaging
 // client sends, batches with their overflow bit and remaining count, and every record handed
 // out exactly once across cut connections and a restart of the simulator.
-#include "Interface/CBdiClient.h"
-#include "Interface/CCmiClient.h"
+#include "BdiSimFixture.h"
 #include "Interface/CmiResultCodes.h"
-#include "Qmf/CQmfSegOda.h"
-#include "Tavrin/BdiEnumerations.h"
 #include "qmsim/CSimulator.h"
 #include "support/WireBytes.h"
-#include "support/tools/SimFixture.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Tavrin::QuillmorDotNet::BdiActivityType;
-using Tavrin::QuillmorDotNet::BdiActivityTypeNames;
-
-class CBdiTestClient : public QmTest::TLoginNoted<CBdiClient>
-{
-public:
-    CBdiTestClient() : TLoginNoted(TQmfRef<CQmfLogSink>(), TQmfRef<CQmfLogSink>()) {}
-};
-
-class CCmiTestClient : public QmTest::TLoginNoted<CCmiClient>
-{
-public:
-    CCmiTestClient() : TLoginNoted(TQmfRef<CQmfLogSink>(), TQmfRef<CQmfLogSink>()) {}
-};
-
-// One record as "3 ActForwardMessageQueued 1003.1 accepted" : its number, activity, message and
-// event texts.
-std::string RecordText(const BdiRecord& R)
-{
-    const char* NameP = QmfEnumName(BdiActivityTypeNames, BdiActivityType(R.Activity));
-    return std::to_string(uint32_t(R.SequenceNum)) + " " + (NameP ? NameP : "?") + " " +
-           std::string(R.MsgP(), R.MsgLen) + " " + std::string(R.EventP(), R.EventLen);
-}
-
-class BdiService : public QmTest::TSimTest<CBdiTestClient>
-{
-protected:
-    // Sends a message of five bytes to PAddr: its key or its refusal's code as text.
-    std::string Send(uint32_t PAddr)
-    {
-        if (!m_CmiP) m_CmiP = Connect<CCmiTestClient>();
-        CmiMsgInfo Info{0, 77, 3, 1, 0, 0, 0};
-        TQmfRef<CTriOda> PayloadP(new CQmfSegOda(5, nullptr));
-        std::memcpy(PayloadP->DataP(), "hello", 5);
-        CmiMessageKey Key{};
-        const uint32_t Result = m_CmiP->QPMsg(CmiMsgHead::Make(PAddr, &Info), PayloadP, &Key);
-        return Result ? QmTest::Hex(Result) : std::to_string(Key.DeviceId) + "." + std::to_string(Key.Msn);
-    }
-
-    // GetNext(Max): "overflow 2 left 3" and each record's text appended to *RecordsP; the code
-    // as text when it fails.
-    static std::string Fetch(CBdiClient& Client, uint32_t Max, std::vector<std::string>* RecordsP)
-    {
-        TQmfRef<CBdiRecordSet> SetP;
-        if (const uint32_t Result = Client.GetNext(Max, &SetP)) return QmTest::Hex(Result);
-        for (uint32_t i = 0; i < SetP->Count(); ++i)
-            RecordsP->push_back(RecordText(*SetP->RecordP(i)));
-        return std::string(SetP->Overflow() ? "overflow " : "") + std::to_string(SetP->Count()) +
-               " left " + std::to_string(SetP->RemainingCount());
-    }
-
-    // Fetches batches of Max until Count records came: whether they did.
-    static bool Collect(CBdiClient& Client, size_t Count, uint32_t Max,
-                        std::vector<std::string>* RecordsP)
-    {
-        return WaitFor([&] {
-            Fetch(Client, Max, RecordsP);
-            return RecordsP->size() >= Count;
-        });
-    }
-
-    TQmfRef<CCmiTestClient> m_CmiP;
-};
+using BdiService = BdiSim::BdiSimTest;
 
 TEST_F(BdiService, RecordsOfTheMessagesSentAppearInTheDatabase)
 {
@@ -104,8 +37,7 @@ TEST_F(BdiService, BatchesCarryTheOverflowBitAndTheRemainingCount)
 {
     auto BdiP = Connect();
     ASSERT_TRUE(BdiP);
-    for (int i = 0; i < 5; ++i)
-        ASSERT_EQ(Send(9999), QmTest::Hex(CmiRc::NoSuchDevice));
+    SendRefused(5);
     std::vector<std::string> Records;
     ASSERT_TRUE(WaitFor([&] { return Fetch(*BdiP, 0, &Records) == "overflow 0 left 5"; }));
     EXPECT_EQ(Fetch(*BdiP, 2, &Records), "overflow 2 left 3");
@@ -129,8 +61,7 @@ std::vector<std::string> Sorted(std::vector<std::string> Records)
 
 TEST_F(BdiService, NoRecordIsLostOrRepeatedAcrossCutsAndARestart)
 {
-    for (int i = 0; i < 6; ++i)
-        ASSERT_EQ(Send(9999), QmTest::Hex(CmiRc::NoSuchDevice));
+    SendRefused(6);
     std::vector<std::string> Records;
     auto BdiP = Connect();
     ASSERT_TRUE(BdiP);
@@ -146,7 +77,9 @@ TEST_F(BdiService, NoRecordIsLostOrRepeatedAcrossCutsAndARestart)
         Fault.Count = 1;
         m_HostP->Simulator().Faults().Add(Fault);
         const std::string Outcome = Fetch(*BdiP, 1, &Records);
-        if (Cut == KitFaultAction::CutBefore) EXPECT_EQ(Outcome.find("left"), std::string::npos) << Outcome;
+        if (Cut == KitFaultAction::CutBefore) {
+            EXPECT_EQ(Outcome.find("left"), std::string::npos) << Outcome;
+        }
         BdiP = Connect();
         ASSERT_TRUE(BdiP);
     }

@@ -7,51 +7,16 @@
 #include "qmcli/CliError.h"
 #include "qmcli/InterfaceSession.h"
 #include "qmcli/ParsedOption.h"
+#include "qmcli/StopSignals.h"
 #include "qmcli/ssi/SsiSession.h"
 
 #include <CLI/CLI.hpp>
 
-#include <signal.h>
-
 #include <algorithm>
-#include <atomic>
 
 using namespace Tavrin::QuillmorDotNet;
 
 namespace {
-
-std::atomic<bool> g_StopWatching{false};
-
-extern "C" void StopWatching(int)
-{
-    g_StopWatching = true;
-}
-
-// SIGINT and SIGTERM end the watch instead of the program while it lasts.
-class CStopSignals
-{
-public:
-    CStopSignals()
-    {
-        g_StopWatching = false;
-        struct sigaction Act = {};
-        Act.sa_handler = StopWatching;
-        ::sigemptyset(&Act.sa_mask);
-        ::sigaction(SIGINT, &Act, &m_OldInt);
-        ::sigaction(SIGTERM, &Act, &m_OldTerm);
-    }
-    ~CStopSignals()
-    {
-        ::sigaction(SIGINT, &m_OldInt, nullptr);
-        ::sigaction(SIGTERM, &m_OldTerm, nullptr);
-    }
-    CStopSignals(const CStopSignals&) = delete;
-    CStopSignals& operator=(const CStopSignals&) = delete;
-
-private:
-    struct sigaction m_OldInt = {};
-    struct sigaction m_OldTerm = {};
-};
 
 struct WatchKind
 {
@@ -104,7 +69,7 @@ void Watch(COutput& Out, const WatchArgs& A, CSsiSession& S)
                                            std::chrono::milliseconds(int64_t(A.Seconds * 1000))
                                      : std::chrono::steady_clock::time_point::max();
     uint64_t Seen = 0;
-    while (!g_StopWatching && (A.Count == 0 || Seen < A.Count) &&
+    while (!QmcliStopRequested() && (A.Count == 0 || Seen < A.Count) &&
            std::chrono::steady_clock::now() < Until) {
         const std::optional<QmcliEvent> E = S.Events().Next(std::chrono::milliseconds(100));
         if (!E) continue;
