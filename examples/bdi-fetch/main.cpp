@@ -124,7 +124,8 @@ int main(int argc, char** argv)
 {
     const std::optional<Options> O = Parse(argc, argv);
     if (!O) {
-        std::fprintf(stderr, "usage: QUILLMOR_PASSWORD=... bdi-fetch [-m MODULE] [-n MAX] HOST USER\n");
+        std::fprintf(stderr,
+                     "usage: QUILLMOR_PASSWORD=... bdi-fetch [-m MODULE] [-n MAX] HOST USER\n");
         return 2;
     }
     if (QuillmorFramework::StartFramework() != 0) return 3;

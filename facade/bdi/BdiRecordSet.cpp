@@ -49,8 +49,8 @@ int64_t BdiRecordSet::RemainingCount()
 void BdiRecordSet::SetRemainingCount(int64_t value)
 {
     const auto Set = Live();
-    Set->RemainingCount(uint32_t(RequireRange(value, 0, UINT32_MAX, "value",
-                                              "value must be between 0 and 4,294,967,295.")));
+    Set->RemainingCount(uint32_t(
+        RequireRange(value, 0, UINT32_MAX, "value", "value must be between 0 and 4,294,967,295.")));
 }
 
 std::unique_ptr<BdiRec> BdiRecordSet::Rec(int64_t index)

@@ -14,7 +14,8 @@ static_assert(IfRowsDistinct(kRows));
 void ReportPdu(CTriLogBase* LogP, uint32_t Code, uint32_t PduID, uint32_t PduLen, uint32_t OdaLen)
 {
     if (LogP)
-        LogP->LogEvent('e', "<- PDU allocation failure (PduID=%u, PduLen=%u, OdaLen=%u, Error=%08x)",
+        LogP->LogEvent('e',
+                       "<- PDU allocation failure (PduID=%u, PduLen=%u, OdaLen=%u, Error=%08x)",
                        PduID, PduLen, OdaLen, Code);
 }
 

@@ -20,6 +20,7 @@ void BdiRecord::Decode()
     std::memcpy(&SequenceNum, &First, sizeof First);
     for (uint32_t* FieldP : {&Timestamp, &PAddr, &GAddr, &RegionID, &ServicePlanID, &Activity})
         QmfByteSwap(FieldP);
-    for (uint16_t* FieldP : {&MsgBitCnt, &Flags, &Code, &DstLen, &SrcLen, &MsgLen, &SubLen, &McrCnt})
+    for (uint16_t* FieldP :
+         {&MsgBitCnt, &Flags, &Code, &DstLen, &SrcLen, &MsgLen, &SubLen, &McrCnt})
         QmfByteSwap(FieldP);
 }

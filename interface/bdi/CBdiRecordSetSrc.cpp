@@ -30,7 +30,8 @@ uint32_t BdiRecordSrc::SizeOf() const
 bool CBdiRecordSetSrc::Add(const BdiRecordSrc& Record)
 {
     if (m_Records.size() >= BdiMaxRecords) return false;
-    for (const std::string* TextP : {&Record.Dst, &Record.Src, &Record.Msg, &Record.Sub, &Record.Event})
+    for (const std::string* TextP :
+         {&Record.Dst, &Record.Src, &Record.Msg, &Record.Sub, &Record.Event})
         if (TextP->size() > MaxLength) return false;
     if (Record.Mcr.size() > MaxLength) return false;
     m_Records.push_back(Record);

@@ -1,18 +1,18 @@
 // The billing data client against the server kit: GetNext with the request it sends and the
 // batch it reads, every record field widened, texts and MCR entries, refusals, the range check,
 // use after disposal, and the shared pool the native client takes its buffers from.
+#include "Tavrin/BdiClient.h"
 #include "Interface/BdiPdu.h"
 #include "Interface/BmiResultCodes.h"
 #include "Interface/CBdiRecordSetSrc.h"
-#include "Tavrin/BdiClient.h"
 #include "Tavrin/GeneralException.h"
 #include "Tavrin/PlatformExceptions.h"
+#include "ZerER/TriStart.h"
 #include "facade/bdi/BdiPool.h"
 #include "support/CRaisedLines.h"
 #include "support/FacadeKitFixture.h"
 #include "support/FacadeRaised.h"
 #include "support/PduTestData.h"
-#include "ZerER/TriStart.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +41,8 @@ QmTest::AnswerFn AnswerGeneral(uint32_t Result)
 QmTest::AnswerFn AnswerSet(const QmTest::Bytes& Data)
 {
     return [Data](CQmfPool*, CTriPdu&, CTriRspTx* RspP) {
-        RspP->Respond(new CBdiPdu_RspGetRecordSet(0, QmTest::Segment(Data), DummyArg{},
-                                                  Tri_CurrentTime()));
+        RspP->Respond(
+            new CBdiPdu_RspGetRecordSet(0, QmTest::Segment(Data), DummyArg{}, Tri_CurrentTime()));
     };
 }
 

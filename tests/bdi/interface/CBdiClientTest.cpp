@@ -2,8 +2,8 @@
 // request of GetNext, the result read from answers of each kind and of wrong kinds, the
 // asynchronous form, the factory's receive rules with their lines, and the answer to the
 // server's requests.
-#include "Interface/BmiResultCodes.h"
 #include "Interface/CBdiClient.h"
+#include "Interface/BmiResultCodes.h"
 #include "Qmf/CMallocPool.h"
 #include "Qmf/QmfResultCodes.h"
 #include "bdi/support/BdiTestData.h"
@@ -62,7 +62,8 @@ std::vector<SyncCase> Cases()
     auto General = [](uint32_t Result) {
         return [Result]() -> TQmfRef<CTriPdu> { return new CBdiPdu_RspGeneral(Result, D, 0); };
     };
-    const Bytes Two = WireSet(0x80000002, 5, {WireRecord(7, Queued), WireRecord(8, Queued, {"abc"})});
+    const Bytes Two =
+        WireSet(0x80000002, 5, {WireRecord(7, Queued), WireRecord(8, Queued, {"abc"})});
     Bytes Cut = Two;
     Cut.resize(Cut.size() - 8);
     const uint32_t Refused = BmiRc::OChannelEmpty;
@@ -81,9 +82,9 @@ std::vector<SyncCase> Cases()
 
 TEST_F(BdiClientTest, ConfigurationAndPool)
 {
-    EXPECT_TRUE(QmTest::SameConfig(CBdiClient::_BdiConfig,
-                                   TriConfig{10000, 4, 0, 10000, 0, 2, {0x2B, 0xEE}, {0, 0}, 0, 1,
-                                             "bdi"}));
+    EXPECT_TRUE(
+        QmTest::SameConfig(CBdiClient::_BdiConfig,
+                           TriConfig{10000, 4, 0, 10000, 0, 2, {0x2B, 0xEE}, {0, 0}, 0, 1, "bdi"}));
     EXPECT_TRUE(LoggedInWith(CBdiClient::_BdiConfig));
     TQmfRef<CBdiTestClient> OwnPoolP(new CBdiTestClient(nullptr, nullptr));
     EXPECT_EQ(OwnPoolP->PoolP()->Name(), std::string("Bdi Client"));
@@ -98,7 +99,8 @@ TEST_F(BdiClientTest, GetNextSendsItsMaximumAndReadsEveryKindOfAnswer)
         EXPECT_EQ(Exchange([&] { return C.Call(*ClientP); }, C.PduID, SerN, C.Lifetime, C.Body,
                            C.Oda, *C.Answer()),
                   C.Outcome);
-        EXPECT_TRUE(Logged('i', "<- Rsp(" + std::to_string(SerN++) + ") " + C.TxName + " (Success)"))
+        EXPECT_TRUE(
+            Logged('i', "<- Rsp(" + std::to_string(SerN++) + ") " + C.TxName + " (Success)"))
             << Dump();
     }
 }
@@ -134,8 +136,9 @@ TEST_F(BdiClientTest, TheAsynchronousFormEndsItsReceiverOnceWithTheAnswerRead)
     ExpectRequest(0x00, 0, 10, Tri_CurrentTime(), CWire().U32(3), {});
     ClientP->GetNext(4, new SetRx(ClientP, "second"));
     ExpectRequest(0x00, 1, 10, Tri_CurrentTime(), CWire().U32(4), {});
-    ASSERT_TRUE(Peer.Send(
-        *TQmfRef<CTriPdu>(new CBdiPdu_RspGetRecordSet(0, Segment(WireSet(1, 0, {WireRecord(9, Queued)})), D, 0)), 0));
+    ASSERT_TRUE(Peer.Send(*TQmfRef<CTriPdu>(new CBdiPdu_RspGetRecordSet(
+                              0, Segment(WireSet(1, 0, {WireRecord(9, Queued)})), D, 0)),
+                          0));
     ASSERT_TRUE(Peer.Send(*TQmfRef<CTriPdu>(new CBdiPdu_RspGeneral(BmiRc::StateError, D, 0)), 1));
     ASSERT_TRUE(WaitFor([] {
         std::lock_guard<std::mutex> Guard(RepliesLock);

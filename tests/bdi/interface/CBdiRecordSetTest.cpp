@@ -52,7 +52,8 @@ std::vector<SetCase> SetCases()
 {
     const Bytes Bare = WireRecord(1, Delivered);
     const Bytes Dst3 = WireRecord(2, Delivered, {"abc"});
-    const Bytes Texts = WireRecord(3, Delivered, {"1001", "ops", "hello", "sub", "ev-1", {"yes", "no"}});
+    const Bytes Texts =
+        WireRecord(3, Delivered, {"1001", "ops", "hello", "sub", "ev-1", {"yes", "no"}});
     Bytes Cut = WireSet(2, 0, {Bare, Dst3});
     Cut.pop_back();
     std::vector<Bytes> Full(129, Bare);
@@ -141,11 +142,11 @@ TEST(CBdiRecordSetSrc, WritesTheBytesAServerSends)
     ASSERT_TRUE(Src.Add(Bare));
     TQmfRef<CTriOda> DataP;
     ASSERT_TRUE(Src.Encode(true, 40, nullptr, &DataP));
-    EXPECT_TRUE(QmTest::SameBytes(
-        QmTest::BytesOf(DataP),
-        WireSet(0x80000002, 40,
-                {WireRecord(0x11, Delivered, {"1001", "", "", "", "ev", {"yes"}}),
-                 WireRecord(0x12, Delivered)})));
+    EXPECT_TRUE(
+        QmTest::SameBytes(QmTest::BytesOf(DataP),
+                          WireSet(0x80000002, 40,
+                                  {WireRecord(0x11, Delivered, {"1001", "", "", "", "ev", {"yes"}}),
+                                   WireRecord(0x12, Delivered)})));
 
     BdiRecordSrc Long;
     Long.Msg.assign(0x10000, 'x');

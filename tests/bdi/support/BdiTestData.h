@@ -25,8 +25,7 @@ struct RecordTexts
 // personal address 1001, group address 0, region 3, service plan 4, activity Activity, flags
 // 0x8002, code 0x0105, the texts, and the event identifier length in the sender's order; then
 // padding to a multiple of 8, which PadTo replaces when not 0.
-Bytes WireRecord(uint32_t Seq, uint32_t Activity, const RecordTexts& Texts = {},
-                 size_t PadTo = 0);
+Bytes WireRecord(uint32_t Seq, uint32_t Activity, const RecordTexts& Texts = {}, size_t PadTo = 0);
 
 // A set whose first word is Head and second Remaining, followed by Records.
 Bytes WireSet(uint32_t Head, uint32_t Remaining, const std::vector<Bytes>& Records = {});

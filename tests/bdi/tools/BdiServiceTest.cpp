@@ -28,7 +28,9 @@ TEST_F(BdiService, RecordsOfTheMessagesSentAppearInTheDatabase)
                                                  "2 ActForwardMessageAccepted 1003.1 accepted",
                                                  "3 ActForwardMessageQueued 1003.1 queued",
                                                  "4 ActForwardMessageDelivered 1003.1 delivered"}));
-    struct stat St{};
+    struct stat St
+    {
+    };
     ASSERT_EQ(::stat((DataDir() + "/bdi/billing.db").c_str(), &St), 0);
     EXPECT_EQ(St.st_mode & 0777, 0600u);
 }

@@ -45,7 +45,9 @@ TEST_F(QmcliBdi, FetchShowsABatchAsATableAsCsvAndAsJson)
     ASSERT_EQ(Table.ExitCode, 0) << Table.Err;
     EXPECT_TRUE(Has(Table.Out, "SEQ    TIME (UTC)           ACTIVITY")) << Table.Out;
     EXPECT_TRUE(Has(Table.Out, "\n1      ")) << Table.Out;
-    EXPECT_TRUE(Has(Table.Out, "ActForwardMsgClosed         9999       0          0    2      9999.0       refused\n"))
+    EXPECT_TRUE(
+        Has(Table.Out,
+            "ActForwardMsgClosed         9999       0          0    2      9999.0       refused\n"))
         << Table.Out;
     EXPECT_TRUE(Has(Table.Out, "\n2 records, 1 still waiting\n")) << Table.Out;
 
@@ -106,8 +108,8 @@ TEST_F(QmcliBdi, UsageErrorsAreFoundBeforeConnecting)
 TEST_F(QmcliBdi, TheExampleCollectsEveryRecordWaiting)
 {
     SendRefused(3);
-    const std::string Line = "QUILLMOR_PASSWORD=" + std::string(OpsPw) + " '" BDI_FETCH_PATH
-                             "' -n 2 " + m_HostP->Address() + " ops 2>&1";
+    const std::string Line = "QUILLMOR_PASSWORD=" + std::string(OpsPw) +
+                             " '" BDI_FETCH_PATH "' -n 2 " + m_HostP->Address() + " ops 2>&1";
     FILE* PipeP = ::popen(Line.c_str(), "r");
     ASSERT_TRUE(PipeP);
     std::string Out;

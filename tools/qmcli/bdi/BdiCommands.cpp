@@ -83,9 +83,9 @@ void FetchOnce(CCliContext& Ctx, const FetchArgs& A, CBdiSession& S)
 {
     const Batch B = FetchBatch(S.Client(), A.Max);
     if (Ctx.Output().Json()) {
-        Ctx.Output().Result({{"records", B.Records}, {"overflow", B.Overflow},
-                             {"remaining", B.Remaining}},
-                            nullptr);
+        Ctx.Output().Result(
+            {{"records", B.Records}, {"overflow", B.Overflow}, {"remaining", B.Remaining}},
+            nullptr);
         return;
     }
     CRecordPrinter Printer(Ctx.Output(), A.Csv);

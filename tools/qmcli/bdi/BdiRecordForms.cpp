@@ -29,7 +29,8 @@ std::string Cell(const nlohmann::json& V)
 {
     if (V.is_null()) return "";
     if (V.is_string()) return V.get<std::string>();
-    if (V.is_object() && V.contains("utc")) return V["utc"].is_null() ? "" : V["utc"].get<std::string>();
+    if (V.is_object() && V.contains("utc"))
+        return V["utc"].is_null() ? "" : V["utc"].get<std::string>();
     if (V.is_object() && V.contains("value")) return QmcliEnumText(V);
     const nlohmann::json& Items = V.is_object() && V.contains("names") ? V["names"] : V;
     if (Items.is_array()) {
@@ -51,10 +52,10 @@ std::string Quoted(const std::string& Cell)
 }
 
 // The members of a record in the order of the CSV columns.
-constexpr const char* kColumns[] = {"seq",       "time",   "activity",    "module",  "msn",
-                                    "esn",       "paddr",  "gaddr",       "region",  "servicePlan",
-                                    "msgBits",   "flags",  "recordCode",  "dst",     "src",
-                                    "msg",       "sub",    "eventId",     "mcr"};
+constexpr const char* kColumns[] = {"seq",     "time",  "activity",   "module", "msn",
+                                    "esn",     "paddr", "gaddr",      "region", "servicePlan",
+                                    "msgBits", "flags", "recordCode", "dst",    "src",
+                                    "msg",     "sub",   "eventId",    "mcr"};
 
 // The text table's columns and their widths.
 struct TableColumn
@@ -64,9 +65,9 @@ struct TableColumn
     int Width;
 };
 constexpr TableColumn kTable[] = {
-    {"seq", "SEQ", 6},          {"time", "TIME (UTC)", 20},   {"activity", "ACTIVITY", 27},
-    {"paddr", "PADDR", 10},     {"gaddr", "GADDR", 10},       {"msn", "MSN", 4},
-    {"recordCode", "CODE", 6},  {"msg", "MESSAGE", 12},       {"eventId", "EVENT", 0},
+    {"seq", "SEQ", 6},         {"time", "TIME (UTC)", 20}, {"activity", "ACTIVITY", 27},
+    {"paddr", "PADDR", 10},    {"gaddr", "GADDR", 10},     {"msn", "MSN", 4},
+    {"recordCode", "CODE", 6}, {"msg", "MESSAGE", 12},     {"eventId", "EVENT", 0},
 };
 
 std::string Row(const std::string (&Cells)[std::size(kTable)])
@@ -74,7 +75,8 @@ std::string Row(const std::string (&Cells)[std::size(kTable)])
     std::string Line;
     for (size_t i = 0; i < std::size(kTable); ++i) {
         std::string Cell = Cells[i];
-        if (kTable[i].Width && Cell.size() < size_t(kTable[i].Width)) Cell.resize(kTable[i].Width, ' ');
+        if (kTable[i].Width && Cell.size() < size_t(kTable[i].Width))
+            Cell.resize(kTable[i].Width, ' ');
         Line += (i ? " " : "") + Cell;
     }
     while (!Line.empty() && Line.back() == ' ')

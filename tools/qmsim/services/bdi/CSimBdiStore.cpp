@@ -73,9 +73,9 @@ CSimBdiStore::CSimBdiStore(const std::string& Path)
         m_AddP = Prepare((std::string("INSERT INTO records (") + kColumns +
                           ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                              .c_str());
-        m_PendingP = Prepare(
-            (std::string("SELECT seq, ") + kColumns + " FROM records ORDER BY seq LIMIT ?")
-                .c_str());
+        m_PendingP =
+            Prepare((std::string("SELECT seq, ") + kColumns + " FROM records ORDER BY seq LIMIT ?")
+                        .c_str());
         m_CountP = Prepare("SELECT COUNT(*) FROM records");
         m_DropP = Prepare("DELETE FROM records WHERE seq = ?");
     } catch (...) {

@@ -33,8 +33,8 @@ BdiRecordSrc RecordOf(const SimTrafficEvent& E, BdiActivity Activity, const std:
     H.Activity = uint32_t(Activity);
     H.Msn = uint8_t(E.Msn);
     H.MsgBitCnt = uint16_t(std::min<uint64_t>(uint64_t(E.PayloadBytes) * 8, 0xFFFF));
-    H.Timestamp = uint32_t(
-        std::chrono::duration_cast<std::chrono::seconds>(E.At.time_since_epoch()).count());
+    H.Timestamp =
+        uint32_t(std::chrono::duration_cast<std::chrono::seconds>(E.At.time_since_epoch()).count());
     (Group ? H.GAddr : H.PAddr) = E.Address;
     H.Code = uint16_t(E.Code);
     R.Dst = std::to_string(E.Address);
@@ -61,7 +61,8 @@ std::vector<BdiRecordSrc> SimBdiRecordsOf(const SimTrafficEvent& E)
     case SimTrafficStep::Reported:
         for (const ReportActivity& R : kReports) {
             if (R.Kind != E.Kind) continue;
-            const bool GroupDelivery = Group && R.Activity == BdiActivity::ActForwardMessageDelivered;
+            const bool GroupDelivery =
+                Group && R.Activity == BdiActivity::ActForwardMessageDelivered;
             return {RecordOf(E, GroupDelivery ? BdiActivity::ActForwardGOTAPDelivered : R.Activity,
                              E.Kind)};
         }
