@@ -93,16 +93,7 @@ TEST_F(BdiClientTest, ConfigurationAndPool)
 
 TEST_F(BdiClientTest, GetNextSendsItsMaximumAndReadsEveryKindOfAnswer)
 {
-    uint32_t SerN = 0;
-    for (const SyncCase& C : Cases()) {
-        SCOPED_TRACE(C.Name);
-        EXPECT_EQ(Exchange([&] { return C.Call(*ClientP); }, C.PduID, SerN, C.Lifetime, C.Body,
-                           C.Oda, *C.Answer()),
-                  C.Outcome);
-        EXPECT_TRUE(
-            Logged('i', "<- Rsp(" + std::to_string(SerN++) + ") " + C.TxName + " (Success)"))
-            << Dump();
-    }
+    ExpectRequestCases(Cases());
 }
 
 TEST(BdiAnswer, AnAnswerOfAnotherKindIsUnexpected)
