@@ -74,17 +74,15 @@ bool CSimBdiService::Answer(CKitSession& Session, CTriPdu& Request, CTriRspTx& R
 
 void CSimBdiService::Ended(CKitSession& Session)
 {
-    const auto It = m_Held.find(&Session);
-    if (It == m_Held.end()) return;
-    if (It->second.Framed()) m_Store.Received(It->second.Seqs);
-    m_Held.erase(It);
+    Settle(Session);
 }
 
 void CSimBdiService::Settle(CKitSession& Session)
 {
     const auto It = m_Held.find(&Session);
     if (It == m_Held.end()) return;
-    m_Store.Received(It->second.Seqs);
+    if (It->second.Framed() && !m_Store.Received(It->second.Seqs))
+        m_Sim.Print("qmsim: bdi: a received batch could not be dropped: " + m_Store.LastError());
     m_Held.erase(It);
 }
 
@@ -126,7 +124,7 @@ void CSimBdiService::Receive(CBdiPdu_ReqGetRecordSet& Req, CKitSession& Session,
     try {
         AnswerP = new (m_PoolP.Get()) CBatchAnswer(0, DataP, DummyArg{}, Tri_CurrentTime());
     } catch (const std::bad_alloc&) {
-        return;
+        return Refuse(Rsp, BmiRc::MemoryError);
     }
     // Held before the answer goes: a connection that fails as it is handed over ends the
     // session within Respond.

@@ -17,12 +17,13 @@
 //   asks. A connection that fails part-way through writing an answer (the fault "cut
 //   mid-frame") loses that batch: the server cannot tell it from one that was written whole.
 // - While a session holds a batch, other sessions get the records after it.
-// - A client that gives up on a request (its time-out) and asks again in the same session takes
-//   the unseen batch as received: collectors should not ask again without reconnecting.
-// - Records whose database write fails are lost with a line of the simulator's; a request that
-//   finds the database failing is answered InternalError, one whose set cannot be made
-//   MemoryError, one received into the trash for lack of memory MemoryError; answers sent as
-//   requests Unsupported.
+// - A client that gives up on a request (its time-out) and asks again in the same session gets
+//   the batch again when its answer had not gone out yet (the fault "delay"); when it had, the
+//   batch counts as received.
+// - A record whose database write fails is lost, and a received batch whose records cannot be
+//   dropped may be handed out again, each with a line of the simulator's. A request whose
+//   answer cannot be made is answered MemoryError, one received into the trash for lack of
+//   memory MemoryError; identifiers without a row Unsupported.
 #pragma once
 
 #include "Interface/BdiPdu.h"
@@ -59,7 +60,8 @@ private:
     void Receive(CBdiPdu_ReqGetRecordSet& Req, CKitSession& Session, CTriRspTx& Rsp);
     // The records of one traffic event, kept.
     void Keep(const SimTrafficEvent& Event);
-    // The session's batch was received.
+    // The session is done with its batch: received when its answer went out, else waiting
+    // again.
     void Settle(CKitSession& Session);
     // The next batch of at most Max records for Session, none of another session's.
     std::vector<SimBdiStored> NextBatch(CKitSession& Session, uint32_t Max);
