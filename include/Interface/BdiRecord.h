@@ -40,6 +40,8 @@ struct BdiRecord
 
     // The bytes a record of this head takes, padding included.
     uint32_t SizeOf() const;
+    // The same for a head still in wire order at HeadP (HeadSize bytes).
+    static uint32_t WireSizeOf(const uint8_t* HeadP);
     // Converts the fields that travel in network order, between wire and host order (the same
     // operation both ways).
     void Decode();

@@ -21,21 +21,17 @@ bool CBdiRecordSet::Decode()
     const uint32_t Count = Head & BdiCountMask;
     if (Count > BdiMaxRecords) return false;
 
-    const BdiRecord* RecordsP[BdiMaxRecords] = {};
+    // Records found are noted as they are checked; the count, set last, makes them visible.
     uint32_t Offset = BdiSetHeadSize;
     for (uint32_t i = 0; i < Count; ++i) {
         if (Used - Offset < BdiRecord::HeadSize) return false;
         auto* RecP = reinterpret_cast<BdiRecord*>(BaseP + Offset);
-        BdiRecord Probe;
-        std::memcpy(&Probe, RecP, sizeof Probe);
-        Probe.Decode();
-        const uint32_t Size = Probe.SizeOf();
+        const uint32_t Size = BdiRecord::WireSizeOf(BaseP + Offset);
         if (Used - Offset < Size) return false;
         RecP->Decode();
-        RecordsP[i] = RecP;
+        m_RecordsP[i] = RecP;
         Offset += Size;
     }
-    std::memcpy(m_RecordsP, RecordsP, sizeof RecordsP);
     m_Overflow = (Head & BdiOverflowBit) != 0;
     m_Count = uint8_t(Count);
     m_Remaining = Remaining;
