@@ -181,6 +181,10 @@ TEST(BdiPduFactory, RecordSetsIntoSegmentsAndEveryRefusalInItsOwnLine)
     CIfPduFactory Starved(BdiPdus(), QmfCreateMallocPool(16, false, "no room"));
     QmTest::ExpectFactoryCases(Starved, {{0x4002, 4, 0, "0000 trash no-data", "pdu 4100050e"}},
                                &PolicyLine);
+    CIfPduFactory NoRoomForData(BdiPdus(), QmfCreateMallocPool(1024, false, "no room for data"));
+    QmTest::ExpectFactoryCases(NoRoomForData,
+                               {{0x4001, 4, 4096, "4001 trash-data truncated", "data 4100050E"}},
+                               &PolicyLine);
 }
 
 TEST(BdiPdu, GetNextTravelsAsItsMaximum)
