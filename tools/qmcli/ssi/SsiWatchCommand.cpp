@@ -4,10 +4,8 @@
 #include "qmcli/ssi/SsiCommands.h"
 
 #include "qmcli/CliContext.h"
-#include "qmcli/CliError.h"
+#include "qmcli/EventFollow.h"
 #include "qmcli/InterfaceSession.h"
-#include "qmcli/ParsedOption.h"
-#include "qmcli/StopSignals.h"
 #include "qmcli/ssi/SsiSession.h"
 
 #include <CLI/CLI.hpp>
@@ -34,8 +32,7 @@ const WatchKind WatchKinds[] = {
 struct WatchArgs
 {
     std::vector<std::string> Kinds;
-    uint64_t Count = 0;
-    double Seconds = 0;
+    QmcliFollowLimits Limits;
 };
 
 // The kinds that Names names, in the order of WatchKinds.
@@ -65,23 +62,15 @@ void Watch(COutput& Out, const WatchArgs& A, CSsiSession& S)
     else
         Out.Line("watching " + List + " (Ctrl-C ends)");
 
-    const auto Until = A.Seconds > 0 ? std::chrono::steady_clock::now() +
-                                           std::chrono::milliseconds(int64_t(A.Seconds * 1000))
-                                     : std::chrono::steady_clock::time_point::max();
-    uint64_t Seen = 0;
-    while (!QmcliStopRequested() && (A.Count == 0 || Seen < A.Count) &&
-           std::chrono::steady_clock::now() < Until) {
-        const std::optional<QmcliEvent> E = S.Events().Next(std::chrono::milliseconds(100));
-        if (!E) continue;
+    const uint64_t Seen = QmcliFollowEvents(S, A.Limits, "watch", [&](const QmcliEvent& E) {
         if (Out.Json())
-            Out.JsonLine(E->Json());
+            Out.JsonLine(E.Json());
         else
-            Out.Line(E->Text());
+            Out.Line(E.Text());
         for (const WatchKind* K : Kinds)
-            if (E->Name == K->EventP) ++Seen;
-        if (E->Name == "DisconnectEvent")
-            throw CCliError("watch: the connection ended", {{"seen", Seen}});
-    }
+            if (E.Name == K->EventP) return true;
+        return false;
+    });
     if (Out.Json())
         Out.JsonLine({{"watched", Names}, {"seen", Seen}});
     else
@@ -103,11 +92,8 @@ void AddSsiWatchCommand(CLI::App& Ssi, CCliContext& Ctx)
     Command->add_option("KIND", A->Kinds, CLI::detail::join(KindNames, ", ") + " (one or more)")
         ->required()
         ->check(CLI::IsMember(KindNames));
-    Command->add_option("-n,--count", A->Count, "End after this many events")->check(QmcliRange(1));
-    Command->add_option("-s,--seconds", A->Seconds, "End after this many seconds")
-        ->check(QmcliRange(0.001, 31536000.0));
+    AddFollowOptions(*Command, A->Limits);
     Ctx.OnSelected(Command, [&Ctx, A] {
-        const CStopSignals Signals;
         WithSession<SsiInterface>(
             Ctx, [&](CSsiSession& S, const CSecret&) { Watch(Ctx.Output(), *A, S); });
     });
