@@ -16,6 +16,7 @@
 #include <fstream>
 #include <memory>
 #include <regex>
+#include <set>
 
 namespace {
 
@@ -255,14 +256,17 @@ TEST(QmcliDemo, WalksThroughTheSimulatorAndTheClient)
           "    LongRspEvent: 1001.1 \"Received, on my way\"\n",
           "WCTP: TCP 50220 and TLS 50120 connected and disconnected",
           "26 logins",
-          "demo done: 22 steps\n"})
+          "22. Connect a BdiClient and fetch the billing records of that message",
+          "    6 of the 6 records waiting are of message 1001.1:\n    SEQ    TIME (UTC)  ",
+          " ActForwardMessageDelivered  1001       0          1    0      1001.1       delivered\n",
+          "demo done: 23 steps\n"})
         EXPECT_TRUE(Has(R.Out, Part)) << Part << "\n" << R.Out;
     EXPECT_EQ(R.Err, "");
 
     const QmcliResult J = Run({"--json", "demo"});
     ASSERT_EQ(J.ExitCode, 0) << J.Err;
     const nlohmann::json Doc = J.Json();
-    ASSERT_EQ(Doc["steps"].size(), 22u);
+    ASSERT_EQ(Doc["steps"].size(), 23u);
     EXPECT_EQ(Doc["steps"][3]["events"][0]["event"], "ConnectEvent");
     EXPECT_EQ(Doc["steps"][7]["events"][0]["code"], 0x41100203);
     const nlohmann::json& Put = Doc["steps"][11]["events"];
@@ -279,6 +283,15 @@ TEST(QmcliDemo, WalksThroughTheSimulatorAndTheClient)
     EXPECT_EQ(Report["event"], "MsgDeliveredEvent");
     EXPECT_EQ(Report["messageKey"], (nlohmann::json{{"device", 1001}, {"msn", 1}}));
     EXPECT_EQ(Report["result"]["code"], 0);
+    // The message's billing records: one for each thing that happened to it.
+    std::multiset<std::string> Billed;
+    for (const nlohmann::json& Record : Doc["steps"][21]["records"]) {
+        EXPECT_EQ(Record["msg"], "1001.1");
+        EXPECT_EQ(Record["paddr"], 1001);
+        Billed.insert(Record["eventId"].get<std::string>());
+    }
+    EXPECT_EQ(Billed, (std::multiset<std::string>{"accepted", "queued", "delivered", "read", "mcr",
+                                                  "longrsp"}));
     EXPECT_FALSE(Doc["simulator"].empty());
 }
 

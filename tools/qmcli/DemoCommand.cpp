@@ -2,7 +2,7 @@
 // address, and the client walks through what the library offers, printing each step: the
 // connection and its events, a system file fetched, edited and put back, alarms raised and
 // cleared, a message to a simulated device with its delivery report and the device's answers,
-// and logins on every module port.
+// logins on every module port, and the billing records of the message.
 #include "Tavrin/CfgNode.h"
 #include "Tavrin/CfgValue.h"
 #include "Tavrin/GeneralException.h"
@@ -14,6 +14,9 @@
 #include "qmcli/ClientSession.h"
 #include "qmcli/Commands.h"
 #include "qmcli/ValueForms.h"
+#include "qmcli/bdi/BdiBatch.h"
+#include "qmcli/bdi/BdiRecordForms.h"
+#include "qmcli/bdi/BdiSession.h"
 #include "qmcli/cmi/MsgSession.h"
 #include "qmcli/cmi/MsgValueForms.h"
 #include "qmcli/ssi/SsiSession.h"
@@ -80,8 +83,11 @@ private:
                           size_t* MonitoredP = nullptr);
     // A system file fetched, edited and put back, and alarms raised and cleared.
     void SystemStatusSteps();
-    // A message to a simulated device, its delivery report and the device's answers.
-    void MessagingSteps();
+    // A message to a simulated device, its delivery report and the device's answers; the
+    // message's key.
+    MsgIMessageKey MessagingSteps();
+    // The billing records of the message Key, fetched and shown.
+    void BillingStep(const MsgIMessageKey& Key);
     // A session of InterfaceT as the demo's user on System over TCP, connected.
     template <typename InterfaceT> std::unique_ptr<TInterfaceSession<InterfaceT>> Connected()
     {
@@ -266,7 +272,7 @@ void CDemo::SystemStatusSteps()
     DisconnectStep("SsiClient", SessionP);
 }
 
-void CDemo::MessagingSteps()
+MsgIMessageKey CDemo::MessagingSteps()
 {
     std::unique_ptr<CMsgSession> SessionP;
     MsgIMessageKey Key(0, 0);
@@ -296,6 +302,36 @@ void CDemo::MessagingSteps()
                        }).Name);
     });
     DisconnectStep("MsgIClient", SessionP);
+    return Key;
+}
+
+void CDemo::BillingStep(const MsgIMessageKey& Key)
+{
+    Step("Connect a BdiClient and fetch the billing records of that message: GetNext(128)", [&] {
+        auto SessionP = Connected<BdiInterface>();
+        // Every record waiting is fetched; those of other traffic are counted, not shown.
+        const std::string Msg = MsgKeyText(Key);
+        nlohmann::json Mine = nlohmann::json::array();
+        size_t Fetched = 0;
+        for (bool More = true; More;) {
+            const BdiBatch B = BdiFetchBatch(SessionP->Client(), 128);
+            Fetched += B.Records.size();
+            for (const nlohmann::json& R : B.Records)
+                if (R["msg"] == Msg) Mine.push_back(R);
+            More = B.Overflow;
+        }
+        if (!SessionP->Disconnect()) throw CCliError("no DisconnectEvent came");
+        Say(std::to_string(Mine.size()) + " of the " + std::to_string(Fetched) +
+            " records waiting are of message " + Msg + ":");
+        Say(BdiTableHeader());
+        bool Delivered = false;
+        for (const nlohmann::json& R : Mine) {
+            Say(BdiTableRow(R));
+            Delivered = Delivered || R["eventId"] == "delivered";
+        }
+        m_Current["records"] = Mine;
+        if (!Delivered) throw CCliError("no record of its delivery");
+    });
 }
 
 void CDemo::ExpectQuietly(CEventedClient& Client, const std::string& Expected)
@@ -380,7 +416,7 @@ void CDemo::Run()
         Expect(*TlsP, "DisconnectEvent");
     });
     SystemStatusSteps();
-    MessagingSteps();
+    const MsgIMessageKey Sent = MessagingSteps();
     Step("Log in on every module port, over TCP and over TLS, all at once", [&] {
         m_QuietSimulator = true;
         const size_t LinesBefore = SimulatorLineCount();
@@ -407,6 +443,7 @@ void CDemo::Run()
         m_QuietSimulator = false;
         Say(std::to_string(Clients.size()) + " logins");
     });
+    BillingStep(Sent);
     Step("Stop qmsim and the transport: QuillmorFramework::StopFramework()", [&] {
         m_HostP->Stop();
         m_HostP.reset();
