@@ -1,11 +1,8 @@
 // Incoming messaging PDUs (the input of PduFuzzInput.h), read by every answer routine, with their
 // records' texts read within their fields and alias-info data decoded as the client would.
-#include "Interface/CIfPduFactory.h"
 #include "Interface/CmiAnswer.h"
 #include "Interface/CmiPdu.h"
 #include "fuzz/PduFuzzInput.h"
-
-#include <ace/Log_Msg.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -54,18 +51,16 @@ void ReadAnswers(CTriPdu* PduP)
     (void)Sink;
 }
 
+void ReadPdu(CTriPdu* PduP)
+{
+    ReadAnswers(PduP);
+    volatile size_t Texts = ReadTexts(PduP);
+    (void)Texts;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* DataP, size_t Len)
 {
-    // The factory's refusals would fill standard error.
-    static const bool Quiet = (ACE_LOG_MSG->clr_flags(ACE_Log_Msg::STDERR), true);
-    (void)Quiet;
-    static CIfPduFactory Factory(CmiPdus(), nullptr);
-    TQmfRef<CTriPdu> PduP = FuzzReceivedPdu(Factory, DataP, Len);
-    if (!PduP) return 0;
-    ReadAnswers(PduP);
-    volatile size_t Texts = ReadTexts(PduP);
-    (void)Texts;
-    return 0;
+    return FuzzPduInput(CmiPdus(), DataP, Len, ReadPdu);
 }

@@ -4,8 +4,11 @@
 #pragma once
 
 #include "Interface/CIfPduFactory.h"
+#include "Interface/IfPduSet.h"
 #include "Qmf/TQmfRef.h"
 #include "ZerER/CTriPdu.h"
+
+#include <ace/Log_Msg.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -35,4 +38,17 @@ inline TQmfRef<CTriPdu> FuzzReceivedPdu(CIfPduFactory& Factory, const uint8_t* D
              DataP + BodyTaken, Len - BodyTaken);
     if (!PduP->Decode(nullptr, 0)) return nullptr;
     return PduP;
+}
+
+// The whole of an interface's PDU target: the PDU each input becomes, from a factory with Set's
+// receive rules, goes to Read; inputs that the factory refuses or that do not decode stop there.
+template <typename ReadT>
+int FuzzPduInput(const CIfPduSet& Set, const uint8_t* DataP, size_t Len, ReadT Read)
+{
+    // The factory's refusals would fill standard error.
+    static const bool Quiet = (ACE_LOG_MSG->clr_flags(ACE_Log_Msg::STDERR), true);
+    (void)Quiet;
+    static CIfPduFactory Factory(Set, nullptr);
+    if (TQmfRef<CTriPdu> PduP = FuzzReceivedPdu(Factory, DataP, Len)) Read(PduP);
+    return 0;
 }

@@ -1,8 +1,8 @@
 // Incoming system status PDUs (the input of PduFuzzInput.h), read by every answer routine and,
 // for alarm events, as an alarm summary.
 #include "Interface/CSsiAlarmSummary.h"
-#include "Interface/CSsiPduFactory.h"
 #include "Interface/SsiAnswer.h"
+#include "Interface/SsiPdu.h"
 #include "Interface/SsiSysFileImage.h"
 #include "Qmf/CQmfException.h"
 #include "fuzz/PduFuzzInput.h"
@@ -37,13 +37,8 @@ void ReadAnswers(CTriPdu* PduP)
     SsiAnswerMessage(PduP, Text, sizeof Text);
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* DataP, size_t Len)
+void ReadPdu(CTriPdu* PduP)
 {
-    static CSsiPduFactory Factory(nullptr);
-    TQmfRef<CTriPdu> PduP = FuzzReceivedPdu(Factory, DataP, Len);
-    if (!PduP) return 0;
     ReadAnswers(PduP);
     if (PduP->PduID() == 0x8042 && PduP->OdaP() && !PduP->OdaTrunc()) {
         TQmfRef<CSsiAlarmSummary> SumP(new CSsiAlarmSummary(PduP->OdaP()));
@@ -51,5 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* DataP, size_t Len)
             for (uint32_t i = 0; i < SumP->AlarmCount(); ++i)
                 SumP->AlarmP(i)->Level ^= 1;
     }
-    return 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* DataP, size_t Len)
+{
+    return FuzzPduInput(SsiPdus(), DataP, Len, ReadPdu);
 }
