@@ -88,6 +88,7 @@ void LogMsgList(const uint8_t* DataP, size_t Len)
     (void)Sum;
     CSdiLogMsgListSrc Src;
     uint64_t Size = 4;
+    ListP->Rewind();
     while (const CSdiLogMsg* MsgP = ListP->NextP()) {
         Src.Add(MsgP->FileNum(), *MsgP->CellP(), MsgP->MsgP());
         Size += 8 + sizeof(SdiLogCell) + std::strlen(MsgP->MsgP()) + 1;

@@ -1,10 +1,13 @@
-// Writes the seed corpora of the status display, queue statistics and string list fuzz targets
-// from the tests' byte cases: qm_fuzz_seeds CORPUS_DIR (fuzz/corpus) writes
-// CORPUS_DIR/<Name>/<case> for each target Name.
+// Writes the seed corpora of the status display, queue statistics, string list, log file and
+// multicast event fuzz targets from the tests' byte cases: qm_fuzz_seeds CORPUS_DIR (fuzz/corpus)
+// writes CORPUS_DIR/<Name>/<case> for each target Name.
 #include "Interface/SdiPdu.h"
 #include "Interface/SqiPdu.h"
+#include "Interface/SsiPdu.h"
 #include "SdiTestData.h"
 #include "SqiTestData.h"
+#include "ZerER/TriEnvelopes.h"
+#include "support/LogFileKit.h"
 #include "support/PduTestData.h"
 #include "support/WireBytes.h"
 
@@ -28,16 +31,22 @@ void Write(const std::string& Target, const std::string& Case, const Bytes& Data
         .write(reinterpret_cast<const char*>(Data.data()), std::streamsize(Data.size()));
 }
 
+// The PDU's identifier and body, padded, as the transport sends them.
+QmTest::ParsedFrame Frame(TQmfRef<CTriPdu> PduP)
+{
+    QmTest::ParsedFrame Parsed = *QmTest::ParseFrame(QmTest::PduWireBytes(*PduP));
+    Parsed.Body.resize((Parsed.Body.size() + 3) & ~size_t(3));
+    return Parsed;
+}
+
 // The PDU as PduFuzzInput.h takes it: identifier, body and data lengths, padded body, data.
 Bytes PduInput(TQmfRef<CTriPdu> PduP, const Bytes& Oda = {})
 {
     if (!Oda.empty()) PduP->Attach(QmTest::Segment(Oda), false);
-    const QmTest::ParsedFrame Frame = *QmTest::ParseFrame(QmTest::PduWireBytes(*PduP));
-    Bytes Body = Frame.Body;
-    Body.resize((Body.size() + 3) & ~size_t(3));
+    const QmTest::ParsedFrame F = Frame(PduP);
     CWire W;
-    W.U16(uint16_t(Frame.Head.PduID)).U16(uint16_t(Frame.Body.size())).U16(uint16_t(Oda.size()));
-    return W.Raw(Body).Raw(Oda);
+    W.U16(uint16_t(F.Head.PduID)).U16(uint16_t(F.Head.BodyLen)).U16(uint16_t(Oda.size()));
+    return W.Raw(F.Body).Raw(Oda);
 }
 
 Bytes With(uint8_t First, const Bytes& Rest)
@@ -101,6 +110,43 @@ void StringListSeeds()
     Write("StringList", "unterminated", Bytes{'a', 0, 'b', 'c'});
 }
 
+// A log file of Slots slots after Records records, as the reader target takes it: the sum kept,
+// reading forward from record Start.
+Bytes LogInput(uint32_t Slots, uint32_t Records, uint32_t Start)
+{
+    CMemFilesystem Fs;
+    {
+        CQmfLogFile File("log", &Fs, nullptr, Slots, "ab");
+        for (uint32_t n = 0; n < Records; ++n)
+            WriteText(File, "record " + std::to_string(n), n % 2 ? 'w' : 'i');
+    }
+    return QmTest::Cat(CWire().U8(1).Raw(&Start, sizeof Start), Fs.Bytes("log"));
+}
+
+void LogFileSeeds()
+{
+    Write("LogFile", "wrapped", LogInput(8, 10, 2));
+    Write("LogFile", "partly-filled", LogInput(4, 2, 0));
+    Write("LogFile", "empty", LogInput(2, 0, 0));
+}
+
+// The event as the multicast target takes it: the client's interface (an index of its table),
+// then the datagram, whose tag the target sets.
+Bytes McInput(uint8_t Interface, TQmfRef<CTriPdu> PduP)
+{
+    const QmTest::ParsedFrame F = Frame(PduP);
+    CWire W;
+    W.U8(Interface).U8(TriEnvKind_M).U16(0).U8(0).U16(uint16_t(F.Head.PduID));
+    return W.U16(uint16_t(F.Head.BodyLen)).Raw(F.Body);
+}
+
+void McEventSeeds()
+{
+    Write("McEvent", "ssi-module", McInput(0, new CSsiPdu_Evt_ModEvent(3, 1, DummyArg{}, 0)));
+    Write("McEvent", "sdi-update", McInput(2, new CSdiPdu_ReqPageUpdate(3, DummyArg{}, 0)));
+    Write("McEvent", "sdi-request", McInput(2, new CSdiPdu_ReqPageClose(4, DummyArg{}, 0)));
+}
+
 } // namespace
 
 int main(int Argc, char** Argv)
@@ -113,5 +159,7 @@ int main(int Argc, char** Argv)
     SdiSeeds();
     SqiSeeds();
     StringListSeeds();
+    LogFileSeeds();
+    McEventSeeds();
     return 0;
 }
