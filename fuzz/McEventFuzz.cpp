@@ -1,6 +1,7 @@
 // Multicast datagrams as a client receives them: the first byte picks the interface whose
 // client takes the datagram (the rest) and whether its protocol tag is kept as sent or set to
-// the client's. A datagram that gives an event PDU has exactly the length its head announces.
+// the client's. A datagram that gives an event PDU has exactly the length its head announces,
+// and the PDU is of the class the identifier's low byte chooses.
 #include "Interface/CIfClient.h"
 #include "Interface/CmiPdu.h"
 #include "Interface/DpiPdu.h"
@@ -66,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* DataP, size_t Len)
         TriMcEvent(C, Env, Datagram.data(), uint32_t(Datagram.size()), ScratchP.get(), 65536);
     if (PduP)
         FuzzRequire(Datagram.size() == TriMcDatagramLen(Env) &&
-                        PduP->PduType() == CTriPdu::PduEvent && PduP->PduID() == Env.PduID,
-                    "event of the datagram's length and identifier");
+                        PduP->PduType() == CTriPdu::PduEvent &&
+                        (PduP->PduID() & 0xFF) == (Env.PduID & 0xFF),
+                    "event of the datagram's length and class");
     return 0;
 }

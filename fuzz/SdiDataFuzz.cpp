@@ -40,76 +40,76 @@ std::string ValueOf(const CSdiUpdate& U)
     return Raw(U.ValueP(), U.ValueSize());
 }
 
-bool SameUpdate(const CSdiUpdate& A, const CSdiUpdate& B)
+// How the round trip reaches each kind of list: its items, its encoder, the bytes an item takes
+// at most when encoded (head and value), and when two items are the same.
+struct UpdateLists
 {
-    return A.PageNum() == B.PageNum() && A.FieldNum() == B.FieldNum() &&
-           A.TypeCode() == B.TypeCode() && A.Length() == B.Length() && ValueOf(A) == ValueOf(B);
-}
+    using List = CSdiUpdateList;
+    using Src = CSdiUpdateListSrc;
+    using Item = CSdiUpdate;
+    static const Item* Next(List& L) { return L.NextUpdateP(); }
+    static uint32_t Count(const List& L) { return L.FieldCount(); }
+    static uint64_t Read(List& L, const CTriOda& Data) { return FuzzReadUpdates(L, Data); }
+    static uint64_t Add(Src& S, const Item& U)
+    {
+        S.Add(U);
+        return 16 + U.ValueSize();
+    }
+    static bool Same(const Item& A, const Item& B)
+    {
+        return A.PageNum() == B.PageNum() && A.FieldNum() == B.FieldNum() &&
+               A.TypeCode() == B.TypeCode() && A.Length() == B.Length() && ValueOf(A) == ValueOf(B);
+    }
+};
 
-void UpdateList(const uint8_t* DataP, size_t Len)
+struct LogMsgLists
+{
+    using List = CSdiLogMsgList;
+    using Src = CSdiLogMsgListSrc;
+    using Item = CSdiLogMsg;
+    static const Item* Next(List& L) { return L.NextP(); }
+    static uint32_t Count(const List& L) { return L.Count(); }
+    static uint64_t Read(List& L, const CTriOda& Data) { return FuzzReadMessages(L, Data); }
+    static uint64_t Add(Src& S, const Item& M)
+    {
+        S.Add(M.FileNum(), *M.CellP(), M.MsgP());
+        return 8 + sizeof(SdiLogCell) + std::strlen(M.MsgP()) + 1;
+    }
+    // The records but for where the texts lie, and the texts.
+    static bool Same(const Item& A, const Item& B)
+    {
+        SdiLogCell CellA = *A.CellP(), CellB = *B.CellP();
+        CellA.TextOffset = CellB.TextOffset = 0;
+        return A.FileNum() == B.FileNum() && std::memcmp(&CellA, &CellB, sizeof CellA) == 0 &&
+               std::strcmp(A.MsgP(), B.MsgP()) == 0;
+    }
+};
+
+template <typename T> void RoundTrip(const uint8_t* DataP, size_t Len)
 {
     TQmfRef<CTriOda> OdaP = FuzzOda(DataP, Len);
-    TQmfRef<CSdiUpdateList> ListP(new CSdiUpdateList(OdaP));
+    TQmfRef<typename T::List> ListP(new typename T::List(OdaP));
     if (!ListP->Decode()) {
-        FuzzRequire(ListP->FieldCount() == 0 && !ListP->NextUpdateP(), "failed list keeps none");
+        FuzzRequire(T::Count(*ListP) == 0 && !T::Next(*ListP), "failed list keeps none");
         return;
     }
-    volatile uint64_t Sum = FuzzReadUpdates(*ListP, *OdaP);
+    volatile uint64_t Sum = T::Read(*ListP, *OdaP);
     (void)Sum;
-    CSdiUpdateListSrc Src;
+    typename T::Src Src;
     uint64_t Size = 4;
     ListP->Rewind();
-    while (const CSdiUpdate* UpdateP = ListP->NextUpdateP()) {
-        Src.Add(*UpdateP);
-        Size += 16 + UpdateP->ValueSize();
-    }
+    while (const typename T::Item* ItemP = T::Next(*ListP))
+        Size += T::Add(Src, *ItemP);
     TQmfRef<CTriOda> AgainP;
     if (!Src.Encode(nullptr, &AgainP)) {
-        FuzzRequire(Size > AlwaysEncodes, "update list encodes");
+        FuzzRequire(Size > AlwaysEncodes, "list encodes");
         return;
     }
-    TQmfRef<CSdiUpdateList> CopyP(new CSdiUpdateList(AgainP));
-    FuzzRequire(CopyP->Decode() && CopyP->FieldCount() == ListP->FieldCount(),
-                "encoded update list decodes");
+    TQmfRef<typename T::List> CopyP(new typename T::List(AgainP));
+    FuzzRequire(CopyP->Decode() && T::Count(*CopyP) == T::Count(*ListP), "encoded list decodes");
     ListP->Rewind();
-    while (const CSdiUpdate* UpdateP = ListP->NextUpdateP())
-        FuzzRequire(SameUpdate(*UpdateP, *CopyP->NextUpdateP()), "update round trip");
-}
-
-void LogMsgList(const uint8_t* DataP, size_t Len)
-{
-    TQmfRef<CTriOda> OdaP = FuzzOda(DataP, Len);
-    TQmfRef<CSdiLogMsgList> ListP(new CSdiLogMsgList(OdaP));
-    if (!ListP->Decode()) {
-        FuzzRequire(ListP->Count() == 0 && !ListP->NextP(), "failed list keeps none");
-        return;
-    }
-    volatile uint64_t Sum = FuzzReadMessages(*ListP, *OdaP);
-    (void)Sum;
-    CSdiLogMsgListSrc Src;
-    uint64_t Size = 4;
-    ListP->Rewind();
-    while (const CSdiLogMsg* MsgP = ListP->NextP()) {
-        Src.Add(MsgP->FileNum(), *MsgP->CellP(), MsgP->MsgP());
-        Size += 8 + sizeof(SdiLogCell) + std::strlen(MsgP->MsgP()) + 1;
-    }
-    TQmfRef<CTriOda> AgainP;
-    if (!Src.Encode(nullptr, &AgainP)) {
-        FuzzRequire(Size > AlwaysEncodes, "log message list encodes");
-        return;
-    }
-    TQmfRef<CSdiLogMsgList> CopyP(new CSdiLogMsgList(AgainP));
-    FuzzRequire(CopyP->Decode() && CopyP->Count() == ListP->Count(),
-                "encoded log message list decodes");
-    ListP->Rewind();
-    while (const CSdiLogMsg* MsgP = ListP->NextP()) {
-        const CSdiLogMsg* CopyMsgP = CopyP->NextP();
-        SdiLogCell A = *MsgP->CellP(), B = *CopyMsgP->CellP();
-        A.TextOffset = B.TextOffset = 0;
-        FuzzRequire(MsgP->FileNum() == CopyMsgP->FileNum() && std::memcmp(&A, &B, sizeof A) == 0 &&
-                        std::strcmp(MsgP->MsgP(), CopyMsgP->MsgP()) == 0,
-                    "log message round trip");
-    }
+    while (const typename T::Item* ItemP = T::Next(*ListP))
+        FuzzRequire(T::Same(*ItemP, *T::Next(*CopyP)), "round trip");
 }
 
 uint32_t BigEndian(const uint8_t* P, size_t Bytes)
@@ -210,10 +210,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* DataP, size_t Len)
     if (Len == 0) return 0;
     switch (DataP[0] % 3) {
     case 0:
-        UpdateList(DataP + 1, Len - 1);
+        RoundTrip<UpdateLists>(DataP + 1, Len - 1);
         break;
     case 1:
-        LogMsgList(DataP + 1, Len - 1);
+        RoundTrip<LogMsgLists>(DataP + 1, Len - 1);
         break;
     default:
         Stream(DataP + 1, Len - 1);
