@@ -62,5 +62,6 @@ void ReadPdu(CTriPdu* PduP)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* DataP, size_t Len)
 {
-    return FuzzPduInput(CmiPdus(), DataP, Len, ReadPdu);
+    static CIfPduFactory Factory(CmiPdus(), nullptr);
+    return FuzzPduInput(Factory, DataP, Len, ReadPdu);
 }

@@ -36,5 +36,6 @@ void ReadPdu(CTriPdu* PduP)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* DataP, size_t Len)
 {
-    return FuzzPduInput(DpiPdus(), DataP, Len, ReadPdu);
+    static CIfPduFactory Factory(DpiPdus(), nullptr);
+    return FuzzPduInput(Factory, DataP, Len, ReadPdu);
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "Interface/CIfPduFactory.h"
-#include "Interface/IfPduSet.h"
 #include "Qmf/TQmfRef.h"
 #include "ZerER/CTriPdu.h"
 
@@ -40,15 +39,14 @@ inline TQmfRef<CTriPdu> FuzzReceivedPdu(CIfPduFactory& Factory, const uint8_t* D
     return PduP;
 }
 
-// The whole of an interface's PDU target: the PDU each input becomes, from a factory with Set's
-// receive rules, goes to Read; inputs that the factory refuses or that do not decode stop there.
+// The whole of an interface's PDU target: the PDU each input becomes, from the interface's
+// factory, goes to Read; inputs that the factory refuses or that do not decode stop there.
 template <typename ReadT>
-int FuzzPduInput(const CIfPduSet& Set, const uint8_t* DataP, size_t Len, ReadT Read)
+int FuzzPduInput(CIfPduFactory& Factory, const uint8_t* DataP, size_t Len, ReadT Read)
 {
     // The factory's refusals would fill standard error.
     static const bool Quiet = (ACE_LOG_MSG->clr_flags(ACE_Log_Msg::STDERR), true);
     (void)Quiet;
-    static CIfPduFactory Factory(Set, nullptr);
     if (TQmfRef<CTriPdu> PduP = FuzzReceivedPdu(Factory, DataP, Len)) Read(PduP);
     return 0;
 }

@@ -62,5 +62,6 @@ void ReadPdu(TQmfRef<CTriPdu> PduP)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* DataP, size_t Len)
 {
-    return FuzzPduInput(SdiPdus(), DataP, Len, ReadPdu);
+    static CIfPduFactory Factory(SdiPdus(), nullptr);
+    return FuzzPduInput(Factory, DataP, Len, ReadPdu);
 }

@@ -30,5 +30,6 @@ void ReadPdu(CTriPdu* PduP)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* DataP, size_t Len)
 {
-    return FuzzPduInput(SqiPdus(), DataP, Len, ReadPdu);
+    static CIfPduFactory Factory(SqiPdus(), nullptr);
+    return FuzzPduInput(Factory, DataP, Len, ReadPdu);
 }

@@ -52,5 +52,6 @@ void ReadPdu(CTriPdu* PduP)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* DataP, size_t Len)
 {
-    return FuzzPduInput(SsiPdus(), DataP, Len, ReadPdu);
+    static CIfPduFactory Factory(SsiPdus(), nullptr);
+    return FuzzPduInput(Factory, DataP, Len, ReadPdu);
 }
