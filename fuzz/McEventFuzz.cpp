@@ -10,6 +10,7 @@
 #include "Interface/SsiPdu.h"
 #include "ZerER/CTriEnvDecoder.h"
 #include "ZerER/TriMcEvent.h"
+#include "fuzz/FuzzClient.h"
 #include "fuzz/FuzzRequire.h"
 
 #include <ace/Log_Msg.h>
@@ -23,20 +24,16 @@
 
 namespace {
 
-// A client that is never connected: it only makes the PDUs of its interface.
-class CFuzzClient : public CIfClient
+// A client that only makes the PDUs of its interface.
+class CFuzzClient : public TFuzzClient<CIfClient>
 {
 public:
     CFuzzClient(const TriConfig& Config, const CIfPduSet& Set)
-        : CIfClient(&Config, QmfCreateMallocPool(0), TQmfRef<CQmfLogSink>(), TQmfRef<CQmfLogSink>(),
-                    Set)
+        : TFuzzClient(&Config, QmfCreateMallocPool(0), TQmfRef<CQmfLogSink>(),
+                      TQmfRef<CQmfLogSink>(), Set)
     {
     }
     void Notify_Req(TQmfRef<CTriPdu>, CTriRspTx*, bool) override {}
-    void Notify_Connect() override {}
-    void Notify_ConnectFail(uint32_t) override {}
-    void Notify_Disconnect(uint32_t) override {}
-    void Notify_DisconnectFail(uint32_t) override {}
 };
 
 CFuzzClient& Client(uint8_t Which)

@@ -4,6 +4,7 @@
 #include "Interface/CSdiClient.h"
 #include "Interface/SdiAnswer.h"
 #include "Interface/SdiPdu.h"
+#include "fuzz/FuzzClient.h"
 #include "fuzz/PduFuzzInput.h"
 #include "fuzz/SdiFuzzRead.h"
 
@@ -12,10 +13,10 @@
 
 namespace {
 
-class CFuzzSdiClient : public CSdiClient
+class CFuzzSdiClient : public TFuzzClient<CSdiClient>
 {
 public:
-    CFuzzSdiClient() : CSdiClient(TQmfRef<CQmfLogSink>(), TQmfRef<CQmfLogSink>()) {}
+    CFuzzSdiClient() : TFuzzClient(TQmfRef<CQmfLogSink>(), TQmfRef<CQmfLogSink>()) {}
 
     void Receive(TQmfRef<CTriPdu> PduP)
     {
@@ -34,11 +35,6 @@ public:
     }
     void Notify_PageClose(uint32_t PageNum) override { m_Sum = m_Sum + PageNum; }
     void Notify_FileClose(uint32_t FileNum) override { m_Sum = m_Sum + FileNum; }
-    // It never connects.
-    void Notify_Connect() override {}
-    void Notify_ConnectFail(uint32_t) override {}
-    void Notify_Disconnect(uint32_t) override {}
-    void Notify_DisconnectFail(uint32_t) override {}
 
 private:
     CTriOda* m_DataP = nullptr;

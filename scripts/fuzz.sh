@@ -5,7 +5,8 @@
 # build is QM_FUZZ_BUILD (default build-fuzz, the library and the targets only, configured here
 # with clang and AddressSanitizer when it does not exist yet). Per target it prints the runs
 # executed and the findings; the inputs that crashed, leaked or hung stay in a scratch directory
-# that it names, and it then fails.
+# that it names, and it then fails. The targets' standard output (what the library prints) is
+# closed; findings are reported on standard error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,7 +42,7 @@ for name in "${names[@]}"; do
     mkdir -p "$work/corpus" "$work/findings"
     status=0
     "$dir/fuzz/fuzz_${name}Fuzz" -max_total_time="$seconds" -timeout=10 -max_len=8192 \
-        -print_final_stats=1 -artifact_prefix="$work/findings/" \
+        -print_final_stats=1 -close_fd_mask=1 -artifact_prefix="$work/findings/" \
         "$work/corpus" "fuzz/corpus/$name" >"$work/log" 2>&1 || status=$?
     runs=$(grep -o 'number_of_executed_units: [0-9]*' "$work/log" | tail -n 1 | grep -o '[0-9]*$')
     findings=$(find "$work/findings" -type f | wc -l)
