@@ -1,7 +1,10 @@
 // Incoming messaging PDUs (the input of PduFuzzInput.h), read by every answer routine, with their
-// records' texts read within their fields and alias-info data decoded as the client would.
+// records' texts read within their fields, alias-info data decoded as the client would, and
+// given to the client's own dispatch.
+#include "Interface/CCmiClient.h"
 #include "Interface/CmiAnswer.h"
 #include "Interface/CmiPdu.h"
+#include "fuzz/FuzzClient.h"
 #include "fuzz/PduFuzzInput.h"
 
 #include <cstddef>
@@ -51,11 +54,16 @@ void ReadAnswers(CTriPdu* PduP)
     (void)Sink;
 }
 
-void ReadPdu(CTriPdu* PduP)
+void ReadPdu(TQmfRef<CTriPdu> PduP)
 {
     ReadAnswers(PduP);
     volatile size_t Texts = ReadTexts(PduP);
     (void)Texts;
+    // The client's own dispatch and default handlers, as for a request that came without a
+    // responder.
+    static TQmfRef<TFuzzClient<CCmiClient>> ClientP(
+        new TFuzzClient<CCmiClient>(TQmfRef<CQmfLogSink>(), TQmfRef<CQmfLogSink>()));
+    ClientP->Notify_Req(PduP, nullptr, false);
 }
 
 } // namespace
