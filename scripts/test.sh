@@ -3,7 +3,8 @@
 # builds everything and runs every test:
 #  1. the plain build (GCC) with every test;
 #  2. the tests again under AddressSanitizer+UndefinedBehaviorSanitizer (clang); that build also
-#     holds the fuzz targets, each of which then runs for a bounded time from its seed corpus;
+#     holds the fuzz targets, each of which then runs for a bounded time from its seed corpus
+#     (scripts/fuzz.sh);
 #  3. with QM_TSAN=1, the tests under ThreadSanitizer as well (run it before landing changes to
 #     threads, actors or the transport; CI leaves it out to stay well within its time).
 # QM_SANITIZERS=0 skips 2 and 3, QM_FUZZ_SECONDS is the time per fuzz target (default 10; 0 skips
