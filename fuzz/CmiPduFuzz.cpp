@@ -50,15 +50,13 @@ void ReadAnswers(CTriPdu* PduP)
         for (uint32_t i = 0; DataP->GetAliasRec(i, &Rec); ++i)
             Cookie += Rec.Address;
     }
-    volatile uint32_t Sink = Cookie;
-    (void)Sink;
+    FuzzKeep(Cookie);
 }
 
 void ReadPdu(TQmfRef<CTriPdu> PduP)
 {
     ReadAnswers(PduP);
-    volatile size_t Texts = ReadTexts(PduP);
-    (void)Texts;
+    FuzzKeep(ReadTexts(PduP));
     // The client's own dispatch and default handlers, as for a request that came without a
     // responder.
     static TQmfRef<TFuzzClient<CCmiClient>> ClientP(
@@ -68,8 +66,4 @@ void ReadPdu(TQmfRef<CTriPdu> PduP)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* DataP, size_t Len)
-{
-    static CIfPduFactory Factory(CmiPdus(), nullptr);
-    return FuzzPduInput(Factory, DataP, Len, ReadPdu);
-}
+QM_PDU_FUZZ_TARGET(CmiPdus, ReadPdu)

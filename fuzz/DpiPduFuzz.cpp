@@ -28,14 +28,9 @@ void ReadPdu(CTriPdu* PduP)
 #define DPI_READ(Record, Size) Sum += ReadRows<Record>(PduP);
     DPI_RECORDS(DPI_READ)
 #undef DPI_READ
-    volatile uint32_t Sink = Sum;
-    (void)Sink;
+    FuzzKeep(Sum);
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* DataP, size_t Len)
-{
-    static CIfPduFactory Factory(DpiPdus(), nullptr);
-    return FuzzPduInput(Factory, DataP, Len, ReadPdu);
-}
+QM_PDU_FUZZ_TARGET(DpiPdus, ReadPdu)

@@ -50,3 +50,19 @@ int FuzzPduInput(CIfPduFactory& Factory, const uint8_t* DataP, size_t Len, ReadT
     if (TQmfRef<CTriPdu> PduP = FuzzReceivedPdu(Factory, DataP, Len)) Read(PduP);
     return 0;
 }
+
+// The entry of an interface's PDU target: inputs become PDUs of the factory of the table SetFn()
+// gives, which Read takes.
+#define QM_PDU_FUZZ_TARGET(SetFn, Read)                                                            \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* DataP, size_t Len)                        \
+    {                                                                                              \
+        static CIfPduFactory Factory(SetFn(), nullptr);                                            \
+        return FuzzPduInput(Factory, DataP, Len, Read);                                            \
+    }
+
+// Keeps a sum of what a target read from being optimised away.
+template <typename T> void FuzzKeep(T Value)
+{
+    volatile T Sink = Value;
+    (void)Sink;
+}

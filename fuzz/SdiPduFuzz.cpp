@@ -50,14 +50,11 @@ void ReadPdu(TQmfRef<CTriPdu> PduP)
     if (SdiAnswerDir(0, PduP, nullptr, &DirP) == 0)
         while (const char* NameP = DirP->NextP())
             Num += uint32_t(FuzzReadBytes(NameP, std::strlen(NameP)));
+    FuzzKeep(Num);
     static TQmfRef<CFuzzSdiClient> ClientP(new CFuzzSdiClient);
     ClientP->Receive(PduP);
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* DataP, size_t Len)
-{
-    static CIfPduFactory Factory(SdiPdus(), nullptr);
-    return FuzzPduInput(Factory, DataP, Len, ReadPdu);
-}
+QM_PDU_FUZZ_TARGET(SdiPdus, ReadPdu)

@@ -22,14 +22,9 @@ void ReadPdu(CTriPdu* PduP)
     if (SqiAnswerDir(0, PduP, nullptr, &DirP) == 0)
         while (const char* NameP = DirP->NextP())
             Sum += std::strlen(NameP);
-    volatile uint64_t Sink = Sum;
-    (void)Sink;
+    FuzzKeep(Sum);
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* DataP, size_t Len)
-{
-    static CIfPduFactory Factory(SqiPdus(), nullptr);
-    return FuzzPduInput(Factory, DataP, Len, ReadPdu);
-}
+QM_PDU_FUZZ_TARGET(SqiPdus, ReadPdu)

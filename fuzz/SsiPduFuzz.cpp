@@ -78,8 +78,4 @@ void ReadPdu(TQmfRef<CTriPdu> PduP)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* DataP, size_t Len)
-{
-    static CIfPduFactory Factory(SsiPdus(), nullptr);
-    return FuzzPduInput(Factory, DataP, Len, ReadPdu);
-}
+QM_PDU_FUZZ_TARGET(SsiPdus, ReadPdu)
