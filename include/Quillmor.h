@@ -114,6 +114,7 @@
 #include "Qmf/CQmfPoolObj.h"
 #include "Qmf/CQmfProcBuf.h"
 #include "Qmf/CQmfProcBufOda.h"
+#include "Qmf/CQmfRepeatLimiter.h"
 #include "Qmf/CQmfSegOda.h"
 #include "Qmf/CQmfStringList.h"
 #include "Qmf/CQmfSyncCmd.h"

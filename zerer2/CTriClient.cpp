@@ -18,7 +18,8 @@
 
 CTriClient::CTriClient(const TriConfig* ConfigP, TQmfRef<CQmfPool> PoolP,
                        TQmfRef<CQmfLogSink> TopicLoggerP, TQmfRef<CQmfLogSink> MainLoggerP)
-    : CTriEndpoint(ConfigP, PoolP, TopicLoggerP, MainLoggerP)
+    : CTriEndpoint(ConfigP, PoolP, TopicLoggerP, MainLoggerP),
+      m_TxQueueLimit(CTriHandler::DefaultTxQueueLimit)
 {
     CTriTaskLock Lock;
     if (Lock.TaskP()) Lock.TaskP()->ClientInc(ConfigP);
@@ -158,8 +159,7 @@ void CTriClient::_Connect()
     ResetSession(TriRc::TransactionLost);
     m_Attempts = 0;
     DropHandler(true);
-    auto* HandlerP = new CTriHandler(TQmfRef<CTriClient>(this), false);
-    HandlerP->Bind(static_cast<CTriEndpoint*>(this));
+    CTriHandler* HandlerP = NewHandler(false);
     if (m_Uri.Host[0] == '\0') {
         _Notify_ConnectFail(TriRc::NoLoginInfo);
         return;
@@ -168,10 +168,17 @@ void CTriClient::_Connect()
     if (Result != 0) _Notify_ConnectFail(Result);
 }
 
+CTriHandler* CTriClient::NewHandler(bool Reconnect)
+{
+    auto* HandlerP = new CTriHandler(TQmfRef<CTriClient>(this), Reconnect);
+    HandlerP->TxQueueLimit(TxQueueLimit());
+    HandlerP->Bind(static_cast<CTriEndpoint*>(this));
+    return HandlerP;
+}
+
 uint32_t CTriClient::_Reconnect()
 {
-    auto* HandlerP = new CTriHandler(TQmfRef<CTriClient>(this), true);
-    HandlerP->Bind(static_cast<CTriEndpoint*>(this));
+    CTriHandler* HandlerP = NewHandler(true);
     const uint32_t Result = HandlerP->Connect(&m_Uri);
     if (Result != 0) {
         HandlerP->Unbind(true);

@@ -187,7 +187,7 @@ void CTriEndpoint::SendTransaction(TQmfRef<CTriPdu> PduP, CTriRspRx* RspP)
 {
     if (RspP) {
         QMF_ASSERT(PduP->PduType() == CTriPdu::PduRequest);
-        if (m_RspWheelP->Full()) {
+        if (m_RspWheelP->Full() || (m_HandlerP && m_HandlerP->TxFull())) {
             PduP->LogOb(this);
             RspP->ProcResult(CTriPdu::NoSerN, TriRc::LocalCongestion);
             return;

@@ -153,7 +153,7 @@ protected:
     void BuildKeyName();
 
     // Numbers, logs and transmits a request or event once the subclass has checked its own
-    // state; a full table ends the request with LocalCongestion.
+    // state; a full table or a full transmit queue ends the request with LocalCongestion.
     void SendTransaction(TQmfRef<CTriPdu> PduP, CTriRspRx* RspP);
     // Resets both wheels and the hold queue for a new session: pending transactions end with
     // Result.
