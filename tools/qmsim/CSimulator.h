@@ -4,6 +4,7 @@
 
 #include "Qmf/CQmfLogSink.h"
 #include "Qmf/TQmfRef.h"
+#include "ZerER/CTriHandler.h"
 #include "ZerER/CTriService.h"
 #include "qmsim/CSimAccounts.h"
 #include "qmsim/CSimProtocol.h"
@@ -43,6 +44,8 @@ public:
     uint32_t Serve(const std::string& Address, uint16_t* FailedPortP = nullptr);
     // Ends every port and session.
     void Stop();
+    // For the ports served from now on (CTriPortService::TxQueueLimit).
+    void TxQueueLimit(uint32_t Bytes) { m_TxQueueLimit = Bytes; }
 
     // Connections that logged in, refused logins, sessions that have not ended.
     uint32_t Logins() const;
@@ -82,6 +85,7 @@ private:
     // Sessions are numbered across every port and interface.
     std::shared_ptr<std::atomic<uint32_t>> m_SessionIDsP;
     std::string m_Address;
+    uint32_t m_TxQueueLimit = CTriHandler::DefaultTxQueueLimit;
     std::map<const CSimService*, std::unique_ptr<CSimServiceState>> m_States;
     // After the states: the protocols use them until they are gone.
     std::vector<std::unique_ptr<CSimProtocol>> m_Protocols;
