@@ -238,6 +238,7 @@
 #include "ZerER/CTriTimeoutCell.h"
 #include "ZerER/CTriTxCell.h"
 #include "ZerER/TTriDeleteCmd.h"
+#include "ZerER/TriClientStats.h"
 #include "ZerER/TriConfig.h"
 #include "ZerER/TriConnectUri.h"
 #include "ZerER/TriEnvelopes.h"

@@ -123,6 +123,14 @@ TQmfRef<CTriPdu> CTriClient::XactReq(TQmfRef<CTriPdu> PduP, uint32_t* ResultP, c
     return RspP;
 }
 
+TriClientStats CTriClient::Stats() const
+{
+    TriClientStats S;
+    StatsCounters().Fill(&S);
+    S.State = State();
+    return S;
+}
+
 // Each request moves the average an eighth of the way to its own time.
 void CTriClient::NoteXactTime(std::chrono::steady_clock::duration Took)
 {
@@ -212,6 +220,7 @@ void CTriClient::LoggedIn(const char* WhatP)
 void CTriClient::_Notify_Connect()
 {
     TQmfRef<CTriClient> KeepP(this);
+    StatsCounters().Add(StatsCounters().Connects);
     LoggedIn("Connect");
     Notify_Connect();
 }
@@ -219,6 +228,7 @@ void CTriClient::_Notify_Connect()
 void CTriClient::_Notify_Reconnect()
 {
     TQmfRef<CTriClient> KeepP(this);
+    StatsCounters().Add(StatsCounters().Reconnects);
     LoggedIn("Reconnect");
     Notify_Reconnect();
 }
@@ -250,6 +260,7 @@ void CTriClient::_Notify_Disconnect(uint32_t FailCode)
         State() == TriClientState_Connected) {
         ++m_Attempts;
         if (_Reconnect() == 0) {
+            StatsCounters().Add(StatsCounters().Breaks);
             LogEvent('i', "Break");
             Notify_Break();
             return;

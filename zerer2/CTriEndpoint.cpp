@@ -189,9 +189,11 @@ void CTriEndpoint::SendTransaction(TQmfRef<CTriPdu> PduP, CTriRspRx* RspP)
         QMF_ASSERT(PduP->PduType() == CTriPdu::PduRequest);
         if (m_RspWheelP->Full() || (m_HandlerP && m_HandlerP->TxFull())) {
             PduP->LogOb(this);
+            m_Stats.Add(m_Stats.RefusedCongestion);
             RspP->ProcResult(CTriPdu::NoSerN, TriRc::LocalCongestion);
             return;
         }
+        m_Stats.Add(m_Stats.RequestsSent);
     } else {
         QMF_ASSERT(PduP->PduType() == CTriPdu::PduEvent);
     }

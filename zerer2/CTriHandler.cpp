@@ -329,6 +329,11 @@ void CTriHandler::RunTxQueue()
 
 void CTriHandler::AfterTx(uint32_t Result)
 {
+    if (m_EndpointP) {
+        CTriStatsCounters& Stats = m_EndpointP->StatsCounters();
+        Stats.Add(Stats.BytesOut, m_StreamP->BytesOut() - m_BytesOutCounted);
+    }
+    m_BytesOutCounted = m_StreamP->BytesOut();
     if (Result == CTriSock::OpFailed) {
         HandleFailure(TriRc::TransportFailure);
         return;

@@ -75,6 +75,7 @@ CTriSock::OpResult CTriSock::ProcQ()
         if (Sent == 0) return OpWouldBlock;
         if (Sent < 0) return OpFailed;
         QMF_ASSERT(uint64_t(Sent) <= Bytes);
+        m_BytesOut += uint64_t(Sent);
         Advance(uint32_t(Sent));
         if (uint64_t(Sent) < Bytes && Wants() == TriIoWait::Write) return OpWouldBlock;
     }

@@ -64,6 +64,8 @@ public:
     uint32_t TxQueueLimit() const { return m_TxQueueLimit.load(std::memory_order_relaxed); }
 
     uint32_t State() const { return m_State.load(std::memory_order_acquire); }
+    // Any thread: a snapshot of the client's figures (TriClientStatsJson gives it as text).
+    TriClientStats Stats() const;
     const TriConnectUri& Uri() const { return m_Uri; }
     uint32_t ReconnectAttempts() const { return m_Attempts; }
 

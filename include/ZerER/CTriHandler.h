@@ -231,6 +231,7 @@ private:
     uint32_t m_FailWhenSent = 0;
     uint32_t m_LoginTimeoutMs = 0;
     uint32_t m_TxLimit = DefaultTxQueueLimit;
+    uint64_t m_BytesOutCounted = 0; // of the stream's BytesOut, what the endpoint has counted
     CTriTask* m_TaskP;
     char m_PeerName[PeerNameSize] = {};
     CTriHandler* m_PrevP = nullptr;

@@ -91,6 +91,8 @@ public:
     uint64_t WaitingBytes() const;
     // What a cell counts in QueuedBytes.
     static uint32_t Charge(const CTriTxCell& Cell);
+    // Bytes the queue has written since the stream was made.
+    uint64_t BytesOut() const { return m_BytesOut; }
 
     // Bytes written (at most Len); 0 when the stream would block and wrote nothing; -1 on any
     // other failure.
@@ -150,6 +152,7 @@ private:
     CTriTxCell* m_TailP = nullptr;
     uint32_t m_TxCells = 0;
     uint64_t m_QueuedBytes = 0;
+    uint64_t m_BytesOut = 0;
     bool m_Open = true;
     TriIoWait m_Wants = TriIoWait::None;
     char m_Failure[FailureTextSize] = {};
