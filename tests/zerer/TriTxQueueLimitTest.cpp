@@ -7,6 +7,7 @@
 #include "ZerER/TriEnvelopes.h"
 #include "ZerER/TriStart.h"
 #include "support/KitFixture.h"
+#include "support/PoolCounters.h"
 #include "support/ScriptedPeer.h"
 #include "support/WaitFor.h"
 
@@ -24,14 +25,6 @@
 using namespace QmTest;
 
 namespace {
-
-uint32_t UsedOf(CQmfPool* PoolP)
-{
-    CQmfPool::DataSet Data{};
-    while (!PoolP->StatusP()->Get(&Data, 1000)) {
-    }
-    return Data.Used;
-}
 
 // A connection to Port whose receive buffer is as small as the kernel allows, so that the
 // answers it never reads pile up at the server rather than in its own buffer.
@@ -74,7 +67,7 @@ TEST_F(TxQueueLimit, APeerThatNeverReadsIsEndedAtTheLimitWhileAGoodClientGoesOn)
     ASSERT_EQ(GoodP->ConnectTo(m_Kit->Port()), 0u);
     ASSERT_TRUE(GoodP->WaitNote(ClientNote::Connect));
     CQmfPool* TaskPoolP = Tri_TaskP()->PoolP();
-    const uint32_t TaskUsed = UsedOf(TaskPoolP);
+    const uint32_t TaskUsed = PoolUsed(TaskPoolP);
 
     // The good client keeps asking while the slow reader floods.
     std::atomic<bool> Stop{false};
@@ -110,7 +103,7 @@ TEST_F(TxQueueLimit, APeerThatNeverReadsIsEndedAtTheLimitWhileAGoodClientGoesOn)
     EXPECT_TRUE(Slow.WaitClosed());
 
     // What the queue held went back to the task pool; the good client was never disturbed.
-    EXPECT_TRUE(WaitFor([&] { return UsedOf(TaskPoolP) <= TaskUsed; }));
+    EXPECT_TRUE(WaitFor([&] { return PoolUsed(TaskPoolP) <= TaskUsed; }));
     const uint32_t Before = GoodAnswers;
     EXPECT_TRUE(WaitFor([&] { return GoodAnswers > Before + 10; }));
     Stop = true;
