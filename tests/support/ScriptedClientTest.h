@@ -6,6 +6,7 @@
 #include "Qmf/CQmfLogSink.h"
 #include "Qmf/TQmfRef.h"
 #include "ZerER/TriConfig.h"
+#include "ZerER/TriStart.h"
 #include "support/CRecordingLog.h"
 #include "support/CScriptedServer.h"
 #include "support/PduTestData.h"
@@ -111,6 +112,9 @@ protected:
                                  uint32_t MemAlloc = 0)
         : m_GeneralRspID(GeneralRspID), m_MaxPend(MaxPend), m_MemAlloc(MemAlloc)
     {
+        // Request lifetimes pass only when a test moves the clock (AdvanceTicks), so that a
+        // loaded machine never times a request out.
+        m_ManualClock = true;
     }
 
     void SetUp() override
@@ -149,6 +153,13 @@ protected:
         return *Frame;
     }
 
+    // Moves the clock past the deadline of the request the client sent as Frame.
+    void Outlive(const ParsedFrame& Frame)
+    {
+        const uint32_t Now = Tri_CurrentTime();
+        AdvanceTicks(Frame.Head.Deadline >= Now ? Frame.Head.Deadline - Now + 1 : 1);
+    }
+
     // The next request is of PduID with serial number SerN, body Body and data Oda, due
     // Lifetime seconds after Before, the tick when it was made (or after the ticks since).
     void ExpectRequest(uint16_t PduID, uint32_t SerN, uint32_t Lifetime, uint32_t Before,
@@ -181,6 +192,22 @@ protected:
         EXPECT_TRUE(Peer.Send(Answer, SerN));
         EXPECT_EQ(Result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
         return Result.get();
+    }
+
+    // Each case's exchange in turn, from serial number 0: the request it sends, the outcome of
+    // its answer and the line its transaction logs. CaseClientT is ClientT or a base of it.
+    template <typename CaseClientT>
+    void ExpectRequestCases(const std::vector<TRequestCase<CaseClientT>>& Cases)
+    {
+        uint32_t SerN = 0;
+        for (const TRequestCase<CaseClientT>& C : Cases) {
+            SCOPED_TRACE(C.Name);
+            EXPECT_EQ(Exchange([&] { return C.Call(*ClientP); }, C.PduID, SerN, C.Lifetime, C.Body,
+                               C.Oda, *C.Answer()),
+                      C.Outcome);
+            const std::string N = std::to_string(SerN++);
+            EXPECT_TRUE(Logged('i', "<- Rsp(" + N + ") " + C.TxName + " (Success)")) << Dump();
+        }
     }
 
     // The client's general answer to request SerN carries Result.

@@ -2,7 +2,8 @@
 // shared by every port. What it keeps lives in the data directory, under cmi/ (owner only):
 //
 //   cmi/devices.cfg   the device table (see CSimCmiDeviceFile), made on first start with an
-//                     example population;
+//                     example population; addresses it does not have are looked up among the
+//                     provisioned devices and groups (CSimCmiProvisioned);
 //   cmi/schedule.cfg  what goes back for each message, and when (see CSimCmiSchedule), made on
 //                     first start with the defaults;
 //   cmi/queues/       one queue per address with the messages taken and the reports still to
@@ -100,6 +101,7 @@
 #include "Qmf/CQmfPool.h"
 #include "Qmf/TQmfRef.h"
 #include "qmsim/CSimService.h"
+#include "qmsim/CSimTraffic.h"
 #include "qmsim/services/cmi/CSimCmiDevices.h"
 #include "qmsim/services/cmi/CSimCmiMailboxes.h"
 #include "qmsim/services/cmi/CSimCmiQueues.h"
@@ -177,6 +179,10 @@ private:
     // A message for Target: 0 with its key answered, or the refusal (not answered).
     uint32_t Take(const CTriPdu& Req, const CmiMsgHead& Head, SimCmiEntryKind Target,
                   CKitSession& Session, CTriRspTx& Rsp);
+    // Fills in the event's message, queue length, session and time and tells the simulator's
+    // listeners.
+    void Tell(SimTrafficEvent& Event, const CmiMessageKey& Key, SimCmiEntryKind Target,
+              CKitSession* SessionP);
     uint32_t Bind(CKitSession& Session, uint32_t Sif, bool Full);
     // The session's mailbox takes Cookie; the messages follow their mailboxes.
     void TakeCookie(CKitSession& Session, uint32_t Cookie);
