@@ -112,6 +112,21 @@ void CQmfRepeatLimiter::Flush()
         Fn(Text.c_str());
 }
 
+void CQmfRepeatLimiter::Forget(const void* TargetP)
+{
+    std::vector<Slot> Gone; // emitters are let go of outside the lock
+    std::lock_guard<std::mutex> Lock(m_Mutex);
+    for (size_t i = 0; i < m_Slots.size();) {
+        if (m_Slots[i].TargetP != TargetP) {
+            ++i;
+            continue;
+        }
+        Gone.push_back(std::move(m_Slots[i]));
+        m_Slots[i] = std::move(m_Slots.back());
+        m_Slots.pop_back();
+    }
+}
+
 CQmfRepeatLimiter& QmfRepeatLimiter()
 {
     // Never destroyed, so that a line written while the process exits still finds it.

@@ -65,6 +65,7 @@ CTriEndpoint::~CTriEndpoint()
     m_HandlerP = nullptr;
     CloseMcHandler();
     m_HoldQ.Clear();
+    ForgetRepeats();
     delete m_RspWheelP;
     delete m_ReqWheelP;
     explicit_bzero(m_AcctPW, sizeof m_AcctPW);

@@ -9,7 +9,7 @@
 #include <string>
 
 void CTriLogBase::WriteLine(CQmfLogSink* TopicP, CQmfLogSink* MainP, const char* PrefixP,
-                            char Level, const char* FmtP, va_list Args)
+                            char Level, const char* FmtP, va_list Args) const
 {
     if (!TopicP && !(Level == 'e' && MainP)) return;
     char Line[LineSize];
@@ -19,20 +19,26 @@ void CTriLogBase::WriteLine(CQmfLogSink* TopicP, CQmfLogSink* MainP, const char*
     PutLine(TopicP, MainP, Level, Line, std::char_traits<char>::length(Line));
 }
 
+void CTriLogBase::ForgetRepeats() const
+{
+    QmfRepeatLimiter().Forget(this);
+}
+
 void CTriLogBase::PutLine(CQmfLogSink* TopicP, CQmfLogSink* MainP, char Level, const char* LineP,
-                          size_t KeyLen)
+                          size_t KeyLen) const
 {
     if (!TopicP && !(Level == 'e' && MainP)) return;
     if (Level != 'w' && Level != 'e') {
         if (TopicP) TopicP->LogText(Level, LineP);
         return;
     }
-    // The summary of repeats may come later, on another thread: the sinks are held for it.
+    // The summary of repeats may come later, on another thread: the sinks are held for it until
+    // this object forgets its lines.
     TQmfRef<CQmfLogSink> TopicRefP(TopicP);
     TQmfRef<CQmfLogSink> MainRefP(Level == 'e' ? MainP : nullptr);
     const std::string Key(LineP, KeyLen);
     QmfRepeatLimiter().Submit(
-        TopicP ? TopicP : MainP, Level, LineP,
+        this, Level, LineP,
         [TopicRefP, MainRefP, Level](const char* TextP) {
             if (TopicRefP) TopicRefP->LogText(Level, TextP);
             if (MainRefP) MainRefP->LogText(Level, TextP);

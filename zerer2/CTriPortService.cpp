@@ -88,6 +88,7 @@ CTriPortService::CTriPortService(uint16_t Port, TriServerType Type, const char* 
 
 CTriPortService::~CTriPortService()
 {
+    ForgetRepeats();
     CloseListener();
     for (auto& Entry : m_Protocols)
         delete Entry.second;

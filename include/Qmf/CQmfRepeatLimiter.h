@@ -37,6 +37,9 @@ public:
                 const char* KeyP = nullptr);
     // Summaries of the windows that have ended; lines without repeats are forgotten.
     void Flush();
+    // Forgets the lines of TargetP and their emitters (with what they hold) without a summary:
+    // an object that logs to a sink calls it as it goes, so that no sink outlives its users.
+    void Forget(const void* TargetP);
     // Tests drive time; an empty clock restores the monotonic clock.
     void SetClock(Clock NowMs);
 

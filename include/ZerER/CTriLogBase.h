@@ -31,13 +31,17 @@ protected:
 
     // Formats the line behind PrefixP and hands it to TopicP, and to MainP as well for 'e'.
     // Warnings and errors go through the process's repeat limiter (QmfRepeatLimiter), so that a
-    // line a peer can provoke again and again is written once and then summarised.
-    static void WriteLine(CQmfLogSink* TopicP, CQmfLogSink* MainP, const char* PrefixP, char Level,
-                          const char* FmtP, va_list Args) __attribute__((format(printf, 5, 0)));
+    // line a peer can provoke again and again through this object is written once and then
+    // summarised.
+    void WriteLine(CQmfLogSink* TopicP, CQmfLogSink* MainP, const char* PrefixP, char Level,
+                   const char* FmtP, va_list Args) const __attribute__((format(printf, 6, 0)));
     // The finished line LineP; its first KeyLen characters name it for the repeat limiter (the
     // rest, such as a peer's address, may differ between repeats).
-    static void PutLine(CQmfLogSink* TopicP, CQmfLogSink* MainP, char Level, const char* LineP,
-                        size_t KeyLen);
+    void PutLine(CQmfLogSink* TopicP, CQmfLogSink* MainP, char Level, const char* LineP,
+                 size_t KeyLen) const;
+    // The repeat limiter forgets this object's lines, whose summaries would hold its sinks;
+    // an implementation calls it as it goes.
+    void ForgetRepeats() const;
 
     CTriLogBase() = default;
     CTriLogBase(const CTriLogBase&) = default;

@@ -93,6 +93,24 @@ TEST_F(RepeatLimiter, AFullTableSummarisesTheOldestToMakeRoom)
     EXPECT_EQ(m_Out.back(), "one more");
 }
 
+TEST_F(RepeatLimiter, AForgottenTargetLetsGoOfItsEmittersAndStartsAfresh)
+{
+    auto HeldP = std::make_shared<int>(0);
+    int Other = 0;
+    m_Limiter.Submit(this, 'w', "cut", [HeldP](const char*) {});
+    m_Limiter.Submit(this, 'w', "cut", [HeldP](const char*) {});
+    m_Limiter.Submit(&Other, 'w', "cut", To(&m_Out));
+    m_Limiter.Submit(&Other, 'w', "cut", To(&m_Out));
+    EXPECT_EQ(HeldP.use_count(), 2);
+    m_Limiter.Forget(this);
+    EXPECT_EQ(HeldP.use_count(), 1);
+    m_Limiter.Submit(this, 'w', "cut", To(&m_Out));
+    EXPECT_EQ(m_Out, (std::vector<std::string>{"cut", "cut"}));
+    m_Now += 10000;
+    m_Limiter.Flush();
+    EXPECT_EQ(m_Out.back(), "cut repeated 1 times in the last 10 s");
+}
+
 // Every refusal of an exhausted pool used to write a line of its own.
 TEST(RepeatedErrorLines, AnExhaustedPoolWritesStandardErrorOnceAndThenASummary)
 {
