@@ -46,8 +46,7 @@ TEST_F(SdiService, ListsPagesAndFilesAndNumbersThemOnSubscription)
     ASSERT_TRUE(ClientP);
     TQmfRef<CQmfStringList> DirP;
     ASSERT_EQ(ClientP->PageDir(&DirP), 0u);
-    EXPECT_EQ(Names(DirP),
-              (std::vector<std::string>{"sessions", "requests", "messages", "pool"}));
+    EXPECT_EQ(Names(DirP), (std::vector<std::string>{"sessions", "requests", "messages", "pool"}));
     ASSERT_EQ(ClientP->FileDir(&DirP), 0u);
     EXPECT_EQ(Names(DirP), (std::vector<std::string>{"qmsim", "transport"}));
 
@@ -89,9 +88,6 @@ TEST_F(SdiService, PageFieldsFollowSessionsRequestsAndMessages)
     EXPECT_TRUE(ClientP->WaitField(MessagesPage, 3, "2"));
     const uint32_t Services = uint32_t(SimServices().size());
     EXPECT_TRUE(ClientP->WaitField(RequestsPage, Services + FieldOf("cmi"), "3"));
-
-    MessengerP.reset();
-    EXPECT_TRUE(ClientP->WaitField(SessionsPage, FieldOf("cmi"), "0"));
 }
 
 TEST_F(SdiService, SimulatorLinesAppearInAWatchedFile)

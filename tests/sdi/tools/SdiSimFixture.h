@@ -46,8 +46,7 @@ class SdiSimTest : public QmTest::TSimTest<CRecordingClient>
 protected:
     std::unique_ptr<QmTest::CSimMessenger> Messenger()
     {
-        return std::make_unique<QmTest::CSimMessenger>(m_HostP->Address(), LoginPort, "ops",
-                                                       OpsPw);
+        return std::make_unique<QmTest::CSimMessenger>(m_HostP->Address(), LoginPort, "ops", OpsPw);
     }
 };
 

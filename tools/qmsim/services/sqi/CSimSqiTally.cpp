@@ -5,13 +5,6 @@
 
 namespace {
 
-#define SIM_SQI_KIND(Name, Value) Name = Value,
-enum SqiKind : uint32_t
-{
-    SQI_MSG_TALLY_TYPES(SIM_SQI_KIND)
-};
-#undef SIM_SQI_KIND
-
 constexpr uint32_t BitsPerCodeword = 21;
 
 uint32_t Codewords(uint32_t Bits)
@@ -47,9 +40,9 @@ void CSimSqiTally::Take(const SimTrafficEvent& Event)
 void CSimSqiTally::Accepted(const SimTrafficEvent& Event, QmfStatData_Subzone& Page,
                             uint32_t Channel)
 {
-    const uint32_t Kind = Event.Target == SimTrafficTarget::Service ? FcMsgBinary
-                          : Event.PayloadBytes == 0                 ? FcMsgTone
-                                                                    : FcMsgAlpha;
+    const uint32_t Kind = Event.Target == SimTrafficTarget::Service ? SqiKind_FcMsgBinary
+                          : Event.PayloadBytes == 0                 ? SqiKind_FcMsgTone
+                                                                    : SqiKind_FcMsgAlpha;
     const uint32_t Bits = Event.PayloadBytes * 8;
     QmfStatData_MsgTally& Tally = Page.MsgTally[Kind];
     ++Tally.MsgCnt;
@@ -75,23 +68,23 @@ void CSimSqiTally::Reported(const SimTrafficEvent& Event, QmfStatData_Subzone& P
     uint32_t Ms = 0;
     const bool Held = HeldMs(Event, &Ms);
     if (Event.Kind == "delivered" || Event.Kind == "failed") {
-        ++Page.MsgTally[RcAck].MsgCnt;
-        ++Page.MsgTally[RcAck].RcGrossSlotCount;
+        ++Page.MsgTally[SqiKind_RcAck].MsgCnt;
+        ++Page.MsgTally[SqiKind_RcAck].RcGrossSlotCount;
         ++Rch.AckRsp;
         ++(Event.Kind == "delivered" ? Rch.Scheduled.Good : Rch.Scheduled.Fail);
         if (Held) AddHold(Page.QueueTime, Ms);
         return;
     }
-    uint32_t Kind = RcTranCtrl;
+    uint32_t Kind = SqiKind_RcTranCtrl;
     uint32_t* CommandP = &Rch.TranCtlCmd;
     if (Event.Kind == "mcr") {
-        Kind = RcMcr;
+        Kind = SqiKind_RcMcr;
         CommandP = &Rch.McrCmd;
     } else if (Event.Kind == "cannedrsp") {
-        Kind = RcCan;
+        Kind = SqiKind_RcCan;
         CommandP = &Rch.CanMsgCmd;
     } else if (Event.Kind == "longrsp" || Event.Kind == "grouprsp") {
-        Kind = RcLongData;
+        Kind = SqiKind_RcLongData;
         CommandP = &Rch.MiscDataCmd;
     }
     ++Page.MsgTally[Kind].MsgCnt;
