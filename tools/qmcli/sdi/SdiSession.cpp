@@ -41,7 +41,7 @@ nlohmann::json ValueJson(const SdiUpdate& U, SdiStatisticType Type)
 QmcliEvent UpdateEvent(const SdiUpdate& U)
 {
     QmcliEvent E = QmcliEvent::Plain("UpdateListEvent");
-    E.Data = {{"page", U.PageNum()}, {"field", U.FieldNum()}};
+    E.Data = {{"pageNum", U.PageNum()}, {"fieldNum", U.FieldNum()}};
     try {
         const SdiStatisticType Type = U.Type();
         E.Data["type"] = QmcliEnumJson(SdiStatisticTypeNames, Type);
@@ -61,7 +61,7 @@ QmcliEvent MessageEvent(const SdiLogMsg& M)
 {
     QmcliEvent E = QmcliEvent::Plain("MsgListEvent");
     const char Level = char(M.Level());
-    E.Data = {{"file", M.FileNum()},
+    E.Data = {{"fileNum", M.FileNum()},
               {"seqN", QmcliUnsigned32(M.SeqN())},
               {"time", QmcliTimeJson(QmcliUnsigned32(M.Timestamp()))},
               {"level", Level >= ' ' && Level < 127 ? std::string(1, Level) : std::string()},
@@ -94,14 +94,14 @@ void SdiInterface::QueueEvents(SdiClient& Client, const QmcliEventPush& Push)
     Client.PageCloseEvent.Add(
         [Push](SdiClient&, const std::shared_ptr<SdiClient::PageCloseEventArgs>& A) {
             QmcliEvent E = QmcliEvent::Plain("PageCloseEvent");
-            E.Data["page"] = A->PageNum();
+            E.Data["pageNum"] = A->PageNum();
             E.Detail = "page " + std::to_string(A->PageNum());
             Push(std::move(E));
         });
     Client.FileCloseEvent.Add(
         [Push](SdiClient&, const std::shared_ptr<SdiClient::FileCloseEventArgs>& A) {
             QmcliEvent E = QmcliEvent::Plain("FileCloseEvent");
-            E.Data["file"] = A->FileNum();
+            E.Data["fileNum"] = A->FileNum();
             E.Detail = "file " + std::to_string(A->FileNum());
             Push(std::move(E));
         });
