@@ -3,9 +3,7 @@
 // count, and the usage errors of watch.
 #include "SdiSimFixture.h"
 
-#include "support/tools/ChildProcess.h"
-#include "support/tools/QmcliRun.h"
-#include "support/tools/QmsimChild.h"
+#include "support/tools/SimQmcli.h"
 
 #include <gtest/gtest.h>
 
@@ -18,33 +16,12 @@ namespace {
 class QmcliSdi : public SdiSimTest
 {
 protected:
-    // qmcli -H <simulator> -u ops [--json] sdi Args, --json when Args begin with it.
-    std::vector<std::string> Command(std::vector<std::string> Args) const
-    {
-        std::vector<std::string> Full = {"-H", m_HostP->Address(), "-u", "ops"};
-        if (!Args.empty() && Args.front() == "--json") {
-            Full.push_back("--json");
-            Args.erase(Args.begin());
-        }
-        Full.push_back("sdi");
-        Full.insert(Full.end(), Args.begin(), Args.end());
-        return Full;
-    }
-    QmcliResult Sdi(std::vector<std::string> Args) const
-    {
-        QmcliRun Run;
-        Run.Env = SmallLogEnv;
-        Run.Env["QUILLMOR_PASSWORD"] = OpsPw;
-        Run.Dir = m_Dir.Path();
-        return Run(Command(Args));
-    }
+    QmcliResult Sdi(std::vector<std::string> Args) const { return Qmcli()(std::move(Args)); }
     std::unique_ptr<CChildProcess> Background(std::vector<std::string> Args) const
     {
-        std::map<std::string, std::string> Env = SmallLogEnv;
-        Env["QUILLMOR_PASSWORD"] = OpsPw;
-        return std::make_unique<CChildProcess>(QMCLI_PATH, Command(Args),
-                                               ChildSetup{Env, {}, m_Dir.Path(), {}});
+        return Qmcli().Background(std::move(Args));
     }
+    SimQmcli Qmcli() const { return {m_HostP->Address(), "ops", OpsPw, m_Dir.Path(), "sdi"}; }
 };
 
 TEST_F(QmcliSdi, ListsPagesAndFiles)

@@ -37,8 +37,7 @@ std::optional<uint32_t> ParseHour(const std::string& Text)
     }
     const std::optional<uint64_t> Week = QmcliParseNumber(Text.substr(0, Colon));
     const std::optional<uint64_t> Hour = QmcliParseNumber(Text.substr(Colon + 1));
-    if (!Week || !Hour || *Hour >= SqiHoursPerWeek ||
-        *Week * SqiHoursPerWeek + *Hour > UINT32_MAX)
+    if (!Week || !Hour || *Hour >= SqiHoursPerWeek || *Week * SqiHoursPerWeek + *Hour > UINT32_MAX)
         return std::nullopt;
     return SqiHourKey(uint32_t(*Week), uint32_t(*Hour));
 }
@@ -112,8 +111,9 @@ void AddHours(CLI::App& Sqi, CCliContext& Ctx)
         Sqi, Ctx, "hours", "Show the pages of COUNT hours from FROM, hour by hour",
         [A](CSqiSession& S, const CSecret&) {
             OpenFile(S, *A);
-            return nlohmann::json{
-                {"from", SqiHourJson(A->From)}, {"count", A->Count}, {"pages", Hours(S, A->From, A->Count)}};
+            return nlohmann::json{{"from", SqiHourJson(A->From)},
+                                  {"count", A->Count},
+                                  {"pages", Hours(S, A->From, A->Count)}};
         },
         SqiPrintPages);
     AddRange(*Command, *A, SqiHoursPerWeek);
@@ -132,11 +132,13 @@ void AddSum(CLI::App& Sqi, CCliContext& Ctx)
                 for (const nlohmann::json& Entry : Hours(S, A->From + H, 1)) {
                     const size_t Zone = Entry["subzone"].get<size_t>();
                     while (Sums.size() <= Zone)
-                        Sums.push_back({{"subzone", Sums.size()}, {"page", nlohmann::json::object()}});
+                        Sums.push_back(
+                            {{"subzone", Sums.size()}, {"page", nlohmann::json::object()}});
                     SqiAddPage(Sums[Zone]["page"], Entry["page"]);
                 }
             }
-            return nlohmann::json{{"from", SqiHourJson(A->From)}, {"count", A->Count}, {"pages", Sums}};
+            return nlohmann::json{
+                {"from", SqiHourJson(A->From)}, {"count", A->Count}, {"pages", Sums}};
         },
         SqiPrintPages);
     AddRange(*Command, *A, 24 * 366);

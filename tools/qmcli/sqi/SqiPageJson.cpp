@@ -109,10 +109,10 @@ void SqiPrintPages(std::ostream& Out, const nlohmann::json& Doc)
         << "kind" << std::right << std::setw(9) << "messages" << std::setw(10) << "bits"
         << std::setw(11) << "codewords" << std::setw(7) << "slots" << '\n';
     for (const nlohmann::json& P : Doc["pages"]) {
-        const std::string Hour = P.contains("hour") ? std::to_string(P["hour"]["week"].get<int>()) +
-                                                          ":" +
-                                                          std::to_string(P["hour"]["hour"].get<int>())
-                                                    : "-";
+        const std::string Hour = P.contains("hour")
+                                     ? std::to_string(P["hour"]["week"].get<int>()) + ":" +
+                                           std::to_string(P["hour"]["hour"].get<int>())
+                                     : "-";
         const nlohmann::json& Page = P["page"];
         if (!Page.contains("messages")) continue;
         for (const auto& [Kind, T] : Page["messages"].items())
@@ -123,8 +123,8 @@ void SqiPrintPages(std::ostream& Out, const nlohmann::json& Doc)
                 << '\n';
         for (const char* HoldP : {"queueTime", "procTime"})
             if (Page.contains(HoldP))
-                Out << std::left << std::setw(12) << Hour << std::setw(8)
-                    << P["subzone"].get<int>() << HoldP << ": " << Page[HoldP].value("total", 0)
-                    << " over " << Page[HoldP].value("msgCnt", 0) << " messages\n";
+                Out << std::left << std::setw(12) << Hour << std::setw(8) << P["subzone"].get<int>()
+                    << HoldP << ": " << Page[HoldP].value("total", 0) << " over "
+                    << Page[HoldP].value("msgCnt", 0) << " messages\n";
     }
 }
