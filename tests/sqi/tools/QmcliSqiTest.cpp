@@ -58,7 +58,7 @@ TEST_F(QmcliSqi, ShowsTheStatisticsOfMessagesSent)
     R = Sqi({"--json", "range", "--file", File});
     ASSERT_EQ(R.ExitCode, 0) << R.Err;
     const nlohmann::json KeyJson = {
-        {"key", Key}, {"week", SqiKeyWeek(Key)}, {"hour", SqiKeyHour(Key)}};
+        {"key", Key}, {"week", SqiKeyWeek(Key)}, {"hourOfWeek", SqiKeyHour(Key)}};
     EXPECT_EQ(R.Json(), (nlohmann::json{{"first", KeyJson}, {"last", KeyJson}}));
 
     R = Sqi({"--json", "hours", Week + ":" + Hour, "1"});

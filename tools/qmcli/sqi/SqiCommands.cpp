@@ -78,7 +78,7 @@ nlohmann::json HourOf(SqiClient& Client, bool First)
 std::string HourText(const nlohmann::json& Hour)
 {
     return std::to_string(Hour["week"].get<uint32_t>()) + ":" +
-           std::to_string(Hour["hour"].get<uint32_t>()) + " (key " +
+           std::to_string(Hour["hourOfWeek"].get<uint32_t>()) + " (key " +
            std::to_string(Hour["key"].get<uint32_t>()) + ")";
 }
 

@@ -100,7 +100,7 @@ void SqiAddPage(nlohmann::json& Sum, const nlohmann::json& Page)
 
 nlohmann::json SqiHourJson(uint32_t Key)
 {
-    return {{"key", Key}, {"week", SqiKeyWeek(Key)}, {"hour", SqiKeyHour(Key)}};
+    return {{"key", Key}, {"week", SqiKeyWeek(Key)}, {"hourOfWeek", SqiKeyHour(Key)}};
 }
 
 void SqiPrintPages(std::ostream& Out, const nlohmann::json& Doc)
@@ -111,7 +111,7 @@ void SqiPrintPages(std::ostream& Out, const nlohmann::json& Doc)
     for (const nlohmann::json& P : Doc["pages"]) {
         const std::string Hour = P.contains("hour")
                                      ? std::to_string(P["hour"]["week"].get<int>()) + ":" +
-                                           std::to_string(P["hour"]["hour"].get<int>())
+                                           std::to_string(P["hour"]["hourOfWeek"].get<int>())
                                      : "-";
         const nlohmann::json& Page = P["page"];
         if (!Page.contains("messages")) continue;

@@ -15,7 +15,7 @@
 nlohmann::json SqiPageJson(const Tavrin::QuillmorDotNet::SqiPage& Page);
 // Adds Page's counts to Sum's (both in the form of SqiPageJson).
 void SqiAddPage(nlohmann::json& Sum, const nlohmann::json& Page);
-// {"key", "week", "hour"} of an hour key.
+// {"key", "week", "hourOfWeek"} of an hour key.
 nlohmann::json SqiHourJson(uint32_t Key);
 // The pages of Doc["pages"] as a table: their hour (when they have one), subzone, and each
 // message kind's counts and hold times.
