@@ -1,11 +1,12 @@
 // qmcli demo: the simulator and a client in this one process: qmsim starts on a free loopback
 // address, and the client walks through what the library offers, printing each step: the
 // connection and its events, a system file fetched, edited and put back, alarms raised and
-// cleared, and logins on every module port.
+// cleared, a status page watched while a message is sent, and logins on every module port.
 #include "Tavrin/CfgNode.h"
 #include "Tavrin/CfgValue.h"
 #include "Tavrin/GeneralException.h"
 #include "Tavrin/ModulePorts.h"
+#include "Tavrin/MsgIClient.h"
 #include "Tavrin/QmModuleDir.h"
 #include "Tavrin/QuillmorFramework.h"
 #include "qmcli/CliContext.h"
@@ -13,6 +14,7 @@
 #include "qmcli/ClientSession.h"
 #include "qmcli/Commands.h"
 #include "qmcli/ValueForms.h"
+#include "qmcli/sdi/SdiSession.h"
 #include "qmcli/ssi/SsiSession.h"
 #include "qmcli/ssi/SsiValueText.h"
 #include "qmsim/CSimHost.h"
@@ -74,8 +76,15 @@ private:
     QmcliEvent ExpectSsi(CSsiSession& Session, const std::string& Name,
                          const std::function<bool(const QmcliEvent&)>& Match,
                          size_t* MonitoredP = nullptr);
+    // Takes the session's events until one named Name that Match accepts, showing each but
+    // those Hidden takes (none when null).
+    QmcliEvent ExpectIn(CInterfaceSession& Session, const std::string& Name,
+                        const std::function<bool(const QmcliEvent&)>& Match,
+                        const std::function<bool(const QmcliEvent&)>& Hidden = nullptr);
     // A system file fetched, edited and put back, and alarms raised and cleared.
     void SystemStatusSteps();
+    // A status page watched while a message is sent.
+    void StatusDisplaySteps();
     // The same without showing it; the failure names the module and port.
     void ExpectQuietly(CEventedClient& Client, const std::string& Expected);
     size_t SimulatorLineCount()
@@ -136,22 +145,30 @@ std::unique_ptr<CEventedClient> CDemo::NewClient(ModuleType Module, TransportTyp
                                             Password.c_str(), Module, Transport);
 }
 
-QmcliEvent CDemo::ExpectSsi(CSsiSession& Session, const std::string& Name,
-                            const std::function<bool(const QmcliEvent&)>& Match, size_t* MonitoredP)
+QmcliEvent CDemo::ExpectIn(CInterfaceSession& Session, const std::string& Name,
+                           const std::function<bool(const QmcliEvent&)>& Match,
+                           const std::function<bool(const QmcliEvent&)>& Hidden)
 {
     const auto Until = std::chrono::steady_clock::now() + EventDeadline;
     for (;;) {
         const std::optional<QmcliEvent> E = Session.Events().NextBefore(Until);
         if (!E) throw CCliError("no " + Name + " came");
-        if (E->Name == "FileEvent" &&
-            E->Data["action"]["value"] == uint32_t(SsiFileAction::FileMon)) {
-            if (MonitoredP) ++*MonitoredP;
-            continue;
-        }
+        if (Hidden && Hidden(*E)) continue;
         Say(E->Text());
         m_Current["events"].push_back(E->Json());
         if (E->Name == Name && Match(*E)) return *E;
     }
+}
+
+QmcliEvent CDemo::ExpectSsi(CSsiSession& Session, const std::string& Name,
+                            const std::function<bool(const QmcliEvent&)>& Match, size_t* MonitoredP)
+{
+    return ExpectIn(Session, Name, Match, [MonitoredP](const QmcliEvent& E) {
+        const bool Monitored =
+            E.Name == "FileEvent" && E.Data["action"]["value"] == uint32_t(SsiFileAction::FileMon);
+        if (Monitored && MonitoredP) ++*MonitoredP;
+        return Monitored;
+    });
 }
 
 void CDemo::SystemStatusSteps()
@@ -246,6 +263,62 @@ void CDemo::SystemStatusSteps()
     });
 }
 
+void CDemo::StatusDisplaySteps()
+{
+    constexpr uint32_t Device = 1001;
+    std::unique_ptr<CSdiSession> SessionP;
+    int64_t PageNum = 0;
+    // The fields of the page 'messages' that the demo shows: accepted and delivered.
+    auto IsField = [&PageNum](int64_t Field, int64_t Value) {
+        return [&PageNum, Field, Value](const QmcliEvent& E) {
+            return E.Data["pageNum"] == PageNum && E.Data["fieldNum"] == Field &&
+                   E.Data["value"] == Value;
+        };
+    };
+    // Only the fields of accepted and delivered messages are shown.
+    auto Others = [](const QmcliEvent& E) {
+        return E.Name == "UpdateListEvent" && E.Data["fieldNum"] != 1 && E.Data["fieldNum"] != 3;
+    };
+    Step("Connect an SdiClient and watch the status page 'messages': PageSubscribe(\"messages\")",
+         [&] {
+             SessionP =
+                 std::make_unique<CSdiSession>(m_HostP->Address(), DemoUserP, m_Password.c_str(),
+                                               ModuleType::Monitor, TransportType::Tcp);
+             SessionP->Connect(QmcliConnectDeadline(TriConfigs::Sdi, m_Ctx.Options()));
+             PageNum = SessionP->Client().PageSubscribe("messages");
+             Say("page " + std::to_string(PageNum) + "; field 1 counts the messages accepted, " +
+                 "field 3 those delivered");
+             ExpectIn(*SessionP, "UpdateListEvent", IsField(1, 0), Others);
+         });
+    Step("Send a message to device " + std::to_string(Device) +
+             " with a MsgIClient: the page follows it",
+         [&] {
+             CEventedClient Sender(
+                 std::make_unique<MsgIClient>(m_HostP->Address(), DemoUserP, m_Password.c_str(),
+                                              ModuleType::Core, TransportType::Tcp),
+                 ModuleType::Core, TransportType::Tcp);
+             Sender.ConnectAndWait(TriConfigs::Cmi,
+                                   QmcliConnectDeadline(TriConfigs::Cmi, m_Ctx.Options()));
+             const std::string Text = "Hello from the demo";
+             const std::vector<uint8_t> Payload(Text.begin(), Text.end());
+             const MsgIMsgHead Head(Device, MsgIMsgInfo(0, 0, MsgIMsgType::Fwd_Alphanumeric, 0,
+                                                        MsgIMsgFlag::NoFlags,
+                                                        MsgIServiceLevelFlag::NoFlags));
+             const MsgIMessageKey Key =
+                 static_cast<MsgIClient&>(Sender.Client()).QPMsg(&Head, &Payload);
+             Say("sent " + std::to_string(Key.DeviceId()) + "." + std::to_string(Key.Msn()));
+             ExpectIn(*SessionP, "UpdateListEvent", IsField(1, 1), Others);
+             ExpectIn(*SessionP, "UpdateListEvent", IsField(3, 1), Others);
+             Sender.Client().Disconnect();
+         });
+    Step("Stop watching and disconnect the SdiClient: PageUnsubscribe(page)", [&] {
+        SessionP->Client().PageUnsubscribe(PageNum);
+        if (!SessionP->Disconnect()) throw CCliError("no DisconnectEvent came");
+        Say("DisconnectEvent");
+        SessionP.reset();
+    });
+}
+
 void CDemo::ExpectQuietly(CEventedClient& Client, const std::string& Expected)
 {
     const std::optional<QmcliEvent> E = Client.Next(EventDeadline);
@@ -328,6 +401,7 @@ void CDemo::Run()
         Expect(*TlsP, "DisconnectEvent");
     });
     SystemStatusSteps();
+    StatusDisplaySteps();
     Step("Log in on every module port, over TCP and over TLS, all at once", [&] {
         m_QuietSimulator = true;
         const size_t LinesBefore = SimulatorLineCount();
