@@ -1,25 +1,19 @@
 // qmcli sqi run as a user would against the simulator: the statistics of messages sent, listed,
 // ranged, shown hour by hour and summed, as JSON and as a table, and the refusals of its
 // arguments and of the server.
-#include "Interface/CSqiClient.h"
+#include "SqiSimFixture.h"
+
 #include "Interface/SqiHourKey.h"
-#include "support/tools/SimFixture.h"
 #include "support/tools/SimMessenger.h"
 #include "support/tools/SimQmcli.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 namespace {
 
-class NoClient : public QmTest::TLoginNoted<CSqiClient>
-{
-public:
-    NoClient() : TLoginNoted(TQmfRef<CQmfLogSink>(), TQmfRef<CQmfLogSink>()) {}
-};
+using namespace SqiSim;
 
-class QmcliSqi : public QmTest::TSimTest<NoClient>
+class QmcliSqi : public SqiSimTest
 {
 protected:
     QmcliResult Sqi(std::vector<std::string> Args) const
@@ -30,9 +24,7 @@ protected:
     uint32_t SendTraffic()
     {
         QmTest::CSimMessenger Messenger(m_HostP->Address(), LoginPort, "ops", OpsPw);
-        const uint32_t Key = uint32_t(std::chrono::duration_cast<std::chrono::hours>(
-                                          std::chrono::system_clock::now().time_since_epoch())
-                                          .count());
+        const uint32_t Key = KeyNow();
         for (const char* TextP : {"one", "two", "three"})
             EXPECT_NE(Messenger.Send(1001, TextP), 0u);
         EXPECT_TRUE(WaitFor([&] {

@@ -2,9 +2,9 @@
 // messages sent, and the exit code without any statistics.
 #ifdef SQI_REPORT_PATH
 
-#include "Interface/CSqiClient.h"
+#include "SqiSimFixture.h"
+
 #include "support/tools/ChildProcess.h"
-#include "support/tools/SimFixture.h"
 #include "support/tools/SimMessenger.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +13,7 @@
 
 namespace {
 
-class NoClient : public QmTest::TLoginNoted<CSqiClient>
-{
-public:
-    NoClient() : TLoginNoted(TQmfRef<CQmfLogSink>(), TQmfRef<CQmfLogSink>()) {}
-};
-
-using SqiReportExample = QmTest::TSimTest<NoClient>;
+using SqiReportExample = SqiSim::SqiSimTest;
 
 TEST_F(SqiReportExample, ReportsTheLastHourOfTheMessagesSent)
 {

@@ -1,40 +1,24 @@
 // The simulator's queue statistics, driven by the native client: the statistics of the
 // messages sent (tallies by kind and channel, hold times of their reports), the hours and files
 // listed, the limits of lists and sums, and the files kept, owner-only, across a restart.
-#include "Interface/CSqiClient.h"
+#include "SqiSimFixture.h"
+
 #include "Interface/SqiHourKey.h"
 #include "Interface/SqiResultCodes.h"
 #include "Qmf/CQmfStringList.h"
 #include "Qmf/QmfResultCodes.h"
 #include "support/WaitFor.h"
-#include "support/tools/SimFixture.h"
 #include "support/tools/SimMessenger.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-#include <chrono>
-
 namespace {
 
-using CRecordingClient = QmTest::TLoginNoted<CSqiClient>;
+using namespace SqiSim;
 
-// The hour key of now.
-uint32_t KeyNow()
-{
-    return uint32_t(std::chrono::duration_cast<std::chrono::hours>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count());
-}
-
-class SqiSimClient : public CRecordingClient
-{
-public:
-    SqiSimClient() : CRecordingClient(TQmfRef<CQmfLogSink>(), TQmfRef<CQmfLogSink>()) {}
-};
-
-class SqiService : public QmTest::TSimTest<SqiSimClient>
+class SqiService : public SqiSimTest
 {
 protected:
     // Sends two messages with text to device 1001 (subzone 1, channel 4), one without to 1002
@@ -66,7 +50,7 @@ protected:
         return SetP->PageRecord(Zone);
     }
 
-    TQmfRef<SqiSimClient> m_ReaderP;
+    TQmfRef<CSqiSimClient> m_ReaderP;
 };
 
 TEST_F(SqiService, StatisticsOfTheMessagesSent)
@@ -144,7 +128,7 @@ TEST_F(SqiService, FilesAndTheLimitsOfTheirRequests)
 TEST_F(SqiService, StatisticsAreKeptOwnerOnlyAcrossARestart)
 {
     const uint32_t Key = SendTraffic();
-    m_ReaderP = TQmfRef<SqiSimClient>();
+    m_ReaderP = TQmfRef<CSqiSimClient>();
     Restart();
     const QmfStatData_Subzone Zone1 = Sum(Key, 1);
     EXPECT_EQ(Zone1.MsgTally[SqiKind_FcMsgAlpha].MsgCnt, 2u);

@@ -2,6 +2,7 @@
 #include "Tavrin/QmStringList.h"
 #include "qmcli/CliContext.h"
 #include "qmcli/InterfaceSession.h"
+#include "qmcli/ValueForms.h"
 #include "qmcli/Watching.h"
 #include "qmcli/sdi/SdiSession.h"
 
@@ -12,20 +13,6 @@
 using namespace Tavrin::QuillmorDotNet;
 
 namespace {
-
-nlohmann::json NamesJson(std::unique_ptr<QmStringList> ListP)
-{
-    nlohmann::json Names = nlohmann::json::array();
-    while (const std::optional<std::string> Name = ListP->NextString())
-        Names.push_back(*Name);
-    return Names;
-}
-
-void PrintNames(std::ostream& Out, const nlohmann::json& Names)
-{
-    for (const nlohmann::json& Name : Names)
-        Out << COutput::Printable(Name.get<std::string>()) << '\n';
-}
 
 // A kind of thing to watch: its word on the command line, its event, and the client's
 // subscription calls.
@@ -99,14 +86,14 @@ void AddSdiCommands(CLI::App& Program, CCliContext& Ctx)
     AddSessionCommand<SdiInterface>(
         *Sdi, Ctx, "pages", "List the server's status pages",
         [](CSdiSession& S, const CSecret&) {
-            return nlohmann::json{{"pages", NamesJson(S.Client().PageDir())}};
+            return nlohmann::json{{"pages", QmcliNamesJson(*S.Client().PageDir())}};
         },
-        [](std::ostream& Out, const nlohmann::json& Doc) { PrintNames(Out, Doc["pages"]); });
+        [](std::ostream& Out, const nlohmann::json& Doc) { QmcliPrintNames(Out, Doc["pages"]); });
     AddSessionCommand<SdiInterface>(
         *Sdi, Ctx, "files", "List the server's log files",
         [](CSdiSession& S, const CSecret&) {
-            return nlohmann::json{{"files", NamesJson(S.Client().FileDir())}};
+            return nlohmann::json{{"files", QmcliNamesJson(*S.Client().FileDir())}};
         },
-        [](std::ostream& Out, const nlohmann::json& Doc) { PrintNames(Out, Doc["files"]); });
+        [](std::ostream& Out, const nlohmann::json& Doc) { QmcliPrintNames(Out, Doc["files"]); });
     AddWatch(*Sdi, Ctx);
 }

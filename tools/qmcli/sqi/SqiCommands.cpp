@@ -111,7 +111,7 @@ void AddHours(CLI::App& Sqi, CCliContext& Ctx)
         Sqi, Ctx, "hours", "Show the pages of COUNT hours from FROM, hour by hour",
         [A](CSqiSession& S, const CSecret&) {
             OpenFile(S, *A);
-            return nlohmann::json{{"from", SqiHourJson(A->From)},
+            return nlohmann::json{{"start", SqiHourJson(A->From)},
                                   {"count", A->Count},
                                   {"pages", Hours(S, A->From, A->Count)}};
         },
@@ -138,7 +138,7 @@ void AddSum(CLI::App& Sqi, CCliContext& Ctx)
                 }
             }
             return nlohmann::json{
-                {"from", SqiHourJson(A->From)}, {"count", A->Count}, {"pages", Sums}};
+                {"start", SqiHourJson(A->From)}, {"count", A->Count}, {"pages", Sums}};
         },
         SqiPrintPages);
     AddRange(*Command, *A, 24 * 366);
@@ -170,16 +170,9 @@ void AddSqiCommands(CLI::App& Program, CCliContext& Ctx)
     AddSessionCommand<SqiInterface>(
         *Sqi, Ctx, "files", "List the statistics files",
         [](CSqiSession& S, const CSecret&) {
-            nlohmann::json Names = nlohmann::json::array();
-            std::unique_ptr<QmStringList> ListP = S.Client().GetFiles();
-            while (const std::optional<std::string> Name = ListP->NextString())
-                Names.push_back(*Name);
-            return nlohmann::json{{"files", Names}};
+            return nlohmann::json{{"files", QmcliNamesJson(*S.Client().GetFiles())}};
         },
-        [](std::ostream& Out, const nlohmann::json& Doc) {
-            for (const nlohmann::json& Name : Doc["files"])
-                Out << COutput::Printable(Name.get<std::string>()) << '\n';
-        });
+        [](std::ostream& Out, const nlohmann::json& Doc) { QmcliPrintNames(Out, Doc["files"]); });
     auto File = std::make_shared<std::string>();
     auto* Open = AddSessionCommand<SqiInterface>(
         *Sqi, Ctx, "open", "Open a statistics file for the commands after it in the session",

@@ -4,11 +4,11 @@
 #include "Interface/CSdiLogMsgListSrc.h"
 #include "Interface/CSdiUpdateListSrc.h"
 #include "Interface/SdiResultCodes.h"
-#include "Qmf/CQmfStringList.h"
 #include "Qmf/CQmfTrashPdu.h"
 #include "Qmf/QmfResultCodes.h"
 #include "ZerER/TriStart.h"
 #include "qmsim/CSimulator.h"
+#include "qmsim/SimNameList.h"
 #include "serverkit/CKitSession.h"
 
 #include <algorithm>
@@ -39,14 +39,8 @@ CSimSdiService::~CSimSdiService()
 
 bool CSimSdiService::Answer(CKitSession& Session, CTriPdu& Request, CTriRspTx& Responder)
 {
-    if (dynamic_cast<CQmfTrashPdu*>(&Request)) {
-        // The table reads identifiers without a class into the trash, like those that found no
-        // memory; only the latter have a class.
-        const bool Known = SdiPdus().ByLowByte(Request.PduID()) != nullptr;
-        Session.AnswerGeneral(Responder, Known ? SdiRc::OutOfBuffers : SdiRc::UnrecognizedPdu);
-        return true;
-    }
-    if (Request.OdaTrunc()) {
+    if (dynamic_cast<CIfSinkPdu*>(&Request)) return false;
+    if (dynamic_cast<CQmfTrashPdu*>(&Request) || Request.OdaTrunc()) {
         Session.AnswerGeneral(Responder, SdiRc::OutOfBuffers);
         return true;
     }
@@ -79,14 +73,8 @@ void CSimSdiService::Respond(CTriRspTx& Rsp, TQmfRef<CTriPdu> PduP)
 
 void CSimSdiService::RespondNames(CTriRspTx& Rsp, const std::vector<std::string>& Names)
 {
-    uint32_t Size = 0;
-    for (const std::string& Name : Names)
-        Size += uint32_t(Name.size() + 1);
     try {
-        TQmfRef<CQmfStringListOdaSrc> ListP = new CQmfStringListOdaSrc(Size, m_PoolP.Get());
-        for (const std::string& Name : Names)
-            ListP->AddString(Name.c_str());
-        Respond(Rsp, new (m_PoolP.Get()) CSdiPdu_RspGeneral(0, TQmfRef<CTriOda>(ListP.Get()),
+        Respond(Rsp, new (m_PoolP.Get()) CSdiPdu_RspGeneral(0, SimNameList(Names, m_PoolP.Get()),
                                                             DummyArg{}, Tri_CurrentTime()));
     } catch (const std::bad_alloc&) {
     }

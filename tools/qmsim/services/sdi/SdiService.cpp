@@ -1,5 +1,6 @@
 // The status display interface in the simulator: pages of its own figures and files of its own
-// lines (CSimSdiService).
+// lines (CSimSdiService); identifiers the interface does not know are answered with the general
+// response carrying UnrecognizedPdu.
 #include "qmsim/CSimService.h"
 
 #include "Interface/SdiPdu.h"
@@ -8,10 +9,18 @@
 
 namespace {
 
+// The interface's table, but with identifiers it does not know kept in a sink, so that they are
+// answered: its clients read them into the trash instead.
+const CIfPduSet& Served()
+{
+    static const CIfPduSet Set = SdiPdus().WithPolicy(IfSinkUnknown);
+    return Set;
+}
+
 class CSdiSimService : public CSimService
 {
 public:
-    CSdiSimService() : CSimService("sdi", TriConfigs::Sdi, SdiPdus(), SdiRc::UnrecognizedPdu) {}
+    CSdiSimService() : CSimService("sdi", TriConfigs::Sdi, Served(), SdiRc::UnrecognizedPdu) {}
 
     std::unique_ptr<CSimServiceState> NewState(const SimServiceContext& Context) const override
     {

@@ -4,11 +4,11 @@
 #include "Interface/CSqiPageSetSrc.h"
 #include "Interface/SqiHourKey.h"
 #include "Interface/SqiResultCodes.h"
-#include "Qmf/CQmfStringList.h"
 #include "Qmf/CQmfTrashPdu.h"
 #include "Qmf/QmfResultCodes.h"
 #include "ZerER/TriStart.h"
 #include "qmsim/CSimulator.h"
+#include "qmsim/SimNameList.h"
 #include "serverkit/CKitSession.h"
 
 #include <cstring>
@@ -85,15 +85,8 @@ const CSimSqiStore::Hours* CSimSqiService::HoursOf(CKitSession& Session) const
 
 void CSimSqiService::Receive(CSqiPdu_ReqDir&, CKitSession&, CTriRspTx& Rsp)
 {
-    const std::vector<std::string> Names = m_Store.Names();
-    uint32_t Size = 0;
-    for (const std::string& Name : Names)
-        Size += uint32_t(Name.size() + 1);
     try {
-        TQmfRef<CQmfStringListOdaSrc> ListP = new CQmfStringListOdaSrc(Size, m_PoolP.Get());
-        for (const std::string& Name : Names)
-            ListP->AddString(Name.c_str());
-        Respond(Rsp, 0, TQmfRef<CTriOda>(ListP.Get()));
+        Respond(Rsp, 0, SimNameList(m_Store.Names(), m_PoolP.Get()));
     } catch (const std::bad_alloc&) {
     }
 }
