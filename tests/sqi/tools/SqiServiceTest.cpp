@@ -1,12 +1,14 @@
 // The simulator's queue statistics, driven by the native client: the statistics of the
 // messages sent (tallies by kind and channel, hold times of their reports), the hours and files
-// listed, the limits of lists and sums, and the files kept, owner-only, across a restart.
+// listed, the limits of lists and sums, the files kept, owner-only, across a restart, and files
+// that do not read left out.
 #include "SqiSimFixture.h"
 
 #include "Interface/SqiHourKey.h"
 #include "Interface/SqiResultCodes.h"
 #include "Qmf/CQmfStringList.h"
 #include "Qmf/QmfResultCodes.h"
+#include "qmsim/SimFiles.h"
 #include "support/WaitFor.h"
 #include "support/tools/SimMessenger.h"
 
@@ -141,6 +143,42 @@ TEST_F(SqiService, StatisticsAreKeptOwnerOnlyAcrossARestart)
     EXPECT_EQ(St.st_mode & 0077, 0u);
     ASSERT_EQ(::stat((DataDir() + "/sqistats").c_str(), &St), 0);
     EXPECT_EQ(St.st_mode & 0077, 0u);
+}
+
+TEST_F(SqiService, StatisticsFilesThatDoNotReadAreLeftOut)
+{
+    const uint32_t Magic = 0x51535131;
+    struct Case
+    {
+        const char* NameP;
+        std::string Bytes;
+    };
+    const uint32_t Head[2] = {Magic, 1};
+    const std::string Header(reinterpret_cast<const char*>(Head), sizeof Head);
+    const uint32_t TooMany[2] = {Magic, 169};
+    for (const Case& C : std::vector<Case>{
+             {"week00000001", "not statistics"},
+             // One hour announced, none there.
+             {"week00000002", Header},
+             {"week00000003", std::string(reinterpret_cast<const char*>(TooMany), 8)},
+             // An hour of another week.
+             {"week00000004", Header + std::string(4, '\0') + std::string(2 * 2624, '\0')},
+             {"notaweek0001", Header},
+         }) {
+        const std::string Bytes = C.Bytes;
+        ASSERT_TRUE(
+            SimWriteFile(DataDir() + "/sqistats/" + C.NameP + ".stat", Bytes.data(), Bytes.size()));
+    }
+    Restart();
+    auto ClientP = Connect();
+    ASSERT_TRUE(ClientP);
+    TQmfRef<CQmfStringList> DirP;
+    ASSERT_EQ(ClientP->GetDir(&DirP), 0u);
+    EXPECT_EQ(DirP->Count(), 0u);
+    size_t Warned = 0;
+    for (const std::string& Line : Lines())
+        Warned += Line.find("does not read, left out") != std::string::npos;
+    EXPECT_EQ(Warned, 5u);
 }
 
 } // namespace
