@@ -20,6 +20,7 @@ constexpr uint32_t SessionsPage = 1;
 constexpr uint32_t RequestsPage = 2;
 constexpr uint32_t MessagesPage = 3;
 constexpr uint32_t SummaryFile = 1;
+constexpr uint32_t TransportFile = 2;
 
 // The field of the sessions and requests pages that counts the interface Name.
 uint32_t FieldOf(const char* NameP)
@@ -90,20 +91,30 @@ TEST_F(SdiService, PageFieldsFollowSessionsRequestsAndMessages)
     EXPECT_TRUE(ClientP->WaitField(RequestsPage, Services + FieldOf("cmi"), "3"));
 }
 
-TEST_F(SdiService, SimulatorLinesAppearInAWatchedFile)
+TEST_F(SdiService, SimulatorLinesAppearInWatchedFiles)
 {
     auto ClientP = Connect();
     ASSERT_TRUE(ClientP);
     uint32_t Num = 0;
     ASSERT_EQ(ClientP->FileSubscribe("qmsim", &Num), 0u);
-    // A connection that goes has its summary line printed.
+    // A connection that goes has its summary line printed, and the transport logs its session.
     Messenger().reset();
-    EXPECT_TRUE(WaitFor([&] {
-        for (const std::string& Text : ClientP->Messages(SummaryFile))
-            if (Text.find("'ops' cmi TCP 50204 session") != std::string::npos) return true;
-        return false;
-    }));
-    EXPECT_TRUE(ClientP->Messages(2).empty());
+    auto Has = [&](uint32_t FileNum, const std::string& Part) {
+        return WaitFor([&] {
+            for (const std::string& Text : ClientP->Messages(FileNum))
+                if (Text.find(Part) != std::string::npos) return true;
+            return false;
+        });
+    };
+    EXPECT_TRUE(Has(SummaryFile, "'ops' cmi TCP 50204 session"));
+    EXPECT_TRUE(ClientP->Messages(TransportFile).empty());
+
+    ASSERT_EQ(ClientP->FileSubscribe("transport", &Num), 0u);
+    ASSERT_EQ(ClientP->FileUnsubscribe(SummaryFile), 0u);
+    const size_t Summaries = ClientP->Messages(SummaryFile).size();
+    Messenger().reset();
+    EXPECT_TRUE(Has(TransportFile, "(cmi "));
+    EXPECT_EQ(ClientP->Messages(SummaryFile).size(), Summaries);
 }
 
 TEST_F(SdiService, UnsubscribedPageGetsNoMoreUpdates)

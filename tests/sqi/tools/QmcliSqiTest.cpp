@@ -27,11 +27,7 @@ protected:
         const uint32_t Key = KeyNow();
         for (const char* TextP : {"one", "two", "three"})
             EXPECT_NE(Messenger.Send(1001, TextP), 0u);
-        EXPECT_TRUE(WaitFor([&] {
-            const QmcliResult R = Sqi({"--json", "sum", std::to_string(Key), "1"});
-            return R.ExitCode == 0 &&
-                   R.Json()["pages"][1]["page"]["messages"]["RcAck"]["msgCnt"] == 3;
-        }));
+        EXPECT_TRUE(WaitFor([&] { return Sum(Key, 1).MsgTally[SqiKind_RcAck].MsgCnt == 3; }));
         return Key;
     }
 };

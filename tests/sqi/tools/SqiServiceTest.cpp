@@ -41,18 +41,6 @@ protected:
         }));
         return Key;
     }
-    // A subzone's page of the sum of the hour Key, as a client on the newest file sees it.
-    QmfStatData_Subzone Sum(uint32_t Key, uint32_t Zone)
-    {
-        if (!m_ReaderP) m_ReaderP = Connect();
-        TQmfRef<CSqiPageSet> SetP;
-        if (!m_ReaderP || m_ReaderP->GetPageSum(SqiKeyWeek(Key), SqiKeyHour(Key), 1, &SetP) != 0 ||
-            SetP->PageCount() != 2)
-            return QmfStatData_Subzone{};
-        return SetP->PageRecord(Zone);
-    }
-
-    TQmfRef<CSqiSimClient> m_ReaderP;
 };
 
 TEST_F(SqiService, StatisticsOfTheMessagesSent)
@@ -130,7 +118,6 @@ TEST_F(SqiService, FilesAndTheLimitsOfTheirRequests)
 TEST_F(SqiService, StatisticsAreKeptOwnerOnlyAcrossARestart)
 {
     const uint32_t Key = SendTraffic();
-    m_ReaderP = TQmfRef<CSqiSimClient>();
     Restart();
     const QmfStatData_Subzone Zone1 = Sum(Key, 1);
     EXPECT_EQ(Zone1.MsgTally[SqiKind_FcMsgAlpha].MsgCnt, 2u);
