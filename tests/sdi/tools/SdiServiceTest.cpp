@@ -52,12 +52,13 @@ TEST_F(SdiService, ListsPagesAndFilesAndNumbersThemOnSubscription)
     EXPECT_EQ(Names(DirP), (std::vector<std::string>{"qmsim", "transport"}));
 
     uint32_t Num = 0;
-    EXPECT_EQ(ClientP->PageSubscribe("messages", &Num), 0u);
-    EXPECT_EQ(Num, MessagesPage);
-    EXPECT_EQ(ClientP->PageSubscribe("messages", &Num), 0u);
-    EXPECT_EQ(Num, MessagesPage);
+    // A file watched first: the pages have not been sampled yet.
     EXPECT_EQ(ClientP->FileSubscribe("transport", &Num), 0u);
-    EXPECT_EQ(Num, 2u);
+    EXPECT_EQ(Num, TransportFile);
+    EXPECT_EQ(ClientP->PageSubscribe("messages", &Num), 0u);
+    EXPECT_EQ(Num, MessagesPage);
+    EXPECT_EQ(ClientP->PageSubscribe("messages", &Num), 0u);
+    EXPECT_EQ(Num, MessagesPage);
     EXPECT_EQ(ClientP->PageSubscribe("Messages", &Num), TriRc::ObjectNotFound);
     EXPECT_EQ(ClientP->FileSubscribe("nothing", &Num), TriRc::ObjectNotFound);
     EXPECT_EQ(ClientP->PageUnsubscribe(9), TriRc::ObjectNotFound);

@@ -87,8 +87,8 @@ void CSimSdiService::Receive(CSdiPdu_ReqPageSubscribe& Req, CKitSession& Session
         Session.AnswerGeneral(Rsp, TriRc::ObjectNotFound);
         return;
     }
-    // Nobody watched: the pages are sampled afresh.
-    if (!m_Timer.Armed()) {
+    // Nobody watched a page: the pages are sampled afresh.
+    if (!m_Timer.Armed() || m_Pages.empty()) {
         m_Pages = m_Figures.Sample();
         m_Pages.insert(m_Pages.begin(), SimSdiFields());
     }
