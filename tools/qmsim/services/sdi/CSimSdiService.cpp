@@ -65,17 +65,11 @@ uint32_t CSimSdiService::NumberOf(const std::vector<std::string>& Names, const c
     return It == Names.end() ? 0 : uint32_t(It - Names.begin() + 1);
 }
 
-void CSimSdiService::Respond(CTriRspTx& Rsp, TQmfRef<CTriPdu> PduP)
-{
-    // An answer that cannot be made leaves the request to its time-out.
-    if (PduP) Rsp.Respond(PduP);
-}
-
 void CSimSdiService::RespondNames(CTriRspTx& Rsp, const std::vector<std::string>& Names)
 {
     try {
-        Respond(Rsp, new (m_PoolP.Get()) CSdiPdu_RspGeneral(0, SimNameList(Names, m_PoolP.Get()),
-                                                            DummyArg{}, Tri_CurrentTime()));
+        Rsp.Respond(new (m_PoolP.Get()) CSdiPdu_RspGeneral(0, SimNameList(Names, m_PoolP.Get()),
+                                                           DummyArg{}, Tri_CurrentTime()));
     } catch (const std::bad_alloc&) {
     }
 }
@@ -95,8 +89,8 @@ void CSimSdiService::Receive(CSdiPdu_ReqPageSubscribe& Req, CKitSession& Session
     Watch& W = m_Watch[&Session];
     W.Pages.insert(PageNum);
     try {
-        Respond(Rsp,
-                new (m_PoolP.Get()) CSdiPdu_RspObjNum(0u, PageNum, DummyArg{}, Tri_CurrentTime()));
+        Rsp.Respond(new (m_PoolP.Get())
+                        CSdiPdu_RspObjNum(0u, PageNum, DummyArg{}, Tri_CurrentTime()));
     } catch (const std::bad_alloc&) {
     }
     std::vector<uint32_t> Every(m_Pages[PageNum].size());
@@ -127,8 +121,8 @@ void CSimSdiService::Receive(CSdiPdu_ReqFileSubscribe& Req, CKitSession& Session
     m_Watch[&Session].Files.insert(FileNum);
     CountWatchers(FileNum);
     try {
-        Respond(Rsp,
-                new (m_PoolP.Get()) CSdiPdu_RspObjNum(0u, FileNum, DummyArg{}, Tri_CurrentTime()));
+        Rsp.Respond(new (m_PoolP.Get())
+                        CSdiPdu_RspObjNum(0u, FileNum, DummyArg{}, Tri_CurrentTime()));
     } catch (const std::bad_alloc&) {
     }
     Arm();

@@ -77,7 +77,7 @@ private:
 
     // The number of Name in Names (from 1), or 0.
     static uint32_t NumberOf(const std::vector<std::string>& Names, const char* NameP);
-    void Respond(CTriRspTx& Rsp, TQmfRef<CTriPdu> PduP);
+    // Answers with the names; an answer that cannot be made leaves the request to its time-out.
     void RespondNames(CTriRspTx& Rsp, const std::vector<std::string>& Names);
     // Whether any session watches file FileNum, told to the log files.
     void CountWatchers(uint32_t FileNum);
