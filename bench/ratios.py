@@ -27,9 +27,15 @@ GOALS = {
     ("Stop", "", ""): ("<= 10x raw round trip", 10.0),
     ("RoundTrip", "", ""): ("<= 1.5x raw ping-pong", 1.5),
     ("Callers", ".Separate", "/4"): (">= 50% of 4 raw pairs", 2.0),
+    ("MsgSync", ".OneConnection", "/1"): ("<= 3x raw ping-pong", 3.0),
+    ("MsgSync", ".OneConnection", "/8"): ("<= 3x 8 raw ping-pong pairs", 3.0),
+    ("MsgSync", ".Separate", "/1"): ("<= 3x raw ping-pong", 3.0),
+    ("MsgSync", ".Separate", "/8"): ("<= 3x 8 raw ping-pong pairs", 3.0),
+    ("MsgAsync", "", ""): (">= 30% of raw pipelined TCP", 1.0 / 0.3),
     ("SimIdle", "", "/10000"): ("<= 1.5x with no idle client", 1.5),
     ("GetFile", "", "/8"): (">= 50% of a raw copy", 2.0),
     ("PutFile", "", "/8"): (">= 30% of a raw copy", 1.0 / 0.3),
+    ("AddDevice", "", ""): ("<= 3x raw round trip + insert", 3.0),
 }
 COUNTERS = ("RssKiBPerIdle",)
 

@@ -1,7 +1,16 @@
 // The whole public surface of the library: facade classes and the native layers beneath them.
 #pragma once
 
+#include "Interface/BdiAnswer.h"
+#include "Interface/BdiEnumTables.h"
+#include "Interface/BdiPdu.h"
+#include "Interface/BdiRecord.h"
+#include "Interface/BdiRequests.h"
 #include "Interface/BmiResultCodes.h"
+#include "Interface/CBdiClient.h"
+#include "Interface/CBdiRecordSet.h"
+#include "Interface/CBdiRecordSetSrc.h"
+#include "Interface/CBdiRspRx.h"
 #include "Interface/CCmiClient.h"
 #include "Interface/CCmiRspRx.h"
 #include "Interface/CCmiRspTx.h"
@@ -155,6 +164,9 @@
 #include "Qmf/TQmfRef.h"
 #include "Qmf/TQmfSharedPdu.h"
 #include "Qmf/TQmfTypedPdu.h"
+#include "Tavrin/BdiClient.h"
+#include "Tavrin/BdiEnumerations.h"
+#include "Tavrin/BdiRecordSet.h"
 #include "Tavrin/CfgFile.h"
 #include "Tavrin/CfgNode.h"
 #include "Tavrin/CfgValue.h"

@@ -1,12 +1,12 @@
 // qmcli demo: the simulator and a client in this one process: qmsim starts on a free loopback
 // address, and the client walks through what the library offers, printing each step: the
 // connection and its events, a system file fetched, edited and put back, alarms raised and
-// cleared, a status page watched while a message is sent, and logins on every module port.
+// cleared, a message to a simulated device with its delivery report and the device's answers, a
+// status page watched while a message is sent, and logins on every module port.
 #include "Tavrin/CfgNode.h"
 #include "Tavrin/CfgValue.h"
 #include "Tavrin/GeneralException.h"
 #include "Tavrin/ModulePorts.h"
-#include "Tavrin/MsgIClient.h"
 #include "Tavrin/QmModuleDir.h"
 #include "Tavrin/QuillmorFramework.h"
 #include "qmcli/CliContext.h"
@@ -14,6 +14,8 @@
 #include "qmcli/ClientSession.h"
 #include "qmcli/Commands.h"
 #include "qmcli/ValueForms.h"
+#include "qmcli/cmi/MsgSession.h"
+#include "qmcli/cmi/MsgValueForms.h"
 #include "qmcli/sdi/SdiSession.h"
 #include "qmcli/ssi/SsiSession.h"
 #include "qmcli/ssi/SsiValueText.h"
@@ -71,20 +73,37 @@ private:
     void Say(const std::string& Text);
     // Waits for the client's next event, shows it and fails the step unless it is Expected.
     QmcliEvent Expect(CEventedClient& Client, const std::string& Expected);
-    // Takes the session's events until one named Name that Match accepts, showing each but
-    // the files' monitoring events, which are counted in *MonitoredP.
-    QmcliEvent ExpectSsi(CSsiSession& Session, const std::string& Name,
-                         const std::function<bool(const QmcliEvent&)>& Match,
-                         size_t* MonitoredP = nullptr);
-    // Takes the session's events until one named Name that Match accepts, showing each but
-    // those Hidden takes (none when null).
-    QmcliEvent ExpectIn(CInterfaceSession& Session, const std::string& Name,
-                        const std::function<bool(const QmcliEvent&)>& Match,
-                        const std::function<bool(const QmcliEvent&)>& Hidden = nullptr);
+    // Takes the session's events until one named Name (empty: any) that Match accepts, showing each
+    // but the files' monitoring events, which are counted in *MonitoredP, and answering the
+    // server's requests with success.
+    QmcliEvent ExpectFrom(CInterfaceSession& Session, const std::string& Name,
+                          const std::function<bool(const QmcliEvent&)>& Match,
+                          size_t* MonitoredP = nullptr);
     // A system file fetched, edited and put back, and alarms raised and cleared.
     void SystemStatusSteps();
+    // A message to a simulated device, its delivery report and the device's answers.
+    void MessagingSteps();
     // A status page watched while a message is sent.
     void StatusDisplaySteps();
+    // A session of InterfaceT as the demo's user on System over TCP, connected.
+    template <typename InterfaceT> std::unique_ptr<TInterfaceSession<InterfaceT>> Connected()
+    {
+        auto SessionP = std::make_unique<TInterfaceSession<InterfaceT>>(
+            m_HostP->Address(), DemoUserP, m_Password.c_str(), ModuleType::System,
+            TransportType::Tcp);
+        SessionP->Connect(QmcliConnectDeadline(*InterfaceT::ConfigP, m_Ctx.Options()));
+        return SessionP;
+    }
+    // The step that disconnects the session of the client ClientP names.
+    template <typename SessionT>
+    void DisconnectStep(const char* ClientP, std::unique_ptr<SessionT>& SessionP)
+    {
+        Step(std::string("Disconnect the ") + ClientP, [&] {
+            if (!SessionP->Disconnect()) throw CCliError("no DisconnectEvent came");
+            Say("DisconnectEvent");
+            SessionP.reset();
+        });
+    }
     // The same without showing it; the failure names the module and port.
     void ExpectQuietly(CEventedClient& Client, const std::string& Expected);
     size_t SimulatorLineCount()
@@ -145,30 +164,24 @@ std::unique_ptr<CEventedClient> CDemo::NewClient(ModuleType Module, TransportTyp
                                             Password.c_str(), Module, Transport);
 }
 
-QmcliEvent CDemo::ExpectIn(CInterfaceSession& Session, const std::string& Name,
-                           const std::function<bool(const QmcliEvent&)>& Match,
-                           const std::function<bool(const QmcliEvent&)>& Hidden)
+QmcliEvent CDemo::ExpectFrom(CInterfaceSession& Session, const std::string& Name,
+                             const std::function<bool(const QmcliEvent&)>& Match,
+                             size_t* MonitoredP)
 {
     const auto Until = std::chrono::steady_clock::now() + EventDeadline;
     for (;;) {
         const std::optional<QmcliEvent> E = Session.Events().NextBefore(Until);
         if (!E) throw CCliError("no " + Name + " came");
-        if (Hidden && Hidden(*E)) continue;
+        if (E->Name == "FileEvent" &&
+            E->Data["action"]["value"] == uint32_t(SsiFileAction::FileMon)) {
+            if (MonitoredP) ++*MonitoredP;
+            continue;
+        }
         Say(E->Text());
         m_Current["events"].push_back(E->Json());
-        if (E->Name == Name && Match(*E)) return *E;
+        if (E->Answer) E->Answer(0);
+        if ((Name.empty() || E->Name == Name) && Match(*E)) return *E;
     }
-}
-
-QmcliEvent CDemo::ExpectSsi(CSsiSession& Session, const std::string& Name,
-                            const std::function<bool(const QmcliEvent&)>& Match, size_t* MonitoredP)
-{
-    return ExpectIn(Session, Name, Match, [MonitoredP](const QmcliEvent& E) {
-        const bool Monitored =
-            E.Name == "FileEvent" && E.Data["action"]["value"] == uint32_t(SsiFileAction::FileMon);
-        if (Monitored && MonitoredP) ++*MonitoredP;
-        return Monitored;
-    });
 }
 
 void CDemo::SystemStatusSteps()
@@ -177,10 +190,7 @@ void CDemo::SystemStatusSteps()
     Step("Connect an SsiClient and watch files and alarms: MonitorFileEvents(true), "
          "MonitorNewAlarmEvents(true)",
          [&] {
-             SessionP =
-                 std::make_unique<CSsiSession>(m_HostP->Address(), DemoUserP, m_Password.c_str(),
-                                               ModuleType::System, TransportType::Tcp);
-             SessionP->Connect(QmcliConnectDeadline(TriConfigs::Ssi, m_Ctx.Options()));
+             SessionP = Connected<SsiInterface>();
              SsiClient& C = SessionP->Client();
              C.MonitorFileEvents(true);
              C.MonitorNewAlarmEvents(true);
@@ -210,7 +220,7 @@ void CDemo::SystemStatusSteps()
         // The lock taken by the fetch is reported first; then the change and the release.
         size_t Monitored = 0;
         std::set<uint32_t> Seen;
-        ExpectSsi(
+        ExpectFrom(
             *SessionP, "FileEvent",
             [&](const QmcliEvent& E) {
                 if (E.Data["file"] == "system")
@@ -232,7 +242,7 @@ void CDemo::SystemStatusSteps()
     std::optional<AlarmKey> Raised;
     Step("Raise a test alarm: SetTestAlarm(SsiAlarmLevel::Major)", [&] {
         Client.SetTestAlarm(SsiAlarmLevel::Major);
-        const QmcliEvent E = ExpectSsi(*SessionP, "AlarmEvent", [](const QmcliEvent& E) {
+        const QmcliEvent E = ExpectFrom(*SessionP, "AlarmEvent", [](const QmcliEvent& E) {
             return !E.Data["alarms"].empty() &&
                    E.Data["alarms"][0]["level"]["value"] == uint32_t(SsiAlarmLevel::Major);
         });
@@ -248,7 +258,7 @@ void CDemo::SystemStatusSteps()
     });
     Step("Clear it: ClearAlarm(key)", [&] {
         Client.ClearAlarm(*Raised);
-        ExpectSsi(*SessionP, "AlarmEvent", [](const QmcliEvent& E) {
+        ExpectFrom(*SessionP, "AlarmEvent", [](const QmcliEvent& E) {
             return !E.Data["alarms"].empty() &&
                    E.Data["alarms"][0]["level"]["value"] == uint32_t(SsiAlarmLevel::Clear);
         });
@@ -256,67 +266,84 @@ void CDemo::SystemStatusSteps()
         Say(std::to_string(Left) + " alarm(s) current");
         if (Left != 0) throw CCliError("the alarm is still there");
     });
-    Step("Disconnect the SsiClient", [&] {
-        if (!SessionP->Disconnect()) throw CCliError("no DisconnectEvent came");
-        Say("DisconnectEvent");
-        SessionP.reset();
+    DisconnectStep("SsiClient", SessionP);
+}
+
+void CDemo::MessagingSteps()
+{
+    std::unique_ptr<CMsgSession> SessionP;
+    MsgIMessageKey Key(0, 0);
+    Step("Connect a MsgIClient and send a message to the simulated device 1001, asking for a "
+         "read receipt and a choice: QPMsg(head, payload)",
+         [&] {
+             SessionP = Connected<MsgInterface>();
+             MsgIClient& C = SessionP->Client();
+             Say("device 1001 is '" + C.GetDeviceAlias(1001).Data() + "'");
+             MsgIMsgInfo Info;
+             Info.SetMsgType(MsgIMsgType::Fwd_Alphanumeric);
+             Info.SetFlags(MsgIMsgFlag::NotifyUponRead | MsgIMsgFlag::MultipleChoice);
+             const MsgIMsgHead Head(1001, Info);
+             const std::string Text = "Can you take the 3 o'clock call?";
+             const std::vector<uint8_t> Payload(Text.begin(), Text.end());
+             Key = C.QPMsg(&Head, &Payload);
+             Say("message key " + MsgKeyText(Key));
+         });
+    auto About = [&Key](const QmcliEvent& E) { return E.Data["messageKey"] == MsgKeyJson(Key); };
+    Step("Its delivery report comes as MsgDeliveredEvent, answered through its responder",
+         [&] { ExpectFrom(*SessionP, "MsgDeliveredEvent", About); });
+    Step("The device reads it, chooses and answers: MsgXStatusEvent, MCREvent, LongRspEvent", [&] {
+        std::set<std::string> Left = {"MsgXStatusEvent", "MCREvent", "LongRspEvent"};
+        while (!Left.empty())
+            Left.erase(ExpectFrom(*SessionP, "", [&](const QmcliEvent& E) {
+                           return About(E) && Left.count(E.Name);
+                       }).Name);
     });
+    DisconnectStep("MsgIClient", SessionP);
 }
 
 void CDemo::StatusDisplaySteps()
 {
-    constexpr uint32_t Device = 1001;
     std::unique_ptr<CSdiSession> SessionP;
     int64_t PageNum = 0;
-    // The fields of the page 'messages' that the demo shows: accepted and delivered.
-    auto IsField = [&PageNum](int64_t Field, int64_t Value) {
-        return [&PageNum, Field, Value](const QmcliEvent& E) {
-            return E.Data["pageNum"] == PageNum && E.Data["fieldNum"] == Field &&
-                   E.Data["value"] == Value;
+    int64_t Accepted = 0;
+    int64_t Delivered = 0;
+    // The update of a field of the page, whose value Check accepts.
+    auto Field = [&PageNum](int64_t FieldNum, const std::function<bool(int64_t)>& Check) {
+        return [&PageNum, FieldNum, Check](const QmcliEvent& E) {
+            return E.Data["pageNum"] == PageNum && E.Data["fieldNum"] == FieldNum &&
+                   E.Data["value"].is_number_integer() && Check(E.Data["value"].get<int64_t>());
         };
-    };
-    // Only the fields of accepted and delivered messages are shown.
-    auto Others = [](const QmcliEvent& E) {
-        return E.Name == "UpdateListEvent" && E.Data["fieldNum"] != 1 && E.Data["fieldNum"] != 3;
     };
     Step("Connect an SdiClient and watch the status page 'messages': PageSubscribe(\"messages\")",
          [&] {
-             SessionP =
-                 std::make_unique<CSdiSession>(m_HostP->Address(), DemoUserP, m_Password.c_str(),
-                                               ModuleType::Monitor, TransportType::Tcp);
-             SessionP->Connect(QmcliConnectDeadline(TriConfigs::Sdi, m_Ctx.Options()));
+             SessionP = Connected<SdiInterface>();
              PageNum = SessionP->Client().PageSubscribe("messages");
-             Say("page " + std::to_string(PageNum) + "; field 1 counts the messages accepted, " +
-                 "field 3 those delivered");
-             ExpectIn(*SessionP, "UpdateListEvent", IsField(1, 0), Others);
+             Say("page " + std::to_string(PageNum) +
+                 ": field 1 counts the messages accepted, field 3 those delivered");
+             Accepted = ExpectFrom(*SessionP, "UpdateListEvent", Field(1, [](int64_t) {
+                            return true;
+                        })).Data["value"];
+             Delivered = ExpectFrom(*SessionP, "UpdateListEvent", Field(3, [](int64_t) {
+                             return true;
+                         })).Data["value"];
          });
-    Step("Send a message to device " + std::to_string(Device) +
-             " with a MsgIClient: the page follows it",
+    Step("Send a message with a MsgIClient while watching: the page counts it, then its delivery",
          [&] {
-             CEventedClient Sender(
-                 std::make_unique<MsgIClient>(m_HostP->Address(), DemoUserP, m_Password.c_str(),
-                                              ModuleType::Core, TransportType::Tcp),
-                 ModuleType::Core, TransportType::Tcp);
-             Sender.ConnectAndWait(TriConfigs::Cmi,
-                                   QmcliConnectDeadline(TriConfigs::Cmi, m_Ctx.Options()));
-             const std::string Text = "Hello from the demo";
+             std::unique_ptr<CMsgSession> SenderP = Connected<MsgInterface>();
+             MsgIMsgInfo Info;
+             Info.SetMsgType(MsgIMsgType::Fwd_Alphanumeric);
+             const MsgIMsgHead Head(1001, Info);
+             const std::string Text = "Status page demo";
              const std::vector<uint8_t> Payload(Text.begin(), Text.end());
-             const MsgIMsgHead Head(Device, MsgIMsgInfo(0, 0, MsgIMsgType::Fwd_Alphanumeric, 0,
-                                                        MsgIMsgFlag::NoFlags,
-                                                        MsgIServiceLevelFlag::NoFlags));
-             const MsgIMessageKey Key =
-                 static_cast<MsgIClient&>(Sender.Client()).QPMsg(&Head, &Payload);
-             Say("sent " + std::to_string(Key.DeviceId()) + "." + std::to_string(Key.Msn()));
-             ExpectIn(*SessionP, "UpdateListEvent", IsField(1, 1), Others);
-             ExpectIn(*SessionP, "UpdateListEvent", IsField(3, 1), Others);
-             Sender.Client().Disconnect();
+             Say("message key " + MsgKeyText(SenderP->Client().QPMsg(&Head, &Payload)));
+             ExpectFrom(*SessionP, "UpdateListEvent",
+                        Field(1, [&](int64_t V) { return V == Accepted + 1; }));
+             ExpectFrom(*SessionP, "UpdateListEvent",
+                        Field(3, [&](int64_t V) { return V == Delivered + 1; }));
+             SessionP->Client().PageUnsubscribe(PageNum);
+             SenderP->Disconnect();
          });
-    Step("Stop watching and disconnect the SdiClient: PageUnsubscribe(page)", [&] {
-        SessionP->Client().PageUnsubscribe(PageNum);
-        if (!SessionP->Disconnect()) throw CCliError("no DisconnectEvent came");
-        Say("DisconnectEvent");
-        SessionP.reset();
-    });
+    DisconnectStep("SdiClient", SessionP);
 }
 
 void CDemo::ExpectQuietly(CEventedClient& Client, const std::string& Expected)
@@ -401,6 +428,7 @@ void CDemo::Run()
         Expect(*TlsP, "DisconnectEvent");
     });
     SystemStatusSteps();
+    MessagingSteps();
     StatusDisplaySteps();
     Step("Log in on every module port, over TCP and over TLS, all at once", [&] {
         m_QuietSimulator = true;

@@ -1,9 +1,9 @@
 // qmcli sdi: the status display's pages and log files listed, and watched as they change.
 #include "Tavrin/QmStringList.h"
 #include "qmcli/CliContext.h"
+#include "qmcli/EventFollow.h"
 #include "qmcli/InterfaceSession.h"
 #include "qmcli/ValueForms.h"
-#include "qmcli/Watching.h"
 #include "qmcli/sdi/SdiSession.h"
 
 #include <CLI/CLI.hpp>
@@ -35,7 +35,7 @@ const WatchKind WatchKinds[] = {
 // Subscribes to every name, shows the events until the watch ends (see WatchEvents), and
 // unsubscribes again.
 void Watch(COutput& Out, const WatchKind& K, const std::vector<std::string>& Names,
-           const QmcliWatchLimits& Limits, CSdiSession& S)
+           const QmcliFollowLimits& Limits, CSdiSession& S)
 {
     nlohmann::json Watching = nlohmann::json::array();
     std::string Text;
@@ -46,8 +46,8 @@ void Watch(COutput& Out, const WatchKind& K, const std::vector<std::string>& Nam
         Text += (Text.empty() ? std::string(K.NameP) + " " : ", ") + Name + " (" +
                 std::to_string(Numbers.back()) + ")";
     }
-    WatchEvents(Out, S, Limits, Watching, Text,
-                [&](const QmcliEvent& E) { return E.Name == K.EventP; });
+    QmcliWatchEvents(Out, S, Limits, Watching, Text,
+                     [&](const QmcliEvent& E) { return E.Name == K.EventP; });
     for (const int64_t Number : Numbers)
         (S.Client().*K.Unsubscribe)(Number);
 }
@@ -62,14 +62,13 @@ void AddWatch(CLI::App& Sdi, CCliContext& Ctx)
         struct Args
         {
             std::vector<std::string> Names;
-            QmcliWatchLimits Limits;
+            QmcliFollowLimits Limits;
         };
         auto A = std::make_shared<Args>();
         auto* Kind = Command->add_subcommand(K.NameP, K.HelpP);
         Kind->add_option("NAME", A->Names, "The names to watch (one or more)")->required();
-        AddWatchLimits(*Kind, A->Limits);
+        AddFollowOptions(*Kind, A->Limits);
         Ctx.OnSelected(Kind, [&Ctx, &K, A] {
-            const CStopSignals Signals;
             WithSession<SdiInterface>(Ctx, [&](CSdiSession& S, const CSecret&) {
                 Watch(Ctx.Output(), K, A->Names, A->Limits, S);
             });

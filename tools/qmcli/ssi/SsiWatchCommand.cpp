@@ -4,9 +4,8 @@
 #include "qmcli/ssi/SsiCommands.h"
 
 #include "qmcli/CliContext.h"
-#include "qmcli/CliError.h"
+#include "qmcli/EventFollow.h"
 #include "qmcli/InterfaceSession.h"
-#include "qmcli/Watching.h"
 #include "qmcli/ssi/SsiSession.h"
 
 #include <CLI/CLI.hpp>
@@ -33,7 +32,7 @@ const WatchKind WatchKinds[] = {
 struct WatchArgs
 {
     std::vector<std::string> Kinds;
-    QmcliWatchLimits Limits;
+    QmcliFollowLimits Limits;
 };
 
 // The kinds that Names names, in the order of WatchKinds.
@@ -45,7 +44,9 @@ std::vector<const WatchKind*> ChosenKinds(const std::vector<std::string>& Names)
     return Kinds;
 }
 
-// Shows the events of the chosen kinds (see WatchEvents).
+// Shows the events of the chosen kinds, those kept since an earlier watch of the session first,
+// until interrupted, the count is reached or the time is up; a connection that ends fails the
+// command.
 void Watch(COutput& Out, const WatchArgs& A, CSsiSession& S)
 {
     const std::vector<const WatchKind*> Kinds = ChosenKinds(A.Kinds);
@@ -56,7 +57,7 @@ void Watch(COutput& Out, const WatchArgs& A, CSsiSession& S)
         Names.push_back(K->NameP);
         List += (List.empty() ? "" : ", ") + std::string(K->NameP);
     }
-    WatchEvents(Out, S, A.Limits, Names, List, [&](const QmcliEvent& E) {
+    QmcliWatchEvents(Out, S, A.Limits, Names, List, [&](const QmcliEvent& E) {
         for (const WatchKind* K : Kinds)
             if (E.Name == K->EventP) return true;
         return false;
@@ -77,9 +78,8 @@ void AddSsiWatchCommand(CLI::App& Ssi, CCliContext& Ctx)
     Command->add_option("KIND", A->Kinds, CLI::detail::join(KindNames, ", ") + " (one or more)")
         ->required()
         ->check(CLI::IsMember(KindNames));
-    AddWatchLimits(*Command, A->Limits);
+    AddFollowOptions(*Command, A->Limits);
     Ctx.OnSelected(Command, [&Ctx, A] {
-        const CStopSignals Signals;
         WithSession<SsiInterface>(
             Ctx, [&](CSsiSession& S, const CSecret&) { Watch(Ctx.Output(), *A, S); });
     });
