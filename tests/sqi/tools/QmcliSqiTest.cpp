@@ -47,7 +47,7 @@ TEST_F(QmcliSqi, ShowsTheStatisticsOfMessagesSent)
     ASSERT_EQ(R.ExitCode, 0) << R.Err;
     const nlohmann::json KeyJson = {
         {"key", Key}, {"week", SqiKeyWeek(Key)}, {"hourOfWeek", SqiKeyHour(Key)}};
-    EXPECT_EQ(R.Json(), (nlohmann::json{{"first", KeyJson}, {"last", KeyJson}}));
+    EXPECT_EQ(R.Json(), (nlohmann::json{{"firstHour", KeyJson}, {"lastHour", KeyJson}}));
 
     R = Sqi({"--json", "hours", Week + ":" + Hour, "1"});
     ASSERT_EQ(R.ExitCode, 0) << R.Err;

@@ -151,11 +151,11 @@ void AddRangeCommand(CLI::App& Sqi, CCliContext& Ctx)
         Sqi, Ctx, "range", "Show the first and last hour of the statistics file",
         [A](CSqiSession& S, const CSecret&) {
             OpenFile(S, *A);
-            return nlohmann::json{{"first", HourOf(S.Client(), true)},
-                                  {"last", HourOf(S.Client(), false)}};
+            return nlohmann::json{{"firstHour", HourOf(S.Client(), true)},
+                                  {"lastHour", HourOf(S.Client(), false)}};
         },
         [](std::ostream& Out, const nlohmann::json& Doc) {
-            Out << "first " << HourText(Doc["first"]) << "\nlast  " << HourText(Doc["last"])
+            Out << "first " << HourText(Doc["firstHour"]) << "\nlast  " << HourText(Doc["lastHour"])
                 << '\n';
         });
     AddFileOption(*Command, *A);
