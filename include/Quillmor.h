@@ -254,6 +254,7 @@
 #include "ZerER/TriEnvelopes.h"
 #include "ZerER/TriFraming.h"
 #include "ZerER/TriKeepalive.h"
+#include "ZerER/TriMcEvent.h"
 #include "ZerER/TriMulticast.h"
 #include "ZerER/TriStart.h"
 #include "ZerER/TriTls.h"
