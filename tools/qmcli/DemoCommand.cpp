@@ -1,8 +1,9 @@
 // qmcli demo: the simulator and a client in this one process: qmsim starts on a free loopback
 // address, and the client walks through what the library offers, printing each step: the
 // connection and its events, a system file fetched, edited and put back, alarms raised and
-// cleared, a message to a simulated device with its delivery report and the device's answers,
-// logins on every module port, and the billing records of the message.
+// cleared, a message to a simulated device with its delivery report and the device's answers, a
+// status page watched while a message is sent, logins on every module port, and the billing
+// records of the first message.
 #include "Tavrin/CfgNode.h"
 #include "Tavrin/CfgValue.h"
 #include "Tavrin/GeneralException.h"
@@ -19,6 +20,7 @@
 #include "qmcli/bdi/BdiSession.h"
 #include "qmcli/cmi/MsgSession.h"
 #include "qmcli/cmi/MsgValueForms.h"
+#include "qmcli/sdi/SdiSession.h"
 #include "qmcli/ssi/SsiSession.h"
 #include "qmcli/ssi/SsiValueText.h"
 #include "qmsim/CSimHost.h"
@@ -88,6 +90,8 @@ private:
     MsgIMessageKey MessagingSteps();
     // The billing records of the message Key, fetched and shown.
     void BillingStep(const MsgIMessageKey& Key);
+    // A status page watched while a message is sent.
+    void StatusDisplaySteps();
     // A session of InterfaceT as the demo's user on System over TCP, connected.
     template <typename InterfaceT> std::unique_ptr<TInterfaceSession<InterfaceT>> Connected()
     {
@@ -307,31 +311,77 @@ MsgIMessageKey CDemo::MessagingSteps()
 
 void CDemo::BillingStep(const MsgIMessageKey& Key)
 {
-    Step("Connect a BdiClient and fetch the billing records of that message: GetNext(128)", [&] {
-        auto SessionP = Connected<BdiInterface>();
-        // Every record waiting is fetched; those of other traffic are counted, not shown.
-        const std::string Msg = MsgKeyText(Key);
-        nlohmann::json Mine = nlohmann::json::array();
-        size_t Fetched = 0;
-        for (bool More = true; More;) {
-            const BdiBatch B = BdiFetchBatch(SessionP->Client(), 128);
-            Fetched += B.Records.size();
-            for (const nlohmann::json& R : B.Records)
-                if (R["msg"] == Msg) Mine.push_back(R);
-            More = B.Overflow;
-        }
-        if (!SessionP->Disconnect()) throw CCliError("no DisconnectEvent came");
-        Say(std::to_string(Mine.size()) + " of the " + std::to_string(Fetched) +
-            " records waiting are of message " + Msg + ":");
-        Say(BdiTableHeader());
-        bool Delivered = false;
-        for (const nlohmann::json& R : Mine) {
-            Say(BdiTableRow(R));
-            Delivered = Delivered || R["eventId"] == "delivered";
-        }
-        m_Current["records"] = Mine;
-        if (!Delivered) throw CCliError("no record of its delivery");
-    });
+    const std::string Msg = MsgKeyText(Key);
+    Step("Connect a BdiClient and fetch the billing records of message " + Msg + ": GetNext(128)",
+         [&] {
+             auto SessionP = Connected<BdiInterface>();
+             // Every record waiting is fetched; those of other traffic are counted, not shown.
+             nlohmann::json Mine = nlohmann::json::array();
+             size_t Fetched = 0;
+             for (bool More = true; More;) {
+                 const BdiBatch B = BdiFetchBatch(SessionP->Client(), 128);
+                 Fetched += B.Records.size();
+                 for (const nlohmann::json& R : B.Records)
+                     if (R["msg"] == Msg) Mine.push_back(R);
+                 More = B.Overflow;
+             }
+             if (!SessionP->Disconnect()) throw CCliError("no DisconnectEvent came");
+             Say(std::to_string(Mine.size()) + " of the " + std::to_string(Fetched) +
+                 " records waiting are of message " + Msg + ":");
+             Say(BdiTableHeader());
+             bool Delivered = false;
+             for (const nlohmann::json& R : Mine) {
+                 Say(BdiTableRow(R));
+                 Delivered = Delivered || R["eventId"] == "delivered";
+             }
+             m_Current["records"] = Mine;
+             if (!Delivered) throw CCliError("no record of its delivery");
+         });
+}
+
+void CDemo::StatusDisplaySteps()
+{
+    std::unique_ptr<CSdiSession> SessionP;
+    int64_t PageNum = 0;
+    int64_t Accepted = 0;
+    int64_t Delivered = 0;
+    // The update of a field of the page, whose value Check accepts.
+    auto Field = [&PageNum](int64_t FieldNum, const std::function<bool(int64_t)>& Check) {
+        return [&PageNum, FieldNum, Check](const QmcliEvent& E) {
+            return E.Data["pageNum"] == PageNum && E.Data["fieldNum"] == FieldNum &&
+                   E.Data["value"].is_number_integer() && Check(E.Data["value"].get<int64_t>());
+        };
+    };
+    Step("Connect an SdiClient and watch the status page 'messages': PageSubscribe(\"messages\")",
+         [&] {
+             SessionP = Connected<SdiInterface>();
+             PageNum = SessionP->Client().PageSubscribe("messages");
+             Say("page " + std::to_string(PageNum) +
+                 ": field 1 counts the messages accepted, field 3 those delivered");
+             Accepted = ExpectFrom(*SessionP, "UpdateListEvent", Field(1, [](int64_t) {
+                            return true;
+                        })).Data["value"];
+             Delivered = ExpectFrom(*SessionP, "UpdateListEvent", Field(3, [](int64_t) {
+                             return true;
+                         })).Data["value"];
+         });
+    Step("Send a message with a MsgIClient while watching: the page counts it, then its delivery",
+         [&] {
+             std::unique_ptr<CMsgSession> SenderP = Connected<MsgInterface>();
+             MsgIMsgInfo Info;
+             Info.SetMsgType(MsgIMsgType::Fwd_Alphanumeric);
+             const MsgIMsgHead Head(1001, Info);
+             const std::string Text = "Status page demo";
+             const std::vector<uint8_t> Payload(Text.begin(), Text.end());
+             Say("message key " + MsgKeyText(SenderP->Client().QPMsg(&Head, &Payload)));
+             ExpectFrom(*SessionP, "UpdateListEvent",
+                        Field(1, [&](int64_t V) { return V == Accepted + 1; }));
+             ExpectFrom(*SessionP, "UpdateListEvent",
+                        Field(3, [&](int64_t V) { return V == Delivered + 1; }));
+             SessionP->Client().PageUnsubscribe(PageNum);
+             SenderP->Disconnect();
+         });
+    DisconnectStep("SdiClient", SessionP);
 }
 
 void CDemo::ExpectQuietly(CEventedClient& Client, const std::string& Expected)
@@ -417,6 +467,7 @@ void CDemo::Run()
     });
     SystemStatusSteps();
     const MsgIMessageKey Sent = MessagingSteps();
+    StatusDisplaySteps();
     Step("Log in on every module port, over TCP and over TLS, all at once", [&] {
         m_QuietSimulator = true;
         const size_t LinesBefore = SimulatorLineCount();
