@@ -325,7 +325,6 @@ void CDemo::BillingStep(const MsgIMessageKey& Key)
                      if (R["msg"] == Msg) Mine.push_back(R);
                  More = B.Overflow;
              }
-             if (!SessionP->Disconnect()) throw CCliError("no DisconnectEvent came");
              Say(std::to_string(Mine.size()) + " of the " + std::to_string(Fetched) +
                  " records waiting are of message " + Msg + ":");
              Say(BdiTableHeader());
@@ -336,6 +335,8 @@ void CDemo::BillingStep(const MsgIMessageKey& Key)
              }
              m_Current["records"] = Mine;
              if (!Delivered) throw CCliError("no record of its delivery");
+             // Last, so that the simulator's line of the ended session follows the table.
+             if (!SessionP->Disconnect()) throw CCliError("no DisconnectEvent came");
          });
 }
 
