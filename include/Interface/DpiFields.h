@@ -33,6 +33,8 @@ struct DpiFieldInfo
     DpiFieldKind Kind;
     // The record of each element, for a Nested field.
     const DpiRecordInfo* NestedP;
+    // Whether the elements are signed numbers.
+    bool Signed;
 
     constexpr uint32_t ElemSize() const { return Width / Count; }
 };
@@ -101,7 +103,8 @@ constexpr bool DpiLayoutHolds(const DpiRecordInfo& Info)
      uint32_t(sizeof(Type)),                                                                       \
      DpiFieldDetail::CountOf<Type>(),                                                              \
      DpiFieldKind::Kind,                                                                           \
-     DpiFieldDetail::NestedOf<Type>()},
+     DpiFieldDetail::NestedOf<Type>(),                                                             \
+     std::is_signed_v<DpiFieldDetail::Elem<Type>>},
 
 // Defines the record Name of Size bytes from its field list DPI_FIELDS_<Name>(X): the packed
 // members, Layout (the table of its fields), Encode (host to network order) and Decode(Len)

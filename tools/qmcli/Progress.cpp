@@ -26,6 +26,12 @@ CProgress::~CProgress()
     m_Out.EndProgress();
 }
 
+void CProgress::SetDetail(std::string Detail)
+{
+    std::lock_guard<std::mutex> Guard(m_Lock);
+    m_Detail = std::move(Detail);
+}
+
 void CProgress::Tick(std::chrono::milliseconds Delay)
 {
     std::unique_lock<std::mutex> Guard(m_Lock);
@@ -34,7 +40,8 @@ void CProgress::Tick(std::chrono::milliseconds Delay)
         const auto Seconds = std::chrono::duration_cast<std::chrono::seconds>(
                                  std::chrono::steady_clock::now() - m_Start)
                                  .count();
-        m_Out.Progress(m_Text + ", " + std::to_string(Seconds) + " s");
+        const std::string Detail = m_Detail.empty() ? "" : ", " + m_Detail;
+        m_Out.Progress(m_Text + Detail + ", " + std::to_string(Seconds) + " s");
         Next += std::chrono::seconds(1);
     }
 }

@@ -18,6 +18,9 @@ public:
     CProgress(COutput& Out, std::string Text,
               std::chrono::milliseconds Delay = std::chrono::seconds(1));
     ~CProgress();
+    // Detail is drawn after the text from the next redraw on ("reading devices, 1200 devices,
+    // 3 s"). Any thread.
+    void SetDetail(std::string Detail);
     CProgress(const CProgress&) = delete;
     CProgress& operator=(const CProgress&) = delete;
 
@@ -30,5 +33,6 @@ private:
     std::mutex m_Lock;
     std::condition_variable m_Cv;
     bool m_Done = false;
+    std::string m_Detail;
     std::thread m_Ticker;
 };
