@@ -18,7 +18,7 @@ public:
     CProgress(COutput& Out, std::string Text,
               std::chrono::milliseconds Delay = std::chrono::seconds(1));
     ~CProgress();
-    // Detail is drawn after the text from the next redraw on ("reading devices, 1200 devices,
+    // Detail is drawn after the text, now and at each redraw ("reading devices, 1200 devices,
     // 3 s"). Any thread.
     void SetDetail(std::string Detail);
     CProgress(const CProgress&) = delete;
@@ -26,6 +26,8 @@ public:
 
 private:
     void Tick(std::chrono::milliseconds Delay);
+    // The text, the detail and the time taken; the lock held.
+    std::string Line() const;
 
     COutput& m_Out;
     const std::string m_Text;

@@ -1,12 +1,12 @@
 // The provisioning client against the server kit: every operation sends its identifier, each
 // kind of operation its arguments and reads its answer, refusals raise their codes, argument
 // errors are raised before anything is sent, and every operation of a disposed client raises.
-#include "DpiFacadeFixture.h"
 #include "Interface/DpiRequests.h"
 #include "Qmf/QmfResultCodes.h"
 #include "Tavrin/GeneralException.h"
 #include "Tavrin/PlatformExceptions.h"
 #include "dpi/interface/DpiTestData.h"
+#include "dpi/support/DpiFacadeFixture.h"
 #include "support/FacadeRaised.h"
 
 #include <gtest/gtest.h>

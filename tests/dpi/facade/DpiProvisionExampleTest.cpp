@@ -2,8 +2,8 @@
 // the account and the device go out, and the device read back is printed.
 #ifdef DPI_PROVISION_PATH
 
-#include "DpiFacadeFixture.h"
 #include "Qmf/QmfResultCodes.h"
+#include "dpi/support/DpiFacadeFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -62,7 +62,8 @@ void AddDpiDeviceListCommand(CLI::App& Dpi, CCliContext& Ctx)
                 Client.ResetDeviceForAcctCursor(*A->Account);
             else
                 Client.ResetDeviceCursor();
-            CProgress Progress(Ctx.Output(), Ctx.CommandName() + ": reading devices");
+            CProgress Progress(Ctx.Output(), Ctx.CommandName() + ": reading devices",
+                               std::chrono::milliseconds(0));
             Doc = {{"record", "DpiDevice"}, {"rows", nlohmann::json::array()}, {"pages", 0}};
             while (true) {
                 const std::unique_ptr<DpiDeviceCltn> PageP = NextPage(Client, *A);

@@ -1,5 +1,5 @@
 // The provisioning facade fixture: its scripted answers and its row store.
-#include "DpiFacadeFixture.h"
+#include "dpi/support/DpiFacadeFixture.h"
 
 #include "Interface/DpiRequests.h"
 #include "Qmf/QmfResultCodes.h"
