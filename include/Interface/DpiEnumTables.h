@@ -3,6 +3,8 @@
 // DPI_ENUMERATIONS lists them with their kind: Flags for bit sets, Values for plain values.
 #pragma once
 
+#include "Interface/CmiEnumTables.h"
+
 #define DPI_ENUM_DpiFreqFlag(X) X(NoFlags, 0) X(TenKHz, 0x1) X(MSI, 0x2)
 
 #define DPI_ENUM_DpiSpidType(X)                                                                    \
@@ -55,14 +57,7 @@
 
 #define DPI_ENUM_DpiAliasType(X) X(Device, 0) X(Isa, 1) X(Group, 2)
 
-#define DPI_ENUM_DpiAliasSecurityFlags(X)                                                          \
-    X(NoRestrictions, 0)                                                                           \
-    X(DisallowEmail, 0x4000000)                                                                    \
-    X(DisallowPager, 0x8000000)                                                                    \
-    X(DisallowMDT, 0x10000000)                                                                     \
-    X(DisallowSDP, 0x20000000)                                                                     \
-    X(DisallowTAP, 0x40000000)                                                                     \
-    X(DisallowTNPP, 0x80000000)
+#define DPI_ENUM_DpiAliasSecurityFlags(X) X(NoRestrictions, 0) QUILLMOR_ALIAS_DISALLOW_FLAGS(X)
 
 #define DPI_ENUM_DpiServiceLevel(X)                                                                \
     X(NoFlags, 0) X(Home, 0x1) X(Roaming, 0x2) X(Campus, 0x4) X(RoamingLimited, 0x8000)

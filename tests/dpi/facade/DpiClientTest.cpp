@@ -100,16 +100,7 @@ QmTest::Bytes KeyRows(std::initializer_list<uint32_t> Keys)
     return W;
 }
 
-struct OperationCase
-{
-    const char* Name;
-    std::function<std::string(DpiClient&)> Call;
-    std::string Request; // as the kit received it (see SeenRequest)
-    AnswerFn Answer;
-    std::string Result;
-
-    friend void PrintTo(const OperationCase& C, std::ostream* OutP) { *OutP << C.Name; }
-};
+using OperationCase = QmTest::TOperationCase<DpiClient>;
 
 class DpiOperations : public DpiFacade, public testing::WithParamInterface<OperationCase>
 {
@@ -117,17 +108,7 @@ class DpiOperations : public DpiFacade, public testing::WithParamInterface<Opera
 
 TEST_P(DpiOperations, SendTheirArgumentsAndReadTheAnswer)
 {
-    const OperationCase& C = GetParam();
-    Answer(C.Answer);
-    std::string Result;
-    try {
-        Result = C.Call(*m_ClientP);
-    } catch (const GeneralException& E) {
-        Result = "raised " + QmTest::Hex(uint32_t(E.FailCode()));
-    }
-    EXPECT_EQ(Result, C.Result);
-    ASSERT_EQ(Requests().size(), 1u);
-    EXPECT_EQ(Requests()[0].Fields, C.Request);
+    ExpectOperation(GetParam());
 }
 
 const QmTest::Bytes TwoDevices =
