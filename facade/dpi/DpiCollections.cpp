@@ -1,10 +1,10 @@
 // The shared pool of the provisioning facade and the checks and errors of its collections.
 #include "Tavrin/DpiCollections.h"
 
-#include "Qmf/CQmfPool.h"
 #include "Qmf/QmfResultCodes.h"
 #include "Tavrin/GeneralException.h"
 #include "Tavrin/PlatformExceptions.h"
+#include "facade/FacadePool.h"
 #include "facade/FacadeText.h"
 
 #include <cctype>
@@ -22,12 +22,7 @@ constexpr char NamespacePrefix[] = "Tavrin.QuillmorDotNet.";
 
 CQmfPool* SharedPool()
 {
-    // Never released: collections may be held until the process ends.
-    static CQmfPool* const PoolP = [] {
-        TQmfRef<CQmfPool> NewP = QmfCreateMallocPool(PoolBytes, false, "DpiClient");
-        NewP->AddRef();
-        return NewP.Get();
-    }();
+    static CQmfPool* const PoolP = MakeProcessPool(PoolBytes, "DpiClient");
     return PoolP;
 }
 
