@@ -28,6 +28,8 @@ DpiDevice Smith()
     D.IsAddr[1] = 9;
     std::memcpy(D.OtaPrgPw, "12", 2);
     D.MaxIbLen = 300;
+    D.Flags = 0x8000002;
+    D.Mode = 1;
     return D;
 }
 
@@ -69,8 +71,9 @@ TEST(DpiRecordForms, RowsAsTextLeaveOutZerosAndShowKeysOnALine)
                                       DpiRecordJson(DpiDevice::Layout, Bytes(D), false)}}};
     std::ostringstream Out;
     DpiPrintRows(Out, Devices);
-    const std::string Block = "DeviceId: 7\nLastName: Smith\\x1B\nIsAddr: 2147483653 9\n"
-                              "OtaPrgPw: ********\nMaxIbLen: 300\n";
+    const std::string Block =
+        "DeviceId: 7\nLastName: Smith\\x1B\nFlags: 134217730 (Fixed, 0x8000000)\n"
+        "IsAddr: 2147483653 9\nOtaPrgPw: ********\nMaxIbLen: 300\nMode: 1 (DevModeType_StandBy)\n";
     EXPECT_EQ(Out.str(), Block + "\n" + Block);
     std::ostringstream Scan;
     DpiPrintRows(Scan, {{"record", "DpiScanGroup"},
@@ -132,16 +135,19 @@ TEST(DpiRecordForms, ARecordIsReadFromConfigurationValuesAndNodes)
 TEST(DpiRecordForms, FieldValuesFromTheCommandLineMustFitTheirFields)
 {
     const auto Field = [](const char* NameP) { return *DpiDevice::Layout.Field(NameP); };
-    EXPECT_EQ(DpiParseField(Field("DeviceId"), "0x10"), (std::vector<uint8_t>{16, 0, 0, 0}));
-    EXPECT_EQ(DpiParseField(Field("LastName"), "Al")->size(), 16u);
-    const std::optional<std::vector<uint8_t>> IsAddr = DpiParseField(Field("IsAddr"), "1,2");
+    EXPECT_EQ(DpiParseField(DpiDevice::Layout, Field("DeviceId"), "0x10"),
+              (std::vector<uint8_t>{16, 0, 0, 0}));
+    EXPECT_EQ(DpiParseField(DpiDevice::Layout, Field("LastName"), "Al")->size(), 16u);
+    const std::optional<std::vector<uint8_t>> IsAddr =
+        DpiParseField(DpiDevice::Layout, Field("IsAddr"), "1,2");
     ASSERT_TRUE(IsAddr);
     EXPECT_EQ((*IsAddr)[4], 2);
     EXPECT_EQ(IsAddr->size(), 64u);
-    EXPECT_EQ(DpiParseField(Field("OtaPrgPw"), "3132"),
+    EXPECT_EQ(DpiParseField(DpiDevice::Layout, Field("OtaPrgPw"), "3132"),
               (std::vector<uint8_t>{0x31, 0x32, 0, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(DpiParseField(*DpiMonitorDev::Layout.Field("Baseline"), "-128"),
-              (std::vector<uint8_t>{0x80}));
+    EXPECT_EQ(
+        DpiParseField(DpiMonitorDev::Layout, *DpiMonitorDev::Layout.Field("Baseline"), "-128"),
+        (std::vector<uint8_t>{0x80}));
     for (const auto& [NameP, Text] :
          std::vector<std::pair<const char*, std::string>>{{"DeviceId", "4294967296"},
                                                           {"DeviceId", "-1"},
@@ -150,9 +156,19 @@ TEST(DpiRecordForms, FieldValuesFromTheCommandLineMustFitTheirFields)
                                                           {"LastName", "0123456789abcdef"},
                                                           {"IsAddr", std::string(33, ',')},
                                                           {"OtaPrgPw", "313"},
-                                                          {"OtaPrgPw", "3132333435363738393031"}})
-        EXPECT_FALSE(DpiParseField(Field(NameP), Text)) << NameP << " " << Text;
-    EXPECT_EQ(DpiFieldExpects(Field("IsAddr")),
+                                                          {"OtaPrgPw", "3132333435363738393031"},
+                                                          {"Mode", "Granted"},
+                                                          {"Flags", "Fixed,Sideways"}})
+        EXPECT_FALSE(DpiParseField(DpiDevice::Layout, Field(NameP), Text)) << NameP << " " << Text;
+    // Flag, state and type fields also take the names of their enumerations.
+    EXPECT_EQ(DpiParseField(DpiDevice::Layout, Field("Mode"), "devmodetype_deny"),
+              (std::vector<uint8_t>{2}));
+    EXPECT_EQ(DpiParseField(DpiDevice::Layout, Field("Flags"), "Fixed,SyncHix"),
+              (std::vector<uint8_t>{0xA, 0, 0, 0}));
+    EXPECT_EQ(DpiFieldExpects(DpiDevice::Layout, Field("Mode")),
+              "a number from 0 to 255 or one of DevModeType_Grant, DevModeType_StandBy, "
+              "DevModeType_Deny, DevModeType_Disposed");
+    EXPECT_EQ(DpiFieldExpects(DpiDevice::Layout, Field("IsAddr")),
               "up to 16 numbers from 0 to 4294967295, separated by commas");
 }
 

@@ -31,12 +31,12 @@ std::string ReadSecretFile(const std::string& Path)
     return Text;
 }
 
-void SetSecret(std::vector<uint8_t>& Record, const DpiFieldInfo& F, const std::string& Text,
-               const std::string& Source)
+void SetSecret(std::vector<uint8_t>& Record, const DpiRecordInfo& Layout, const DpiFieldInfo& F,
+               const std::string& Text, const std::string& Source)
 {
-    const std::optional<std::vector<uint8_t>> Image = DpiParseField(F, Text);
+    const std::optional<std::vector<uint8_t>> Image = DpiParseField(Layout, F, Text);
     if (!Image)
-        throw CCliError(Source + ": " + F.NameP + " must be " + DpiFieldExpects(F),
+        throw CCliError(Source + ": " + F.NameP + " must be " + DpiFieldExpects(Layout, F),
                         {{"field", F.NameP}});
     std::copy(Image->begin(), Image->end(), Record.begin() + F.Offset);
 }
@@ -54,10 +54,11 @@ void CDpiCall::MakeRecord(const DpiRecordInfo& Layout)
     for (const DpiFieldInfo& F : Layout) {
         if (!DpiSecretField(Layout, F)) continue;
         const std::string Env = DpiSecretEnvName(F);
-        if (const char* ValueP = std::getenv(Env.c_str())) SetSecret(Record, F, ValueP, Env);
+        if (const char* ValueP = std::getenv(Env.c_str()))
+            SetSecret(Record, Layout, F, ValueP, Env);
     }
     for (const auto& [FieldP, Path] : SecretFiles)
-        SetSecret(Record, *FieldP, ReadSecretFile(Path), Path);
+        SetSecret(Record, Layout, *FieldP, ReadSecretFile(Path), Path);
     for (const auto& [FieldP, Image] : Fields)
         std::copy(Image.begin(), Image.end(), Record.begin() + FieldP->Offset);
 }

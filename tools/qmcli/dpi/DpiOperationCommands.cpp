@@ -85,14 +85,16 @@ void AddFieldOptions(CLI::App& Command, const DpiRecordInfo& Layout,
                 [A, FieldP](const std::string& Path) { A->SecretFiles.emplace_back(FieldP, Path); },
                 std::string("Read the secret ") + F.NameP +
                     " from this file (or set QUILLMOR_DPI_" + "<FIELD> in the environment); " +
-                    DpiFieldExpects(F));
+                    DpiFieldExpects(Layout, F));
             continue;
         }
         AddParsedOption<std::vector<uint8_t>>(
             Command, std::string("--") + F.NameP,
-            [FieldP](const std::string& Text) { return DpiParseField(*FieldP, Text); },
+            [&Layout, FieldP](const std::string& Text) {
+                return DpiParseField(Layout, *FieldP, Text);
+            },
             [A, FieldP](std::vector<uint8_t> Image) { A->Fields.emplace_back(FieldP, Image); },
-            DpiFieldExpects(F), DpiFieldExpects(F));
+            DpiFieldExpects(Layout, F), DpiFieldExpects(Layout, F));
     }
 }
 

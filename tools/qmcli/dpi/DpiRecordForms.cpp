@@ -2,6 +2,8 @@
 // descriptions.
 #include "qmcli/dpi/DpiRecordForms.h"
 
+#include "qmcli/dpi/DpiFieldNames.h"
+
 #include "Interface/DpiRecords.h"
 #include "qmcli/CliError.h"
 #include "qmcli/Output.h"
@@ -220,6 +222,9 @@ void DpiPrintRecord(std::ostream& Out, const DpiRecordInfo& Record, const nlohma
             Out << ' ' << COutput::Printable(V.get<std::string>());
         } else {
             Out << ' ' << V;
+            const CDpiFieldNames* NamesP = DpiFieldNames(Record, F);
+            const std::string Names = NamesP ? DpiNamesText(*NamesP, V.get<uint32_t>()) : "";
+            if (!Names.empty()) Out << " (" << Names << ')';
         }
         Out << '\n';
     }
@@ -291,7 +296,8 @@ void DpiRecordFromCfg(CQmfCfgNode& Node, const DpiRecordInfo& Record, uint8_t* R
     }
 }
 
-std::optional<std::vector<uint8_t>> DpiParseField(const DpiFieldInfo& F, const std::string& Text)
+std::optional<std::vector<uint8_t>> DpiParseField(const DpiRecordInfo& Record,
+                                                  const DpiFieldInfo& F, const std::string& Text)
 {
     std::vector<uint8_t> Image(F.Width);
     if (F.Kind == DpiFieldKind::Text) {
@@ -306,6 +312,13 @@ std::optional<std::vector<uint8_t>> DpiParseField(const DpiFieldInfo& F, const s
         return Image;
     }
     if (!IsNumber(F)) return std::nullopt;
+    const CDpiFieldNames* NamesP = F.Count == 1 ? DpiFieldNames(Record, F) : nullptr;
+    if (NamesP && !ParseInteger(Text)) {
+        const std::optional<uint32_t> V = DpiNamesValue(*NamesP, Text);
+        if (!V || int64_t{*V} > MaxOf(F)) return std::nullopt;
+        StoreElem(F, Image.data(), *V);
+        return Image;
+    }
     uint32_t i = 0;
     size_t From = 0;
     while (true) {
@@ -319,7 +332,7 @@ std::optional<std::vector<uint8_t>> DpiParseField(const DpiFieldInfo& F, const s
     return Image;
 }
 
-std::string DpiFieldExpects(const DpiFieldInfo& F)
+std::string DpiFieldExpects(const DpiRecordInfo& Record, const DpiFieldInfo& F)
 {
     if (F.Kind == DpiFieldKind::Text)
         return "a text of at most " + std::to_string(F.Width - 1) + " characters";
@@ -327,6 +340,8 @@ std::string DpiFieldExpects(const DpiFieldInfo& F)
         return "at most " + std::to_string(F.Width) + " bytes in hexadecimal";
     const std::string Range =
         "from " + std::to_string(MinOf(F)) + " to " + std::to_string(MaxOf(F));
+    const CDpiFieldNames* NamesP = DpiFieldNames(Record, F);
+    if (F.Count == 1 && NamesP) return "a number " + Range + " or " + DpiNamesExpected(*NamesP);
     if (F.Count == 1) return "a number " + Range;
     return "up to " + std::to_string(F.Count) + " numbers " + Range + ", separated by commas";
 }

@@ -26,9 +26,9 @@ std::string DpiSecretEnvName(const DpiFieldInfo& Field);
 // objects; reserved bytes are left out, secrets given as "********" (or "" when empty) unless
 // ShowSecrets.
 nlohmann::json DpiRecordJson(const DpiRecordInfo& Record, const uint8_t* RecP, bool ShowSecrets);
-// The JSON of DpiRecordJson as "Field: value" lines in the record's order, nested records by
-// index ("Zod[2].Spid: 5"), fields, trailing elements and nested records that are all zeros left
-// out.
+// The JSON of DpiRecordJson as "Field: value" lines in the record's order, with the names of an
+// enumeration's value ("Mode: 2 (DevModeType_Deny)"), nested records by index
+// ("Zod[2].Spid: 5"); fields, trailing elements and nested records that are all zeros left out.
 void DpiPrintRecord(std::ostream& Out, const DpiRecordInfo& Record, const nlohmann::json& Row,
                     const std::string& Prefix = "");
 // The record of that name ("DpiDevice"), of those that travel in collections; null for others.
@@ -39,9 +39,10 @@ const DpiRecordInfo* DpiRecordNamed(const std::string& Name);
 // for an unknown name, an index beyond the field, a value of the wrong type or out of range.
 void DpiRecordFromCfg(CQmfCfgNode& Node, const DpiRecordInfo& Record, uint8_t* RecP);
 
-// The bytes that Text gives Field (all of the field's bytes, host order): a number, a list of
-// numbers separated by commas for an array (the rest cleared), a text, or hexadecimal digits for
-// bytes; empty when Text does not fit the field. What the value must look like in Expected.
-std::optional<std::vector<uint8_t>> DpiParseField(const DpiFieldInfo& Field,
-                                                  const std::string& Text);
-std::string DpiFieldExpects(const DpiFieldInfo& Field);
+// The bytes that Text gives Field of Record (all of the field's bytes, host order): a number (or
+// the names of its enumeration, see DpiFieldNames.h), a list of numbers separated by commas for
+// an array (the rest cleared), a text, or hexadecimal digits for bytes; empty when Text does not
+// fit the field. What the value must look like in DpiFieldExpects.
+std::optional<std::vector<uint8_t>>
+DpiParseField(const DpiRecordInfo& Record, const DpiFieldInfo& Field, const std::string& Text);
+std::string DpiFieldExpects(const DpiRecordInfo& Record, const DpiFieldInfo& Field);
