@@ -156,6 +156,15 @@ TEST_F(QmcliDpiKit, AllDevicesArePagedThroughTheCursor)
     EXPECT_TRUE(Has(Shown.Out(), "DeviceId: 5\r\n")) << Shown.Out();
     EXPECT_EQ(Requests()[4].Fields, "60 v64");
     EXPECT_EQ(Requests()[5].Fields, "61 v2");
+
+    // A cursor that does not move ends the listing rather than reading for ever.
+    Answer([](CQmfPool* PoolP, CTriPdu& Request, CTriRspTx* RspP) {
+        AnswerRows(Request.PduID() == 94 ? CltnWire(1, DeviceWire(3, "D"))
+                                         : CltnWire(0, {}))(PoolP, Request, RspP);
+    });
+    const QmcliResult Stuck = Dpi({"devices", "--page", "1"});
+    EXPECT_EQ(Stuck.ExitCode, 1);
+    EXPECT_TRUE(Has(Stuck.Err, "cursor does not move: device 3 came first twice")) << Stuck.Err;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "qmcli/dpi/DpiCommands.h"
 
 #include "qmcli/CliContext.h"
+#include "qmcli/CliError.h"
 #include "qmcli/InterfaceSession.h"
 #include "qmcli/Output.h"
 #include "qmcli/ParsedOption.h"
@@ -65,8 +66,18 @@ void AddDpiDeviceListCommand(CLI::App& Dpi, CCliContext& Ctx)
             CProgress Progress(Ctx.Output(), Ctx.CommandName() + ": reading devices",
                                std::chrono::milliseconds(0));
             Doc = {{"record", "DpiDevice"}, {"rows", nlohmann::json::array()}, {"pages", 0}};
+            std::optional<int64_t> LastFirst;
             while (true) {
                 const std::unique_ptr<DpiDeviceCltn> PageP = NextPage(Client, *A);
+                // A server whose cursor does not move would give the same page for ever.
+                const std::optional<int64_t> First =
+                    PageP->CurRowCnt() ? std::optional<int64_t>(PageP->Row(0)->DeviceId())
+                                       : std::nullopt;
+                if (First && First == LastFirst)
+                    throw CCliError("the server's device cursor does not move: device " +
+                                        std::to_string(*First) + " came first twice",
+                                    {{"pages", Doc["pages"]}});
+                LastFirst = First;
                 nlohmann::json Page = A->Show.Json(PageP);
                 Doc["pages"] = Doc["pages"].get<uint32_t>() + 1;
                 for (nlohmann::json& Row : Page["rows"])
