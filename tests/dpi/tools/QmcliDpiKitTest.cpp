@@ -5,6 +5,7 @@
 #include "Qmf/QmfResultCodes.h"
 #include "dpi/interface/DpiTestData.h"
 #include "dpi/support/DpiFacadeFixture.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 #include "support/tools/ChildProcess.h"
 #include "support/tools/QmcliRun.h"
@@ -101,6 +102,18 @@ TEST_F(QmcliDpiKit, RecordsAreAddedFromOptionsFilesAndTheEnvironmentAndReadBack)
                         "OtaPrgPw: ********\nRxpDevParam1: 287454020\n");
     for (const QmcliResult* R : {&Added, &Device, &Read})
         EXPECT_FALSE(Has(R->Out + R->Err, "s3cret") || Has(R->Out + R->Err, "3132"));
+
+    // Read into a record file, changed and put back; the secret stays out of the file unless
+    // asked for.
+    const std::string Saved = m_Dir.File("saved.cfg");
+    const QmcliResult Wrote = Dpi({"get-device", "7", "-o", Saved});
+    ASSERT_EQ(Wrote.ExitCode, 0) << Wrote.Err;
+    EXPECT_EQ(Wrote.Out, "wrote " + Saved + "\n");
+    EXPECT_FALSE(Has(FileText(Saved), "OtaPrgPw"));
+    ASSERT_EQ(Dpi({"put-device", "--record", Saved, "--LastName", "Brown"}).ExitCode, 0);
+    EXPECT_TRUE(QmTest::SameBytes(LastData(), CltnWire(1, DeviceWire(7, "Brown"))));
+    ASSERT_EQ(Dpi({"get-device", "7", "-o", Saved, "-f", "--show-secrets"}).ExitCode, 0);
+    EXPECT_TRUE(Has(FileText(Saved), "OtaPrgPw")) << FileText(Saved);
 }
 
 TEST_F(QmcliDpiKit, CountsSwapsAndRefusalsReadAsTheirAnswers)

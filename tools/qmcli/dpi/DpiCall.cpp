@@ -63,8 +63,26 @@ void CDpiCall::MakeRecord(const DpiRecordInfo& Layout)
         std::copy(Image.begin(), Image.end(), Record.begin() + FieldP->Offset);
 }
 
+void CDpiCall::WrongRowCount(int64_t Count) const
+{
+    throw CCliError("--output takes one row; the server sent " + std::to_string(Count),
+                    {{"file", Output}});
+}
+
+void CDpiCall::Save(const DpiRecordInfo& Layout, const uint8_t* RecP) const
+{
+    TQmfRef<CQmfCfgFile> FileP(new CQmfCfgFile(Layout.NameP, 0, 1, 0));
+    DpiRecordToCfg(*FileP->Root(), Layout, RecP, ShowSecrets);
+    SaveCfg(*FileP, CfgForm::Text, Output, Force, *OutP);
+}
+
 void DpiPrintRows(std::ostream& Out, const nlohmann::json& Doc)
 {
+    if (Doc.contains("output")) {
+        if (Doc["output"] != "-")
+            Out << "wrote " << COutput::Printable(Doc["output"].get<std::string>()) << '\n';
+        return;
+    }
     const DpiRecordInfo* LayoutP = DpiRecordNamed(Doc["record"].get<std::string>());
     const nlohmann::json& Rows = Doc["rows"];
     if (Rows.empty() || !LayoutP) {

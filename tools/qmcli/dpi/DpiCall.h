@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+class COutput;
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -19,6 +21,10 @@ struct CDpiCall
     uint32_t Keys[2] = {0, 0};
     std::string Text;
     bool ShowSecrets = false;
+    // Where the one row read is written as a record file (empty: nowhere), and whether an
+    // existing file is replaced.
+    std::string Output;
+    bool Force = false;
 
     // The record to send (host order), made before the session is taken from the record file,
     // the secrets' sources and the field options, in that order.
@@ -41,7 +47,8 @@ struct CDpiCall
         return CltnP;
     }
 
-    // {"record": "DpiDevice", "rows": [...]} of the collection read.
+    // {"record": "DpiDevice", "rows": [...]} of the collection read; with Output, its one row
+    // written there ("output": the path), CCliError for another number of rows.
     template <typename CltnT> nlohmann::json Json(const std::unique_ptr<CltnT>& CltnP) const
     {
         const DpiRecordInfo& Layout = CltnT::Record::Layout;
@@ -51,8 +58,22 @@ struct CDpiCall
             Rows.push_back(
                 DpiRecordJson(Layout, reinterpret_cast<const uint8_t*>(&Row), ShowSecrets));
         }
-        return {{"record", Layout.NameP}, {"rows", std::move(Rows)}};
+        nlohmann::json Doc = {{"record", Layout.NameP}, {"rows", std::move(Rows)}};
+        if (!Output.empty()) {
+            if (CltnP->CurRowCnt() != 1) WrongRowCount(CltnP->CurRowCnt());
+            const typename CltnT::Record Row = CltnP->Row(0)->Value();
+            Save(Layout, reinterpret_cast<const uint8_t*>(&Row));
+            Doc["output"] = Output;
+        }
+        return Doc;
     }
+
+    // The output is the Save of the command that has it.
+    COutput* OutP = nullptr;
+
+private:
+    [[noreturn]] void WrongRowCount(int64_t Count) const;
+    void Save(const DpiRecordInfo& Layout, const uint8_t* RecP) const;
 };
 
 // The text form of a document of rows: "no rows"; a line per row for records of one or two

@@ -133,9 +133,16 @@ void AddOperation(CLI::App& Dpi, CCliContext& Ctx, const char* OpP, uint32_t ID,
     if (Spec.TextNameP)
         Command->add_option(ArgumentName(Spec.TextNameP), A->Text, Spec.TextNameP)->required();
     if (Spec.RecordP) AddFieldOptions(*Command, *Spec.RecordP, A);
-    if (Reads)
-        Command->add_flag("--show-secrets", A->ShowSecrets,
-                          "Show passwords and keys instead of masking them");
+    if (!Reads) return;
+    Command->add_flag("--show-secrets", A->ShowSecrets,
+                      "Show passwords and keys instead of masking them (and write them with "
+                      "--output)");
+    A->OutP = &Ctx.Output();
+    Command->add_option("-o,--output", A->Output,
+                        "Write the one row read as a record file for --record (- for standard "
+                        "output); secrets only with --show-secrets");
+    Command->add_flag("-f,--force", A->Force, "Replace the output file when it exists");
+    Ctx.CheckWhenSelected(Command, [&Ctx, A] { Ctx.CheckOutputPath("--output", A->Output); });
 }
 
 // Each row's arguments, call and result, by the kinds of DpiRequests.h.

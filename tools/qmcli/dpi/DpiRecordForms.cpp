@@ -2,6 +2,7 @@
 // descriptions.
 #include "qmcli/dpi/DpiRecordForms.h"
 
+#include "Qmf/CQmfCfgValue.h"
 #include "qmcli/dpi/DpiFieldNames.h"
 
 #include "Interface/DpiRecords.h"
@@ -293,6 +294,36 @@ void DpiRecordFromCfg(CQmfCfgNode& Node, const DpiRecordInfo& Record, uint8_t* R
             CfgFault(Record, Name, "no such nested record");
         if (C->Ndx() >= FP->Count) CfgFault(Record, Name, "index beyond the field");
         DpiRecordFromCfg(*C, *FP->NestedP, RecP + FP->Offset + C->Ndx() * FP->ElemSize());
+    }
+}
+
+void DpiRecordToCfg(CQmfCfgNode& Node, const DpiRecordInfo& Record, const uint8_t* RecP,
+                    bool WithSecrets)
+{
+    for (const DpiFieldInfo& F : Record) {
+        const uint8_t* P = RecP + F.Offset;
+        if (F.Kind == DpiFieldKind::Reserved || (!WithSecrets && DpiSecretField(Record, F)))
+            continue;
+        if (F.Kind == DpiFieldKind::Text) {
+            *Node.AddValue(F.NameP) = TextOf(P, F.Width).c_str();
+        } else if (F.Kind == DpiFieldKind::Bytes) {
+            Node.AddValue(F.NameP)->Set(P, F.Width);
+        } else if (F.Kind == DpiFieldKind::Nested) {
+            for (uint32_t i = 0; i < F.Count; ++i)
+                if (!AllZero(P + i * F.ElemSize(), F.ElemSize()))
+                    DpiRecordToCfg(*Node.AddChild(F.NameP, i), *F.NestedP, P + i * F.ElemSize(),
+                                   WithSecrets);
+        } else {
+            for (uint32_t i = 0; i < F.Count; ++i) {
+                const int64_t V = LoadElem(F, P + i * F.ElemSize());
+                if (F.Count > 1 && V == 0) continue;
+                CQmfCfgValue& Value = *Node.AddValue(F.NameP, i);
+                if (F.Signed)
+                    Value = int32_t(V);
+                else
+                    Value = uint32_t(V);
+            }
+        }
     }
 }
 

@@ -39,6 +39,12 @@ const DpiRecordInfo* DpiRecordNamed(const std::string& Name);
 // for an unknown name, an index beyond the field, a value of the wrong type or out of range.
 void DpiRecordFromCfg(CQmfCfgNode& Node, const DpiRecordInfo& Record, uint8_t* RecP);
 
+// The record at RecP as values of Node, the form DpiRecordFromCfg reads: every number, text and
+// byte field (array elements and nested records only where they are not zero); secrets only
+// WithSecrets.
+void DpiRecordToCfg(CQmfCfgNode& Node, const DpiRecordInfo& Record, const uint8_t* RecP,
+                    bool WithSecrets);
+
 // The bytes that Text gives Field of Record (all of the field's bytes, host order): a number (or
 // the names of its enumeration, see DpiFieldNames.h), a list of numbers separated by commas for
 // an array (the rest cleared), a text, or hexadecimal digits for bytes; empty when Text does not
