@@ -60,10 +60,6 @@ TEST(DpiCollections, ReceivedRowsAreDecoded)
 
 TEST(DpiCollections, CreationFailuresHaveTheirTexts)
 {
-    QmTest::ExpectArgumentError([] { DpiDeviceCltn(TQmfRef<DpiDeviceCltn::Native>()); }, false,
-                                "dpiDeviceCltn", "dpiDeviceCltn cannot be null.");
-    QmTest::ExpectArgumentError([] { DpiIntKeyCltn(nullptr); }, false, "dpiIntKeyCltn",
-                                "dpiIntKeyCltn cannot be null.");
     QmTest::ExpectArgumentError([] { DpiHixCltn(-1); }, true, "maxRows",
                                 "maxRows must be non-negative.");
     // More than the 2 MiB of the shared pool, and more rows than 32 bits count.
@@ -237,6 +233,48 @@ TEST(DpiEnumerations, MembersAndNamesComeFromOneList)
     EXPECT_EQ(QmfEnumFromName(DpiAddressTypeNames, "wctp"), DpiAddressType::WCTP);
     EXPECT_EQ(std::size(DpiDevStateTypeNames), 7u);
     EXPECT_EQ(DpiGroupFlag::Encryption | DpiGroupFlag::ISFramesOnly, DpiGroupFlag(0x11));
+}
+
+} // namespace
+
+namespace {
+
+// A collection of the table, named Cltn, with views named View: named in its errors, rows added
+// and read back whole.
+template <typename CltnT> void CheckCollection(const std::string& Cltn, const std::string& View)
+{
+    std::string Param = Cltn;
+    Param[0] = char(std::tolower(static_cast<unsigned char>(Param[0])));
+    QmTest::ExpectArgumentError([] { CltnT(TQmfRef<typename CltnT::Native>()); }, false, Param,
+                                Param + " cannot be null.");
+    EXPECT_EQ(std::string(CltnT::ArgNameP), Cltn.substr(3));
+
+    CltnT Rows(2);
+    typename CltnT::Record Row;
+    for (size_t i = 0; i < sizeof Row; ++i)
+        reinterpret_cast<uint8_t*>(&Row)[i] = uint8_t(i * 7 + 1);
+    Rows.AddRow()->SetValue(Row);
+    const auto ViewP = Rows.Row(0);
+    const typename CltnT::Record Back = ViewP->Value();
+    EXPECT_EQ(std::memcmp(&Back, &Row, sizeof Row), 0);
+    EXPECT_EQ(&ViewP->Layout(), &CltnT::Record::Layout);
+    ViewP->Dispose();
+    EXPECT_EQ(QmTest::Raised<ObjectDisposedException>([&] { ViewP->Value(); }).ObjectName(),
+              "Tavrin.QuillmorDotNet." + View);
+    Rows.Dispose();
+    EXPECT_EQ(QmTest::Raised<ObjectDisposedException>([&] { Rows.AddRow(); }).ObjectName(),
+              "Tavrin.QuillmorDotNet." + Cltn);
+}
+
+#define QM_TEST_CHECK_CLTN(Cltn, View, Record)                                                     \
+    {                                                                                              \
+        SCOPED_TRACE(#Cltn);                                                                       \
+        CheckCollection<Cltn>(#Cltn, #View);                                                       \
+    }
+
+TEST(DpiCollections, EveryCollectionIsNamedInItsErrorsAndKeepsItsRows)
+{
+    DPI_COLLECTIONS(QM_TEST_CHECK_CLTN)
 }
 
 } // namespace
