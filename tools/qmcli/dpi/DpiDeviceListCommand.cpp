@@ -45,12 +45,7 @@ void AddDpiDeviceListCommand(CLI::App& Dpi, CCliContext& Ctx)
     Command->add_option("--page", A->Page, "Devices asked for in each request")
         ->check(QmcliRange(1, 0xFFFFFFFF));
     AddParsedOption<uint32_t>(
-        *Command, "--account",
-        [](const std::string& Text) -> std::optional<uint32_t> {
-            const std::optional<uint64_t> V = QmcliParseNumber(Text);
-            if (!V || *V > 0xFFFFFFFF) return std::nullopt;
-            return uint32_t(*V);
-        },
+        *Command, "--account", QmcliParseUnsigned32,
         [A](uint32_t Account) { A->Account = Account; }, "a 32-bit account id",
         "Only the devices of this account");
     Command->add_flag("--show-secrets", A->Show.ShowSecrets,

@@ -61,13 +61,6 @@ std::string ArgumentName(const char* NativeP)
     return Name;
 }
 
-std::optional<uint32_t> ParseKey(const std::string& Text)
-{
-    const std::optional<uint64_t> V = QmcliParseNumber(Text);
-    if (!V || *V > 0xFFFFFFFF) return std::nullopt;
-    return uint32_t(*V);
-}
-
 // The options of a record's fields: one per field that is neither reserved nor nested, a file
 // for each secret.
 void AddFieldOptions(CLI::App& Command, const DpiRecordInfo& Layout,
@@ -83,9 +76,8 @@ void AddFieldOptions(CLI::App& Command, const DpiRecordInfo& Layout,
             Command.add_option_function<std::string>(
                 std::string("--") + F.NameP + "-file",
                 [A, FieldP](const std::string& Path) { A->SecretFiles.emplace_back(FieldP, Path); },
-                std::string("Read the secret ") + F.NameP +
-                    " from this file (or set QUILLMOR_DPI_" + "<FIELD> in the environment); " +
-                    DpiFieldExpects(Layout, F));
+                std::string("Read the secret ") + F.NameP + " from this file (or from " +
+                    DpiSecretEnvName(F) + " in the environment): " + DpiFieldExpects(Layout, F));
             continue;
         }
         AddParsedOption<std::vector<uint8_t>>(
@@ -126,7 +118,7 @@ void AddOperation(CLI::App& Dpi, CCliContext& Ctx, const char* OpP, uint32_t ID,
         PrintResult, Prepare);
     for (size_t i = 0; i < Spec.KeyNames.size(); ++i)
         AddParsedOption<uint32_t>(
-            *Command, ArgumentName(Spec.KeyNames[i]), ParseKey,
+            *Command, ArgumentName(Spec.KeyNames[i]), QmcliParseUnsigned32,
             [A, i](uint32_t K) { A->Keys[i] = K; }, "a 32-bit number",
             std::string(Spec.KeyNames[i]) + " (0x for hexadecimal)")
             ->required();
