@@ -1,7 +1,12 @@
-// qmcli dpi run as a user would: arguments and records checked before anything connects
-// (secrets never taken from the command line), and a refusal of the simulator as a failure with
-// its code.
+// qmcli dpi run as a user would against qmsim running in the background: arguments and records
+// checked before anything connects (secrets never taken from the command line); the simulator's
+// population read, records added from options and secret files, read into a record file, edited
+// and put back (a stale one refused), devices swapped and paged through; and the example
+// program dpi-provision against it.
+#include "support/ExampleRun.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
+#include "support/tools/ChildProcess.h"
 #include "support/tools/QmcliRun.h"
 #include "support/tools/QmsimChild.h"
 
@@ -29,12 +34,20 @@ std::string RecordFile(const std::string& Values)
 class QmcliDpi : public testing::Test
 {
 protected:
+    void SetUp() override
+    {
+        WriteSimAccounts(m_Dir.File("accounts.cfg"), {{"ops", OpsPw, 12}});
+        m_Address =
+            StartQmsim(m_Dir.File("sim"), {"--accounts", m_Dir.File("accounts.cfg")}, &m_SimP);
+        ASSERT_FALSE(m_Address.empty());
+    }
+
     // qmcli -H Host -m Core -u ops [--json] dpi Args, with the password and Env in the
     // environment.
     QmcliResult Dpi(const std::vector<std::string>& Args, bool Json = false,
-                    const std::map<std::string, std::string>& Env = {},
-                    const std::string& Host = "127.0.0.1") const
+                    const std::map<std::string, std::string>& Env = {}, std::string Host = "") const
     {
+        if (Host.empty()) Host = m_Address;
         QmcliRun Run;
         Run.Env = SmallLogEnv;
         Run.Env["QUILLMOR_PASSWORD"] = OpsPw;
@@ -54,6 +67,8 @@ protected:
     }
 
     TempDir m_Dir;
+    std::unique_ptr<CChildProcess> m_SimP;
+    std::string m_Address;
 };
 
 TEST_F(QmcliDpi, ArgumentsAreCheckedBeforeConnecting)
@@ -103,5 +118,61 @@ TEST_F(QmcliDpi, ARecordThatCannotBeMadeFailsBeforeConnecting)
     EXPECT_EQ(E.ExitCode, 1) << E.Err;
     EXPECT_TRUE(Has(E.Json()["error"]["message"], "QUILLMOR_DPI_OTAPRGPW: OtaPrgPw must be"));
 }
+
+TEST_F(QmcliDpi, TheSimulatorsRecordsAreReadChangedAndPutBack)
+{
+    const nlohmann::json Seeded = Dpi({"get-device", "3001"}, true).Json();
+    ASSERT_EQ(Seeded["rows"].size(), 1u);
+    EXPECT_EQ(Seeded["rows"][0]["LastName"], "Moss");
+    EXPECT_EQ(Dpi({"get-num-devices"}).Out, "4\n");
+
+    // An account with a password from a file, shown masked.
+    const std::string Pw = WriteFile("pw.txt", "acct-Pw-9\n");
+    ASSERT_EQ(Dpi({"add-account", "--AccountId", "10", "--Name", "Depot", "--Password-file", Pw})
+                  .ExitCode,
+              0);
+    const QmcliResult Account = Dpi({"get-account", "10"});
+    EXPECT_TRUE(Has(Account.Out, "Name: Depot\nPassword: ********\n")) << Account.Out;
+    EXPECT_FALSE(Has(Account.Out, "acct-Pw-9"));
+    EXPECT_TRUE(Has(Dpi({"get-account", "10", "--show-secrets"}).Out, "Password: acct-Pw-9\n"));
+
+    // A device of it, read into a record file, edited and put back; the old file is stale.
+    ASSERT_EQ(Dpi({"add-device", "--DeviceId", "500", "--AcctKey", "10", "--LastName", "Zed",
+                   "--Mode", "DevModeType_StandBy"})
+                  .ExitCode,
+              0);
+    const std::string Saved = m_Dir.File("500.cfg");
+    ASSERT_EQ(Dpi({"get-device", "500", "-o", Saved}).ExitCode, 0);
+    const QmcliResult Put = Dpi({"put-device", "--record", Saved, "--FirstName", "Ann"});
+    EXPECT_EQ(Put.ExitCode, 0) << Put.Err;
+    const QmcliResult Stale = Dpi({"put-device", "--record", Saved}, true);
+    EXPECT_EQ(Stale.ExitCode, 1);
+    EXPECT_EQ(Stale.Json()["error"]["name"], "RowStale");
+    EXPECT_TRUE(Has(Dpi({"get-device-from-lname", "zed"}).Out, "FirstName: Ann\n"));
+
+    // Swapped with a seeded device, then all devices page by page.
+    ASSERT_EQ(Dpi({"swap-devices", "500", "3004"}).ExitCode, 0);
+    EXPECT_EQ(Dpi({"get-device", "500"}, true).Json()["rows"][0]["LastName"], "Lindqvist");
+    const nlohmann::json All = Dpi({"devices", "--page", "2"}, true).Json();
+    EXPECT_EQ(All["rows"].size(), 5u);
+    EXPECT_EQ(All["pages"], 3);
+    EXPECT_EQ(All["rows"][0]["DeviceId"], 500); // in address order
+
+    // The server's rules come back as its codes.
+    const QmcliResult Granted = Dpi({"del-device", "3001"});
+    EXPECT_EQ(Granted.ExitCode, 1);
+    EXPECT_TRUE(Has(Granted.Err, "DevNotInStandBy (0x4100050C)")) << Granted.Err;
+}
+
+#ifdef DPI_PROVISION_PATH
+TEST_F(QmcliDpi, TheProvisionExampleWorksAgainstTheSimulator)
+{
+    const QmTest::ExampleRun R =
+        QmTest::RunExample(DPI_PROVISION_PATH, "-w 20 " + m_Address + " ops 20 700 Yoon", OpsPw);
+    EXPECT_EQ(R.ExitCode, 0) << R.Output;
+    EXPECT_EQ(R.Output, "device 700: Yoon, account 20, serial SN700\ndone\n");
+    EXPECT_EQ(Dpi({"get-num-devices-for-acct", "20"}).Out, "1\n");
+}
+#endif
 
 } // namespace
