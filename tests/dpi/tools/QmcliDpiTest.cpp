@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr const char* OpsPw = "ops-Secret-1";
-
 bool Has(const std::string& Text, const std::string& Part)
 {
     return Text.find(Part) != std::string::npos;
@@ -31,17 +29,9 @@ std::string RecordFile(const std::string& Values)
            Values + "\n}\n";
 }
 
-class QmcliDpi : public testing::Test
+class QmcliDpi : public CQmsimTest
 {
 protected:
-    void SetUp() override
-    {
-        WriteSimAccounts(m_Dir.File("accounts.cfg"), {{"ops", OpsPw, 12}});
-        m_Address =
-            StartQmsim(m_Dir.File("sim"), {"--accounts", m_Dir.File("accounts.cfg")}, &m_SimP);
-        ASSERT_FALSE(m_Address.empty());
-    }
-
     // qmcli -H Host -m Core -u ops [--json] dpi Args, with the password and Env in the
     // environment.
     QmcliResult Dpi(const std::vector<std::string>& Args, bool Json = false,
@@ -65,10 +55,6 @@ protected:
         std::ofstream(Path) << Text;
         return Path;
     }
-
-    TempDir m_Dir;
-    std::unique_ptr<CChildProcess> m_SimP;
-    std::string m_Address;
 };
 
 TEST_F(QmcliDpi, ArgumentsAreCheckedBeforeConnecting)
