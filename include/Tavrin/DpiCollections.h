@@ -116,7 +116,7 @@ private:
     public:                                                                                        \
         static constexpr const char* FullNameP = "Tavrin.QuillmorDotNet." #Cltn;                   \
         /* The name of a parameter of this class in the client's checks ("DeviceCltn"). */         \
-        static constexpr const char* ArgNameP = #Cltn + 3;                                         \
+        static constexpr const char* ArgNameP = &#Cltn[3];                                         \
         explicit Cltn(const TQmfRef<Native>& native) : TDpiCollection(native, FullNameP) {}        \
         explicit Cltn(int64_t maxRows) : TDpiCollection(maxRows, FullNameP) {}                     \
     };
