@@ -18,7 +18,8 @@
 
 CTriClient::CTriClient(const TriConfig* ConfigP, TQmfRef<CQmfPool> PoolP,
                        TQmfRef<CQmfLogSink> TopicLoggerP, TQmfRef<CQmfLogSink> MainLoggerP)
-    : CTriEndpoint(ConfigP, PoolP, TopicLoggerP, MainLoggerP)
+    : CTriEndpoint(ConfigP, PoolP, TopicLoggerP, MainLoggerP),
+      m_TxQueueLimit(CTriHandler::DefaultTxQueueLimit)
 {
     CTriTaskLock Lock;
     if (Lock.TaskP()) Lock.TaskP()->ClientInc(ConfigP);
@@ -122,6 +123,14 @@ TQmfRef<CTriPdu> CTriClient::XactReq(TQmfRef<CTriPdu> PduP, uint32_t* ResultP, c
     return RspP;
 }
 
+TriClientStats CTriClient::Stats() const
+{
+    TriClientStats S;
+    StatsCounters().Fill(&S);
+    S.State = State();
+    return S;
+}
+
 // Each request moves the average an eighth of the way to its own time.
 void CTriClient::NoteXactTime(std::chrono::steady_clock::duration Took)
 {
@@ -158,8 +167,7 @@ void CTriClient::_Connect()
     ResetSession(TriRc::TransactionLost);
     m_Attempts = 0;
     DropHandler(true);
-    auto* HandlerP = new CTriHandler(TQmfRef<CTriClient>(this), false);
-    HandlerP->Bind(static_cast<CTriEndpoint*>(this));
+    CTriHandler* HandlerP = NewHandler(false);
     if (m_Uri.Host[0] == '\0') {
         _Notify_ConnectFail(TriRc::NoLoginInfo);
         return;
@@ -168,10 +176,17 @@ void CTriClient::_Connect()
     if (Result != 0) _Notify_ConnectFail(Result);
 }
 
+CTriHandler* CTriClient::NewHandler(bool Reconnect)
+{
+    auto* HandlerP = new CTriHandler(TQmfRef<CTriClient>(this), Reconnect);
+    HandlerP->TxQueueLimit(TxQueueLimit());
+    HandlerP->Bind(static_cast<CTriEndpoint*>(this));
+    return HandlerP;
+}
+
 uint32_t CTriClient::_Reconnect()
 {
-    auto* HandlerP = new CTriHandler(TQmfRef<CTriClient>(this), true);
-    HandlerP->Bind(static_cast<CTriEndpoint*>(this));
+    CTriHandler* HandlerP = NewHandler(true);
     const uint32_t Result = HandlerP->Connect(&m_Uri);
     if (Result != 0) {
         HandlerP->Unbind(true);
@@ -205,6 +220,7 @@ void CTriClient::LoggedIn(const char* WhatP)
 void CTriClient::_Notify_Connect()
 {
     TQmfRef<CTriClient> KeepP(this);
+    StatsCounters().Add(StatsCounters().Connects);
     LoggedIn("Connect");
     Notify_Connect();
 }
@@ -212,6 +228,7 @@ void CTriClient::_Notify_Connect()
 void CTriClient::_Notify_Reconnect()
 {
     TQmfRef<CTriClient> KeepP(this);
+    StatsCounters().Add(StatsCounters().Reconnects);
     LoggedIn("Reconnect");
     Notify_Reconnect();
 }
@@ -243,6 +260,7 @@ void CTriClient::_Notify_Disconnect(uint32_t FailCode)
         State() == TriClientState_Connected) {
         ++m_Attempts;
         if (_Reconnect() == 0) {
+            StatsCounters().Add(StatsCounters().Breaks);
             LogEvent('i', "Break");
             Notify_Break();
             return;
