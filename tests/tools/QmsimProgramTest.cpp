@@ -284,16 +284,17 @@ TEST(QmcliDemo, WalksThroughTheSimulatorAndTheClient)
           "    MsgDeliveredEvent: 1001.1 Success (0x00000000)\n",
           "    MCREvent: 1001.1 choice 1 \"Accept\"\n",
           "    LongRspEvent: 1001.1 \"Received, on my way\"\n",
+          "    device 5001: Rescue-1, account 50, serial SN5001\n    account 50 has 1 device(s)\n",
           "WCTP: TCP 50220 and TLS 50120 connected and disconnected",
           "26 logins",
-          "demo done: 22 steps\n"})
+          "demo done: 25 steps\n"})
         EXPECT_TRUE(Has(R.Out, Part)) << Part << "\n" << R.Out;
     EXPECT_EQ(R.Err, "");
 
     const QmcliResult J = Run({"--json", "demo"});
     ASSERT_EQ(J.ExitCode, 0) << J.Err;
     const nlohmann::json Doc = J.Json();
-    ASSERT_EQ(Doc["steps"].size(), 22u);
+    ASSERT_EQ(Doc["steps"].size(), 25u);
     EXPECT_EQ(Doc["steps"][3]["events"][0]["event"], "ConnectEvent");
     EXPECT_EQ(Doc["steps"][7]["events"][0]["code"], 0x41100203);
     const nlohmann::json& Put = Doc["steps"][11]["events"];
