@@ -83,12 +83,12 @@ public:
     ClientType& Client() { return static_cast<ClientType&>(Events().Client()); }
 };
 
-// The description of an interface whose client ClientT has no events of its own, made with the
-// five arguments of every public client, over the protocol Config.
-template <typename ClientT, const TriConfig& Config> struct TEventlessInterface
+// The description of an interface whose client has no events of its own (queue statistics,
+// billing data), made with its public constructor.
+template <typename ClientT, const TriConfig* Config> struct TQuietInterface
 {
     using ClientType = ClientT;
-    static constexpr const TriConfig* ConfigP = &Config;
+    static constexpr const TriConfig* ConfigP = Config;
 
     static std::unique_ptr<ClientType> MakeClient(const std::string& Host, const std::string& User,
                                                   const char* PasswordP,

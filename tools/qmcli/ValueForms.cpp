@@ -1,6 +1,8 @@
 // Result codes, times, enumerations and module sets as qmcli shows them.
 #include "qmcli/ValueForms.h"
 
+#include "qmcli/Output.h"
+
 #include "facade/FacadeText.h"
 
 #include <strings.h>
@@ -147,4 +149,18 @@ std::optional<uint32_t> QmcliParseUnsigned32(const std::string& Text)
     const std::optional<uint64_t> V = QmcliParseNumber(Text);
     if (!V || *V > 0xFFFFFFFF) return std::nullopt;
     return uint32_t(*V);
+}
+
+nlohmann::json QmcliNamesJson(Tavrin::QuillmorDotNet::QmStringList& List)
+{
+    nlohmann::json Names = nlohmann::json::array();
+    while (const std::optional<std::string> Name = List.NextString())
+        Names.push_back(*Name);
+    return Names;
+}
+
+void QmcliPrintNames(std::ostream& Out, const nlohmann::json& Names)
+{
+    for (const nlohmann::json& Name : Names)
+        Out << COutput::Printable(Name.get<std::string>()) << '\n';
 }

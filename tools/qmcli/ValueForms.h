@@ -5,11 +5,13 @@
 
 #include "Qmf/QmfEnumTable.h"
 #include "Tavrin/ModuleType.h"
+#include "Tavrin/QmStringList.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 
 // The low 32 bits of a number that the server sends in 32 bits and that some events give
@@ -57,3 +59,7 @@ std::optional<Tavrin::QuillmorDotNet::ModuleMask> QmcliParseModules(const std::s
 std::optional<uint64_t> QmcliParseNumber(const std::string& Text);
 // The same, of at most 32 bits.
 std::optional<uint32_t> QmcliParseUnsigned32(const std::string& Text);
+
+// The names of a list as a JSON array, and printed one a line.
+nlohmann::json QmcliNamesJson(Tavrin::QuillmorDotNet::QmStringList& List);
+void QmcliPrintNames(std::ostream& Out, const nlohmann::json& Names);

@@ -152,7 +152,7 @@ TEST_F(QmcliDpiKit, AllDevicesArePagedThroughTheCursor)
         AnswerRows(Rows)(PoolP, Request, RspP);
     });
     const nlohmann::json Doc = Dpi({"devices", "--page", "2"}, true).Json();
-    EXPECT_EQ(Doc["pages"], 3);
+    EXPECT_EQ(Doc["pageRequests"], 3);
     ASSERT_EQ(Doc["rows"].size(), 5u);
     EXPECT_EQ(Doc["rows"][4]["DeviceId"], 5);
     std::vector<std::string> Fields;

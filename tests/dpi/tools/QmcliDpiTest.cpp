@@ -141,7 +141,7 @@ TEST_F(QmcliDpi, TheSimulatorsRecordsAreReadChangedAndPutBack)
     EXPECT_EQ(Dpi({"get-device", "500"}, true).Json()["rows"][0]["LastName"], "Lindqvist");
     const nlohmann::json All = Dpi({"devices", "--page", "2"}, true).Json();
     EXPECT_EQ(All["rows"].size(), 5u);
-    EXPECT_EQ(All["pages"], 3);
+    EXPECT_EQ(All["pageRequests"], 3);
     EXPECT_EQ(All["rows"][0]["DeviceId"], 500); // in address order
 
     // The server's rules come back as its codes.

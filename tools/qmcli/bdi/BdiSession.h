@@ -6,9 +6,5 @@
 #include "ZerER/TriConfig.h"
 #include "qmcli/InterfaceSession.h"
 
-// The billing data interface as the generic session takes it (see InterfaceSession.h).
-struct BdiInterface : TEventlessInterface<Tavrin::QuillmorDotNet::BdiClient, TriConfigs::Bdi>
-{
-};
-
+using BdiInterface = TQuietInterface<Tavrin::QuillmorDotNet::BdiClient, &TriConfigs::Bdi>;
 using CBdiSession = TInterfaceSession<BdiInterface>;

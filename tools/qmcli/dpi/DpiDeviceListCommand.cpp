@@ -60,7 +60,7 @@ void AddDpiDeviceListCommand(CLI::App& Dpi, CCliContext& Ctx)
                 Client.ResetDeviceCursor();
             CProgress Progress(Ctx.Output(), Ctx.CommandName() + ": reading devices",
                                std::chrono::milliseconds(0));
-            Doc = {{"record", "DpiDevice"}, {"rows", nlohmann::json::array()}, {"pages", 0}};
+            Doc = {{"record", "DpiDevice"}, {"rows", nlohmann::json::array()}, {"pageRequests", 0}};
             std::optional<int64_t> LastFirst;
             while (true) {
                 const std::unique_ptr<DpiDeviceCltn> PageP = NextPage(Client, *A);
@@ -71,10 +71,10 @@ void AddDpiDeviceListCommand(CLI::App& Dpi, CCliContext& Ctx)
                 if (First && First == LastFirst)
                     throw CCliError("the server's device cursor does not move: device " +
                                         std::to_string(*First) + " came first twice",
-                                    {{"pages", Doc["pages"]}});
+                                    {{"pageRequests", Doc["pageRequests"]}});
                 LastFirst = First;
                 nlohmann::json Page = A->Show.Json(PageP);
-                Doc["pages"] = Doc["pages"].get<uint32_t>() + 1;
+                Doc["pageRequests"] = Doc["pageRequests"].get<uint32_t>() + 1;
                 for (nlohmann::json& Row : Page["rows"])
                     Doc["rows"].push_back(std::move(Row));
                 Progress.SetDetail(std::to_string(Doc["rows"].size()) + " devices");

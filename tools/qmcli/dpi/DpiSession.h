@@ -7,8 +7,6 @@
 #include "qmcli/InterfaceSession.h"
 
 // The provisioning interface as the generic session takes it (see InterfaceSession.h).
-struct DpiInterface : TEventlessInterface<Tavrin::QuillmorDotNet::DpiClient, TriConfigs::Dpi>
-{
-};
+using DpiInterface = TQuietInterface<Tavrin::QuillmorDotNet::DpiClient, &TriConfigs::Dpi>;
 
 using CDpiSession = TInterfaceSession<DpiInterface>;
