@@ -289,16 +289,17 @@ TEST(QmcliDemo, WalksThroughTheSimulatorAndTheClient)
           "delivery\n    message key 1001.2\n",
           "    UpdateListEvent: page 3 field 1 = 2\n",
           "    UpdateListEvent: page 3 field 3 = 2\n",
+          "    device 5001: Rescue-1, account 50, serial SN5001\n    account 50 has 1 device(s)\n",
           "WCTP: TCP 50220 and TLS 50120 connected and disconnected",
           "26 logins",
-          "demo done: 25 steps\n"})
+          "demo done: 28 steps\n"})
         EXPECT_TRUE(Has(R.Out, Part)) << Part << "\n" << R.Out;
     EXPECT_EQ(R.Err, "");
 
     const QmcliResult J = Run({"--json", "demo"});
     ASSERT_EQ(J.ExitCode, 0) << J.Err;
     const nlohmann::json Doc = J.Json();
-    ASSERT_EQ(Doc["steps"].size(), 25u);
+    ASSERT_EQ(Doc["steps"].size(), 28u);
     EXPECT_EQ(Doc["steps"][3]["events"][0]["event"], "ConnectEvent");
     EXPECT_EQ(Doc["steps"][7]["events"][0]["code"], 0x41100203);
     const nlohmann::json& Put = Doc["steps"][11]["events"];
