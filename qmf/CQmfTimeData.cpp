@@ -4,6 +4,8 @@
 #include "qmf/QmfCalendar.h"
 #include "qmf/QmfUsec.h"
 
+#include <thread>
+
 namespace QmfTimeData {
 
 namespace {
@@ -46,10 +48,13 @@ void StoreRecord(CQmfTime::TimeRec& To, const CQmfTime::TimeRec& From)
 }
 
 // A record is overwritten only after three further updates; the count, read before and after
-// the record, shows when that may have happened, and the read is repeated.
+// the record, shows when that may have happened, and the read is repeated. A writer that
+// updates without pause can win many rounds in a row: the reader then lets it run before trying
+// again, rather than giving up and reading no time at all.
 bool ReadCurrent(const CQmfTime::GlobalData& Data, CQmfTime::TimeRec& Rec)
 {
-    for (int Attempt = 0; Attempt < 16; ++Attempt) {
+    for (int Attempt = 0; Attempt < 4096; ++Attempt) {
+        if (Attempt % 16 == 15) std::this_thread::yield();
         const uint64_t Before = Load(Data.UpdateCount);
         if (Before == 0) return false;
         const uint32_t Index = Load(Data.CurrentTime);

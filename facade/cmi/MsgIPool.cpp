@@ -1,6 +1,8 @@
 // The messaging pool.
 #include "facade/cmi/MsgIPool.h"
 
+#include "facade/FacadePool.h"
+
 namespace Tavrin::QuillmorDotNet {
 
 namespace {
@@ -11,12 +13,7 @@ constexpr uint32_t MsgIPoolBytes = 2097152;
 
 CQmfPool* MsgIPool()
 {
-    // Never released: buffers of the pool may be held until the process ends.
-    static CQmfPool* const PoolP = [] {
-        TQmfRef<CQmfPool> NewP = QmfCreateMallocPool(MsgIPoolBytes, false, "CmiClient");
-        NewP->AddRef();
-        return NewP.Get();
-    }();
+    static CQmfPool* const PoolP = MakeProcessPool(MsgIPoolBytes, "CmiClient");
     return PoolP;
 }
 

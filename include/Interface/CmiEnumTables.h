@@ -58,18 +58,23 @@
     X(Reserve12, 0x4000)                                                                           \
     X(LimitedRoaming, 0x8000)
 
-// The flags of an alias and of its records: X(Name, Value).
-#define CMI_ALIAS_FLAGS(X)                                                                         \
-    X(None, 0)                                                                                     \
-    X(Silent, 0x1)                                                                                 \
-    X(BruteForce, 0x2)                                                                             \
-    X(Detailed, 0x4)                                                                               \
+// The services an alias may not be reached through, as the provisioning records keep them too:
+// X(Name, Value).
+#define QUILLMOR_ALIAS_DISALLOW_FLAGS(X)                                                           \
     X(DisallowEmail, 0x4000000)                                                                    \
     X(DisallowPager, 0x8000000)                                                                    \
     X(DisallowMDT, 0x10000000)                                                                     \
     X(DisallowSDP, 0x20000000)                                                                     \
     X(DisallowTAP, 0x40000000)                                                                     \
     X(DisallowTNPP, 0x80000000)
+
+// The flags of an alias and of its records: X(Name, Value).
+#define CMI_ALIAS_FLAGS(X)                                                                         \
+    X(None, 0)                                                                                     \
+    X(Silent, 0x1)                                                                                 \
+    X(BruteForce, 0x2)                                                                             \
+    X(Detailed, 0x4)                                                                               \
+    QUILLMOR_ALIAS_DISALLOW_FLAGS(X)
 
 // The address types of messages as the interface names them: X(Name, Value), the values those
 // of the framework's address types; what the framework calls internal is the enterprise here.

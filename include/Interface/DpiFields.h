@@ -33,6 +33,9 @@ struct DpiFieldInfo
     DpiFieldKind Kind;
     // The record of each element, for a Nested field.
     const DpiRecordInfo* NestedP;
+    // Whether the elements are signed numbers, and whether they are records (NestedP set).
+    bool Signed;
+    bool IsRecord;
 
     constexpr uint32_t ElemSize() const { return Width / Count; }
 };
@@ -86,8 +89,9 @@ constexpr bool DpiLayoutHolds(const DpiRecordInfo& Info)
         if (F.Offset != Next || F.Count == 0 || F.Width % F.Count != 0) return false;
         if (F.Kind == DpiFieldKind::Net && F.ElemSize() != 2 && F.ElemSize() != 4) return false;
         if (F.Kind == DpiFieldKind::Le && F.ElemSize() != 4) return false;
-        if ((F.Kind == DpiFieldKind::Nested) != (F.NestedP != nullptr)) return false;
-        if (F.NestedP && F.ElemSize() != F.NestedP->Size) return false;
+        // IsRecord rather than NestedP's null test, which is no constant under the sanitizers.
+        if ((F.Kind == DpiFieldKind::Nested) != F.IsRecord) return false;
+        if (F.IsRecord && F.ElemSize() != F.NestedP->Size) return false;
         Next += F.Width;
     }
     return Next == Info.Size;
@@ -101,7 +105,9 @@ constexpr bool DpiLayoutHolds(const DpiRecordInfo& Info)
      uint32_t(sizeof(Type)),                                                                       \
      DpiFieldDetail::CountOf<Type>(),                                                              \
      DpiFieldKind::Kind,                                                                           \
-     DpiFieldDetail::NestedOf<Type>()},
+     DpiFieldDetail::NestedOf<Type>(),                                                             \
+     std::is_signed_v<DpiFieldDetail::Elem<Type>>,                                                 \
+     std::is_class_v<DpiFieldDetail::Elem<Type>>},
 
 // Defines the record Name of Size bytes from its field list DPI_FIELDS_<Name>(X): the packed
 // members, Layout (the table of its fields), Encode (host to network order) and Decode(Len)

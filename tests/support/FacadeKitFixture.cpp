@@ -9,7 +9,7 @@ namespace QmTest {
 
 namespace {
 
-std::string Hex(uint32_t V)
+std::string ValueHex(uint32_t V)
 {
     char Text[16];
     std::snprintf(Text, sizeof Text, "%X", V);
@@ -37,12 +37,12 @@ std::string PduFields(CTriPdu& Request, const std::function<std::string(CTriPdu&
         Text +=
             std::string(P2->String1P()) + "/" + P2->String2P() + " f" + std::to_string(P2->Flag());
     else if (auto* V = dynamic_cast<CQmfPdu_1Value*>(&Request))
-        Text += "v" + Hex(V->Value());
+        Text += "v" + ValueHex(V->Value());
     else if (auto* V2 = dynamic_cast<CQmfPdu_2Value*>(&Request))
-        Text += "v" + Hex(V2->Value1()) + " v" + Hex(V2->Value2());
+        Text += "v" + ValueHex(V2->Value1()) + " v" + ValueHex(V2->Value2());
     else if (auto* L = dynamic_cast<CQmfPdu_LongStringAndValue*>(&Request))
-        Text +=
-            std::string(L->StringP()) + " f" + std::to_string(L->Flag()) + " v" + Hex(L->Value());
+        Text += std::string(L->StringP()) + " f" + std::to_string(L->Flag()) + " v" +
+                ValueHex(L->Value());
     else
         Text += Other ? Other(Request) : "?";
     if (Request.OdaP()) Text += " oda[" + std::to_string(Request.OdaP()->Used()) + "]";

@@ -16,12 +16,14 @@
 
 #include "Interface/IfPduSet.h"
 #include "Qmf/CQmfPool.h"
+#include "Tavrin/GeneralException.h"
 #include "Tavrin/ModulePorts.h"
 #include "Tavrin/QuillmorFramework.h"
 #include "ZerER/TriConfig.h"
 #include "serverkit/CKitServer.h"
 #include "support/Loopback.h"
 #include "support/TransportFixture.h"
+#include "support/WireBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +61,20 @@ GeneralAnswer(const CTestRsp& Rsp, std::chrono::milliseconds Deadline = std::chr
 // Answers a request through the responder of the kit.
 using AnswerFn = std::function<void(CQmfPool* PoolP, CTriPdu& Request, CTriRspTx* RspP)>;
 
+// One operation of a public client as a row of a table of cases: the call (its result as text),
+// the request the kit should receive (see SeenRequest), the kit's answer and the result
+// expected, "raised <code>" for a GeneralException (see TFacadeKitTest::ExpectOperation).
+template <typename ClientT> struct TOperationCase
+{
+    const char* Name;
+    std::function<std::string(ClientT&)> Call;
+    std::string Request;
+    AnswerFn Answer;
+    std::string Result;
+
+    friend void PrintTo(const TOperationCase& C, std::ostream* OutP) { *OutP << C.Name; }
+};
+
 template <typename Traits> class TFacadeKitTest : public testing::Test
 {
 protected:
@@ -77,6 +94,8 @@ protected:
     // Sends a request PDU from the kit's session; the receiver records the client's answer. The
     // fixture keeps it until the kit has gone (which ends it if the client never answered).
     CTestRsp& SendRequest(TQmfRef<CTriPdu> PduP);
+    // Runs C on the client, answered as C says, and checks its result and its one request.
+    void ExpectOperation(const TOperationCase<typename Traits::Client>& C);
 
     TQmfRef<CQmfPool> m_PoolP;
     std::unique_ptr<CKitServer> m_Kit;
@@ -197,6 +216,22 @@ template <typename Traits> CTestRsp& TFacadeKitTest<Traits>::SendRequest(TQmfRef
         EXPECT_EQ(SessionP->PostReq(PduP, &Rsp), 0u);
     }
     return Rsp;
+}
+
+template <typename Traits>
+void TFacadeKitTest<Traits>::ExpectOperation(const TOperationCase<typename Traits::Client>& C)
+{
+    Answer(C.Answer);
+    std::string Result;
+    try {
+        Result = C.Call(*m_ClientP);
+    } catch (const Tavrin::QuillmorDotNet::GeneralException& E) {
+        Result = "raised " + Hex(uint32_t(E.FailCode()));
+    }
+    EXPECT_EQ(Result, C.Result);
+    const std::vector<SeenRequest> Seen = Requests();
+    ASSERT_EQ(Seen.size(), 1u);
+    EXPECT_EQ(Seen[0].Fields, C.Request);
 }
 
 } // namespace QmTest

@@ -290,20 +290,21 @@ TEST(QmcliDemo, WalksThroughTheSimulatorAndTheClient)
           "delivery\n    message key 1001.2\n",
           "    UpdateListEvent: page 3 field 1 = 2\n",
           "    UpdateListEvent: page 3 field 3 = 2\n",
+          "    device 5001: Rescue-1, account 50, serial SN5001\n    account 50 has 1 device(s)\n",
           "WCTP: TCP 50220 and TLS 50120 connected and disconnected",
           "26 logins",
-          "25. Connect a BdiClient and fetch the billing records of message 1001.1: GetNext(128)\n",
+          "28. Connect a BdiClient and fetch the billing records of message 1001.1: GetNext(128)\n",
           "    6 of the ",
           " records waiting are of message 1001.1:\n    SEQ    TIME (UTC)  ",
           " ActForwardMessageDelivered  1001       0          1    0      1001.1       delivered\n",
-          "demo done: 26 steps\n"})
+          "demo done: 29 steps\n"})
         EXPECT_TRUE(Has(R.Out, Part)) << Part << "\n" << R.Out;
     EXPECT_EQ(R.Err, "");
 
     const QmcliResult J = Run({"--json", "demo"});
     ASSERT_EQ(J.ExitCode, 0) << J.Err;
     const nlohmann::json Doc = J.Json();
-    ASSERT_EQ(Doc["steps"].size(), 26u);
+    ASSERT_EQ(Doc["steps"].size(), 29u);
     EXPECT_EQ(Doc["steps"][3]["events"][0]["event"], "ConnectEvent");
     EXPECT_EQ(Doc["steps"][7]["events"][0]["code"], 0x41100203);
     const nlohmann::json& Put = Doc["steps"][11]["events"];
@@ -329,7 +330,7 @@ TEST(QmcliDemo, WalksThroughTheSimulatorAndTheClient)
                                               {"value", 2}}));
     // The message's billing records: one for each thing that happened to it.
     std::multiset<std::string> Billed;
-    for (const nlohmann::json& Record : Doc["steps"][24]["records"]) {
+    for (const nlohmann::json& Record : Doc["steps"][27]["records"]) {
         EXPECT_EQ(Record["msg"], "1001.1");
         EXPECT_EQ(Record["paddr"], 1001);
         Billed.insert(Record["eventId"].get<std::string>());

@@ -2,8 +2,8 @@
 // address, and the client walks through what the library offers, printing each step: the
 // connection and its events, a system file fetched, edited and put back, alarms raised and
 // cleared, a message to a simulated device with its delivery report and the device's answers, a
-// status page watched while a message is sent, logins on every module port, and the billing
-// records of the first message.
+// status page watched while a message is sent, an account and a device provisioned, logins on
+// every module port, and the billing records of the first message.
 #include "Tavrin/CfgNode.h"
 #include "Tavrin/CfgValue.h"
 #include "Tavrin/GeneralException.h"
@@ -20,6 +20,7 @@
 #include "qmcli/bdi/BdiSession.h"
 #include "qmcli/cmi/MsgSession.h"
 #include "qmcli/cmi/MsgValueForms.h"
+#include "qmcli/dpi/DpiSession.h"
 #include "qmcli/sdi/SdiSession.h"
 #include "qmcli/ssi/SsiSession.h"
 #include "qmcli/ssi/SsiValueText.h"
@@ -92,6 +93,8 @@ private:
     void BillingStep(const MsgIMessageKey& Key);
     // A status page watched while a message is sent.
     void StatusDisplaySteps();
+    // An account and a device provisioned and the device read back.
+    void ProvisioningSteps();
     // A session of InterfaceT as the demo's user on System over TCP, connected.
     template <typename InterfaceT> std::unique_ptr<TInterfaceSession<InterfaceT>> Connected()
     {
@@ -274,6 +277,41 @@ void CDemo::SystemStatusSteps()
         if (Left != 0) throw CCliError("the alarm is still there");
     });
     DisconnectStep("SsiClient", SessionP);
+}
+
+void CDemo::ProvisioningSteps()
+{
+    std::unique_ptr<CDpiSession> SessionP;
+    Step("Connect a DpiClient and provision an account and a device of it: "
+         "AddAccount(accounts), AddDevice(devices)",
+         [&] {
+             SessionP = Connected<DpiInterface>();
+             DpiClient& C = SessionP->Client();
+             DpiAccountCltn Accounts(1);
+             const auto Account = Accounts.AddRow();
+             Account->SetAccountId(50);
+             Account->SetName("Demo Rescue");
+             Account->SetOwner(DemoUserP);
+             C.AddAccount(&Accounts);
+             DpiDeviceCltn Devices(1);
+             const auto Device = Devices.AddRow();
+             Device->SetDeviceId(5001);
+             Device->SetAcctKey(50);
+             Device->SetLastName("Rescue-1");
+             Device->SetSerialNum("SN5001");
+             C.AddDevice(&Devices);
+             Say("account 50 and device 5001 added");
+         });
+    Step("Read the device back and count the account's devices: GetDevice(5001), "
+         "GetNumDevicesForAcct(50)",
+         [&] {
+             DpiClient& C = SessionP->Client();
+             const auto Row = C.GetDevice(5001)->Row(0);
+             Say("device " + std::to_string(Row->DeviceId()) + ": " + Row->LastName() +
+                 ", account " + std::to_string(Row->AcctKey()) + ", serial " + Row->SerialNum());
+             Say("account 50 has " + std::to_string(C.GetNumDevicesForAcct(50)) + " device(s)");
+         });
+    DisconnectStep("DpiClient", SessionP);
 }
 
 MsgIMessageKey CDemo::MessagingSteps()
@@ -469,6 +507,7 @@ void CDemo::Run()
     SystemStatusSteps();
     const MsgIMessageKey Sent = MessagingSteps();
     StatusDisplaySteps();
+    ProvisioningSteps();
     Step("Log in on every module port, over TCP and over TLS, all at once", [&] {
         m_QuietSimulator = true;
         const size_t LinesBefore = SimulatorLineCount();

@@ -26,15 +26,28 @@ CProgress::~CProgress()
     m_Out.EndProgress();
 }
 
+void CProgress::SetDetail(std::string Detail)
+{
+    std::lock_guard<std::mutex> Guard(m_Lock);
+    m_Detail = std::move(Detail);
+    if (m_Ticker.joinable() && !m_Done) m_Out.Progress(Line());
+}
+
+std::string CProgress::Line() const
+{
+    const auto Seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_Start)
+            .count();
+    return m_Text + (m_Detail.empty() ? "" : ", " + m_Detail) + ", " + std::to_string(Seconds) +
+           " s";
+}
+
 void CProgress::Tick(std::chrono::milliseconds Delay)
 {
     std::unique_lock<std::mutex> Guard(m_Lock);
     auto Next = m_Start + std::max(Delay, std::chrono::milliseconds(1000));
     while (!m_Cv.wait_until(Guard, Next, [this] { return m_Done; })) {
-        const auto Seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                                 std::chrono::steady_clock::now() - m_Start)
-                                 .count();
-        m_Out.Progress(m_Text + ", " + std::to_string(Seconds) + " s");
+        m_Out.Progress(Line());
         Next += std::chrono::seconds(1);
     }
 }

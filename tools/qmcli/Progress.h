@@ -18,11 +18,16 @@ public:
     CProgress(COutput& Out, std::string Text,
               std::chrono::milliseconds Delay = std::chrono::seconds(1));
     ~CProgress();
+    // Detail is drawn after the text, now and at each redraw ("reading devices, 1200 devices,
+    // 3 s"). Any thread.
+    void SetDetail(std::string Detail);
     CProgress(const CProgress&) = delete;
     CProgress& operator=(const CProgress&) = delete;
 
 private:
     void Tick(std::chrono::milliseconds Delay);
+    // The text, the detail and the time taken; the lock held.
+    std::string Line() const;
 
     COutput& m_Out;
     const std::string m_Text;
@@ -30,5 +35,6 @@ private:
     std::mutex m_Lock;
     std::condition_variable m_Cv;
     bool m_Done = false;
+    std::string m_Detail;
     std::thread m_Ticker;
 };

@@ -144,6 +144,13 @@ std::optional<ModuleMask> QmcliParseModules(const std::string& Text)
     return Mask;
 }
 
+std::optional<uint32_t> QmcliParseUnsigned32(const std::string& Text)
+{
+    const std::optional<uint64_t> V = QmcliParseNumber(Text);
+    if (!V || *V > 0xFFFFFFFF) return std::nullopt;
+    return uint32_t(*V);
+}
+
 nlohmann::json QmcliNamesJson(Tavrin::QuillmorDotNet::QmStringList& List)
 {
     nlohmann::json Names = nlohmann::json::array();

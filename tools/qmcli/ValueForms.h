@@ -57,6 +57,8 @@ std::string QmcliModuleMaskText(const nlohmann::json& Mask);
 std::optional<Tavrin::QuillmorDotNet::ModuleMask> QmcliParseModules(const std::string& Text);
 // A whole unsigned number, decimal or with 0x hexadecimal; empty for anything else.
 std::optional<uint64_t> QmcliParseNumber(const std::string& Text);
+// The same, of at most 32 bits.
+std::optional<uint32_t> QmcliParseUnsigned32(const std::string& Text);
 
 // The names of a list as a JSON array, and printed one a line.
 nlohmann::json QmcliNamesJson(Tavrin::QuillmorDotNet::QmStringList& List);

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr const char* OpsPw = "ops-Secret-1";
 constexpr const char* SplKey = "0102030405060708090a0b0c0d0e0f1011";
 
 bool Has(const std::string& Text, const std::string& Part)
@@ -37,17 +36,9 @@ std::vector<std::string> EventNames(const std::vector<nlohmann::json>& Lines)
     return Names;
 }
 
-class QmcliMsg : public testing::Test
+class QmcliMsg : public CQmsimTest
 {
 protected:
-    void SetUp() override
-    {
-        WriteSimAccounts(m_Dir.File("accounts.cfg"), {{"ops", OpsPw, 12}});
-        m_Address =
-            StartQmsim(m_Dir.File("sim"), {"--accounts", m_Dir.File("accounts.cfg")}, &m_SimP);
-        ASSERT_FALSE(m_Address.empty());
-    }
-
     // qmcli Args in the test's directory, with the password and Env in the environment.
     QmcliResult Qmcli(const std::vector<std::string>& Args,
                       const std::map<std::string, std::string>& Env = {},
@@ -98,10 +89,6 @@ protected:
     {
         std::ofstream(m_Dir.File(Name), std::ios::binary) << Bytes;
     }
-
-    TempDir m_Dir;
-    std::unique_ptr<CChildProcess> m_SimP;
-    std::string m_Address;
 };
 
 TEST_F(QmcliMsg, ReportsAndAnswersWaitUnderTheCookieUntilAListenAnswersThem)

@@ -38,3 +38,10 @@ std::string StartQmsim(const std::string& DataDir, const std::vector<std::string
         return false;
     });
 }
+
+void CQmsimTest::SetUp()
+{
+    WriteSimAccounts(m_Dir.File("accounts.cfg"), {{"ops", OpsPw, 12}});
+    m_Address = StartQmsim(m_Dir.File("sim"), {"--accounts", m_Dir.File("accounts.cfg")}, &m_SimP);
+    ASSERT_FALSE(m_Address.empty());
+}

@@ -2,7 +2,10 @@
 // log files.
 #pragma once
 
+#include "support/TempDir.h"
 #include "support/tools/ChildProcess.h"
+
+#include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
@@ -28,3 +31,17 @@ void WriteSimAccounts(const std::string& Path, const std::vector<SimAccount>& Ac
 // *SimP, or empty when it never became ready.
 std::string StartQmsim(const std::string& DataDir, const std::vector<std::string>& Args,
                        std::unique_ptr<CChildProcess>* SimP);
+
+// A test with qmsim running in the background (StartQmsim) on a loopback address of its own,
+// with the one account "ops" (password OpsPw, group 12), its data in the test's directory.
+class CQmsimTest : public testing::Test
+{
+protected:
+    static constexpr const char* OpsPw = "ops-Secret-1";
+
+    void SetUp() override;
+
+    TempDir m_Dir;
+    std::unique_ptr<CChildProcess> m_SimP;
+    std::string m_Address;
+};
