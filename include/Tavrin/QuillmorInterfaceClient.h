@@ -57,6 +57,12 @@ public:
     // A refusal (already connecting or connected, disconnecting, transport not started) raises
     // GeneralException with its code.
     void Connect();
+    // Connects and waits up to timeoutMs (positive) for the outcome, so that a program can go
+    // on at once. A refusal, a connect or login that fails, or no outcome in time
+    // (ConnectionTimeout; that attempt goes on, and its outcome still arrives as an event)
+    // raises GeneralException with the code and, in Reason(), why. On the transport thread
+    // (inside an event handler) it refuses with Deadlock.
+    void ConnectAndWait(int32_t timeoutMs);
     // Posts the disconnection; the outcome arrives as DisconnectEvent or DisconnectFailEvent.
     void Disconnect();
     // Releases the proxy (after which no notification reaches this client, and one being
