@@ -107,8 +107,10 @@ void QuillmorInterfaceClient::ConnectAndWait(int32_t timeoutMs)
     ThrowIfDisposed();
     if (OnTransportThread()) throw GeneralException(int64_t{TriRc::Deadlock});
     auto OutcomeP = std::make_shared<ConnectOutcome>();
-    const EventToken Up = ConnectEvent.Add(
-        [OutcomeP](QuillmorClient&, const std::shared_ptr<EventArgs>&) { OutcomeP->Settle(0, {}); });
+    const EventToken Up =
+        ConnectEvent.Add([OutcomeP](QuillmorClient&, const std::shared_ptr<EventArgs>&) {
+            OutcomeP->Settle(0, {});
+        });
     const EventToken Failed = ConnectFailEvent.Add(
         [OutcomeP](QuillmorClient&, const std::shared_ptr<ConnectionEventArgs>& Args) {
             OutcomeP->Settle(Args->ResultCode(), Args->Reason());
