@@ -114,9 +114,9 @@ TEST_F(ConnectAndWaitTest, ArgumentsStateAndThreadAreChecked)
 {
     auto ClientP = NewClient(m_Address);
     for (int32_t Bad : {0, -1})
-        EXPECT_EQ(Raised<ArgumentOutOfRangeException>([&] { ClientP->ConnectAndWait(Bad); })
-                      .ParamName(),
-                  "timeoutMs");
+        EXPECT_EQ(
+            Raised<ArgumentOutOfRangeException>([&] { ClientP->ConnectAndWait(Bad); }).ParamName(),
+            "timeoutMs");
     // Inside a handler, on the transport thread, waiting would never end.
     std::atomic<int64_t> Code{-1};
     ClientP->ConnectEvent.Add([&](QuillmorClient&, const std::shared_ptr<EventArgs>&) {
