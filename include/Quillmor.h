@@ -190,6 +190,7 @@
 #include "Tavrin/QuillmorException.h"
 #include "Tavrin/QuillmorFramework.h"
 #include "Tavrin/QuillmorInterfaceClient.h"
+#include "Tavrin/QuillmorLog.h"
 #include "Tavrin/SdiClient.h"
 #include "Tavrin/SdiLogMsg.h"
 #include "Tavrin/SdiUpdate.h"

@@ -158,9 +158,11 @@ void CTriClient::_Connect()
     ResetSession(TriRc::TransactionLost);
     m_Attempts = 0;
     DropHandler(true);
+    _ClearFailReason();
     auto* HandlerP = new CTriHandler(TQmfRef<CTriClient>(this), false);
     HandlerP->Bind(static_cast<CTriEndpoint*>(this));
     if (m_Uri.Host[0] == '\0') {
+        _SetFailReason("no server host given");
         _Notify_ConnectFail(TriRc::NoLoginInfo);
         return;
     }
@@ -188,6 +190,7 @@ void CTriClient::_Disconnect()
     if (State() != TriClientState_Disconnecting) return;
     TQmfRef<CTriClient> KeepP(this);
     DropHandler(true);
+    _ClearFailReason();
     _Notify_Disconnect(0);
 }
 
@@ -196,10 +199,17 @@ void CTriClient::_Disconnect()
 void CTriClient::LoggedIn(const char* WhatP)
 {
     m_Attempts = 0;
+    _ClearFailReason();
     m_State.store(TriClientState_Connected);
     _SetMcHandler(new CTriMcHandler(this, m_Uri.Port));
     HoldQ().Flush(this);
     LogEvent('i', "%s", WhatP);
+}
+
+void CTriClient::NameFailure(uint32_t Code)
+{
+    if (*FailReason()) return;
+    _SetFailReason("%s:%u: failed with code %08X", m_Uri.HostP(), unsigned(m_Uri.Port), Code);
 }
 
 void CTriClient::_Notify_Connect()
@@ -221,7 +231,8 @@ void CTriClient::_Notify_ConnectFail(uint32_t FailCode)
     TQmfRef<CTriClient> KeepP(this);
     DropHandler(true);
     m_State.store(TriClientState_Disconnected);
-    LogEvent('w', "Connect failure (%08x)", FailCode);
+    NameFailure(FailCode);
+    LogEvent('w', "Connect failure (%08x): %s", FailCode, FailReason());
     Notify_ConnectFail(FailCode);
 }
 
@@ -249,6 +260,7 @@ void CTriClient::_Notify_Disconnect(uint32_t FailCode)
         }
     }
     EndSession();
+    if (FailCode != 0) NameFailure(FailCode);
     LogEvent('i', "Disconnect (%08x)", FailCode);
     Notify_Disconnect(FailCode);
 }
@@ -261,20 +273,23 @@ void CTriClient::_Notify_ReconnectFail(uint32_t FailCode)
     DropHandler(false);
     if (m_Attempts >= ConfigP()->ReconnectAttempts || FailCode == TriRc::Stopped) {
         EndSession();
-        LogEvent('w', "Disconnect (%08X)", TriRc::TransportFailure);
+        NameFailure(FailCode);
+        LogEvent('w', "Disconnect (%08X): %s", TriRc::TransportFailure, FailReason());
         Notify_Disconnect(FailCode);
         return;
     }
     ++m_Attempts;
     if (_Reconnect() != 0) {
         EndSession();
-        LogEvent('w', "Disconnect (%08x)", TriRc::TransportFailure);
+        NameFailure(TriRc::TransportFailure);
+        LogEvent('w', "Disconnect (%08x): %s", TriRc::TransportFailure, FailReason());
         Notify_Disconnect(TriRc::TransportFailure);
     }
 }
 
 void CTriClient::_Notify_DisconnectFail(uint32_t FailCode)
 {
-    LogEvent('w', "Disconnect Failure (%08x)", FailCode);
+    NameFailure(FailCode);
+    LogEvent('w', "Disconnect Failure (%08x): %s", FailCode, FailReason());
     Notify_DisconnectFail(FailCode);
 }

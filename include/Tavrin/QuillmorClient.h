@@ -79,11 +79,11 @@ private:
 
     // From the connection sink, on the transport thread.
     void NotifyConnect();
-    void NotifyConnectFail(int64_t resultCode);
+    void NotifyConnectFail(int64_t resultCode, const char* reason);
     void NotifyBreak();
     void NotifyReconnect();
-    void NotifyDisconnect(int64_t resultCode);
-    void NotifyDisconnectFail(int64_t resultCode);
+    void NotifyDisconnect(int64_t resultCode, const char* reason);
+    void NotifyDisconnectFail(int64_t resultCode, const char* reason);
 
     int64_t m_Port = 0;
     NarrowCopy m_strHost;

@@ -3,10 +3,13 @@
 #include "Qmf/QmfResultCodes.h"
 #include "Tavrin/GeneralException.h"
 #include "Tavrin/PlatformExceptions.h"
+#include "ZerER/TriStart.h"
+#include "ZerER/TriTls.h"
 #include "facade/BareClient.h"
 #include "serverkit/CKitServer.h"
 #include "support/FacadeRaised.h"
 #include "support/Loopback.h"
+#include "support/TestCertificates.h"
 #include "support/TestProtocol.h"
 #include "support/TransportFixture.h"
 #include "support/WaitFor.h"
@@ -24,6 +27,7 @@ using namespace Tavrin::QuillmorDotNet;
 namespace {
 
 constexpr uint16_t SystemTcpPort = 50204;
+constexpr uint16_t SystemSslPort = 50104;
 
 class ConnectAndWaitTest : public TransportTest
 {
@@ -41,19 +45,32 @@ protected:
     }
     void TearDown() override
     {
+        m_TlsKit.reset();
         m_Kit.reset();
+        Tri_TlsTrust(nullptr, nullptr);
         TransportTest::TearDown();
     }
 
     std::unique_ptr<BareClient> NewClient(const std::string& Host,
-                                          const TriConfig* ConfigP = nullptr)
+                                          const TriConfig* ConfigP = nullptr,
+                                          TransportType Transport = TransportType::Tcp)
     {
         return std::make_unique<BareClient>(ConfigP ? ConfigP : m_ConfigP, Host, "ops", "secret",
-                                            ModuleType::System, TransportType::Tcp);
+                                            ModuleType::System, Transport);
+    }
+    // The TLS port of the same address, presenting Cert; the test CA is trusted.
+    void ServeTls(const CTestPki::Pair& Cert)
+    {
+        ASSERT_EQ(Tri_Ssl(Cert.Cert.c_str(), Cert.Key.c_str()), 0u);
+        ASSERT_EQ(Tri_TlsTrust(CTestPki::Shared().CaFile().c_str(), nullptr), 0u);
+        m_TlsKit = std::make_unique<CKitServer>(TestKitProtocol(m_ConfigP),
+                                                TQmfRef<CQmfLogSink>(m_LogP.Get()));
+        ASSERT_EQ(m_TlsKit->Serve(SystemSslPort, TriServer_Ssl, nullptr, m_Address.c_str()), 0u);
     }
 
     const TriConfig* m_ConfigP = nullptr;
     std::unique_ptr<CKitServer> m_Kit;
+    std::unique_ptr<CKitServer> m_TlsKit;
     std::string m_Address;
 };
 
@@ -79,6 +96,74 @@ TEST_F(ConnectAndWaitTest, ARefusedLoginRaisesItsCode)
     EXPECT_EQ(E.FailCode(), int64_t{TriRc::BadAccount});
     // The next attempt is let in.
     ClientP->ConnectAndWait(10000);
+}
+
+// Each failure says why, in the exception's reason and message, after the server's host and port.
+TEST_F(ConnectAndWaitTest, FailuresCarryTheirReason)
+{
+    struct Case
+    {
+        const char* Name;
+        std::function<std::string()> Setup; // the host to connect to
+        TransportType Transport;
+        uint32_t Code;
+        std::vector<std::string> Parts; // "@" stands for the host
+    };
+    const std::vector<Case> Cases{
+        {"RefusedHost",
+         [] { return RandomLoopback(); },
+         TransportType::Tcp,
+         TriRc::TransportFailure,
+         {"@:50204: ", "Connection refused"}},
+        {"UnresolvableHost",
+         [] { return std::string("no-such-host.invalid"); },
+         TransportType::Tcp,
+         TriRc::TransportFailure,
+         {"@:50204: ", "cannot resolve host 'no-such-host.invalid'"}},
+        {"RefusedLogin",
+         [&] {
+             m_Kit->RefuseLogins(TriRc::BadAccount, 1);
+             return m_Address;
+         },
+         TransportType::Tcp,
+         TriRc::BadAccount,
+         {"@:50204: login refused by the server"}},
+        {"UnknownCa",
+         [&] {
+             ServeTls(CTestPki::Shared().SelfSigned());
+             return m_Address;
+         },
+         TransportType::Ssl,
+         TriRc::SecureChannelFailure,
+         {"@:50104: ", "certificate verification failed: ", "certificate subject 'CN=localhost'"}},
+        {"WrongHostName",
+         [&] {
+             ServeTls(CTestPki::Shared().Server());
+             return m_Address;
+         },
+         TransportType::Ssl,
+         TriRc::SecureChannelFailure,
+         {"@:50104: ", "mismatch (expected '@')", "certificate subject '"}},
+    };
+    for (const Case& C : Cases) {
+        const std::string Host = C.Setup();
+        auto ClientP = NewClient(Host, nullptr, C.Transport);
+        std::string Reason;
+        ClientP->ConnectFailEvent.Add(
+            [&](QuillmorClient&, const std::shared_ptr<ConnectionEventArgs>& Args) {
+                Reason = Args->Reason();
+            });
+        const auto E = Raised<GeneralException>([&] { ClientP->ConnectAndWait(10000); });
+        EXPECT_EQ(E.FailCode(), int64_t{C.Code}) << C.Name;
+        EXPECT_EQ(E.Reason(), Reason) << C.Name;
+        for (std::string Part : C.Parts) {
+            for (size_t At; (At = Part.find('@')) != std::string::npos;)
+                Part.replace(At, 1, Host);
+            EXPECT_NE(E.Reason().find(Part), std::string::npos) << C.Name << ": " << E.Reason();
+        }
+        EXPECT_NE(std::string(E.what()).find(E.Reason()), std::string::npos) << C.Name;
+        m_TlsKit.reset();
+    }
 }
 
 TEST_F(ConnectAndWaitTest, NoOutcomeInTimeRaisesConnectionTimeoutAndTheAttemptGoesOn)

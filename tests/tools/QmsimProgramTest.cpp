@@ -139,7 +139,9 @@ TEST_F(QmsimProgram, ConnectReportsRefusalsAndTrustFailures)
          3,
          "ConnectFailEvent: SecureChannelFailure (0x4110010E)",
          "qmcli: cannot connect to " + Tls +
-             ": SecureChannelFailure (0x4110010E)\nqmcli: to trust the server's certificate "
+             ": SecureChannelFailure (0x4110010E): TLS handshake: certificate verification failed: "
+             "unable to get local issuer certificate; certificate subject 'CN=qmsim'\nqmcli: to "
+             "trust the server's certificate "
              "authority, give --ca-file FILE, --ca-dir DIR or QUILLMOR_TLS_CA_FILE; on a test "
              "rig, --no-verify turns verification off\n"},
         {{"-t", "ssl", "--no-verify", "connect"}, Password, 0, "ConnectEvent\n", ""},
