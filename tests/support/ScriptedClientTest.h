@@ -6,6 +6,7 @@
 #include "Qmf/CQmfLogSink.h"
 #include "Qmf/TQmfRef.h"
 #include "ZerER/TriConfig.h"
+#include "ZerER/TriStart.h"
 #include "support/CRecordingLog.h"
 #include "support/CScriptedServer.h"
 #include "support/PduTestData.h"
@@ -111,6 +112,9 @@ protected:
                                  uint32_t MemAlloc = 0)
         : m_GeneralRspID(GeneralRspID), m_MaxPend(MaxPend), m_MemAlloc(MemAlloc)
     {
+        // Request lifetimes pass only when a test moves the clock (AdvanceTicks), so that a
+        // loaded machine never times a request out.
+        m_ManualClock = true;
     }
 
     void SetUp() override
@@ -147,6 +151,13 @@ protected:
         EXPECT_EQ(Frame->Head.PduID, PduID);
         EXPECT_EQ(Frame->Head.PduInfo >> 6, Type);
         return *Frame;
+    }
+
+    // Moves the clock past the deadline of the request the client sent as Frame.
+    void Outlive(const ParsedFrame& Frame)
+    {
+        const uint32_t Now = Tri_CurrentTime();
+        AdvanceTicks(Frame.Head.Deadline >= Now ? Frame.Head.Deadline - Now + 1 : 1);
     }
 
     // The next request is of PduID with serial number SerN, body Body and data Oda, due

@@ -129,6 +129,9 @@ using namespace QmTest;
 class NoHeap : public TransportTest
 {
 protected:
+    // No tick runs during the count: the ticker's own commands are not the request's.
+    NoHeap() { m_ManualClock = true; }
+
     void TearDown() override
     {
         t_Counted = false;

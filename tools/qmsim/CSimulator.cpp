@@ -39,6 +39,7 @@ uint32_t CSimulator::Serve(const std::string& Address, uint16_t* FailedPortP)
     Stop();
     m_Protocols.clear();
     m_Address = Address;
+    m_Traffic.Clear();
     m_States.clear();
     for (const CSimService* ServiceP : SimServices()) {
         std::unique_ptr<CSimServiceState> StateP =

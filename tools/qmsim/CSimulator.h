@@ -7,6 +7,7 @@
 #include "ZerER/CTriService.h"
 #include "qmsim/CSimAccounts.h"
 #include "qmsim/CSimProtocol.h"
+#include "qmsim/CSimTraffic.h"
 #include "serverkit/CKitFaults.h"
 
 #include <atomic>
@@ -67,6 +68,9 @@ public:
     std::string Control(CQmfCfgNode& Command);
     void Print(const std::string& Line);
     TQmfRef<CQmfPool> PoolP() const { return m_PoolP; }
+    // What the messaging service does with messages, for the services that keep figures of
+    // it; their states listen from their construction.
+    CSimTraffic& Traffic() { return m_Traffic; }
 
 private:
     // Sums Count over every protocol of every port.
@@ -82,6 +86,8 @@ private:
     // Sessions are numbered across every port and interface.
     std::shared_ptr<std::atomic<uint32_t>> m_SessionIDsP;
     std::string m_Address;
+    // Before the states, whose listeners it holds.
+    CSimTraffic m_Traffic;
     std::map<const CSimService*, std::unique_ptr<CSimServiceState>> m_States;
     // After the states: the protocols use them until they are gone.
     std::vector<std::unique_ptr<CSimProtocol>> m_Protocols;

@@ -170,7 +170,7 @@ TEST_F(CmiClientTest, ReceiverOfAFailedTransactionGetsItsCode)
     const Out OutcomeP = new QmTest::CRecordingLog;
     ClientP->QPMsg(CmiMsgHead::Make(1, nullptr), Segment("x"),
                    new CMsgKey(ClientP.Get(), OutcomeP));
-    Next(0x40);
+    Outlive(Next(0x40));
     ASSERT_TRUE(OutcomeP->WaitFor("o "));
     EXPECT_EQ(OutcomeP->Lines(), std::vector<std::string>{"o result " + Hex(TriRc::Timeout)});
 }

@@ -181,7 +181,7 @@ TEST_F(CmiClientTest, EveryRequestSendsItsPduAndReadsItsAnswer)
 TEST_F(CmiClientTest, UnansweredRequestEndsWithTheTransportsTimeout)
 {
     auto Result = Async([&] { return ClientP->SetCookie(1); });
-    Next(0x4D);
+    Outlive(Next(0x4D));
     ASSERT_EQ(Result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(Result.get(), TriRc::Timeout);
     EXPECT_TRUE(Logged('w', "<- Rsp(0) SetCookie (Timeout)"));

@@ -3,7 +3,9 @@
 // and faults that refuse a message or break the session around a report.
 #include "CmiSimFixture.h"
 #include "Interface/CmiResultCodes.h"
+#include "ZerER/TriStart.h"
 #include "cmi/interface/CmiTestData.h"
+#include "qmsim/CSimTraffic.h"
 #include "qmsim/CSimulator.h"
 #include "support/FileText.h"
 #include "support/WaitFor.h"
@@ -259,6 +261,38 @@ TEST_F(CmiServiceMessages, ReportsAcrossABrokenConnectionAreSentOnceWhenTheSessi
     CmiLocation Where{};
     ASSERT_EQ(ClientP->WRU(1001, &Where), 0u);
     EXPECT_EQ(ClientP->Lines().size(), 6u);
+}
+
+// The services that keep figures of the traffic hear of each message taken or refused and of
+// each report made due, with the session that sent it.
+TEST_F(CmiServiceMessages, TheTrafficOfMessagesIsToldToTheSimulatorsListeners)
+{
+    std::mutex Lock;
+    std::vector<std::string> Heard;
+    ASSERT_EQ(Tri_RunOnTask([&] {
+                  m_HostP->Simulator().Traffic().Listen([&](const SimTrafficEvent& E) {
+                      static const char* const Steps[] = {"accepted", "refused", "reported"};
+                      std::lock_guard<std::mutex> Guard(Lock);
+                      Heard.push_back(std::string(Steps[size_t(E.Step)]) + " " +
+                                      std::to_string(E.Address) + "." + std::to_string(E.Msn) +
+                                      " " + Hex(E.Code) + " " + E.Kind + " bytes " +
+                                      std::to_string(E.PayloadBytes) + " queued " +
+                                      std::to_string(E.QueueLength) +
+                                      (E.Session != 0 ? " by a session" : " by nobody"));
+                  });
+              }),
+              0u);
+    auto ClientP = Connect();
+    ASSERT_TRUE(ClientP);
+    EXPECT_EQ(Submit(*ClientP, 'p', 9999, 0, "nobody"), Hex(CmiRc::NoSuchDevice));
+    ASSERT_EQ(Submit(*ClientP, 'p', 1003, 0, "pager"), "1003.1");
+    ASSERT_TRUE(Finished(Key(1003, 1)));
+    std::lock_guard<std::mutex> Guard(Lock);
+    EXPECT_EQ(Heard, (std::vector<std::string>{
+                         "refused 9999.0 41700002  bytes 6 queued 0 by a session",
+                         "accepted 1003.1 00000000  bytes 5 queued 1 by a session",
+                         "reported 1003.1 00000000 delivered bytes 5 queued 1 by a session",
+                     }));
 }
 
 } // namespace

@@ -65,7 +65,7 @@ TEST_F(DpiClientTest, UnansweredRequestEndsWithTheTransportsTimeoutAndLeavesItsO
     TQmfRef<TDpiCltn<DpiDevice>> OutP(new TDpiCltn<DpiDevice>(0, nullptr));
     const TQmfRef<TDpiCltn<DpiDevice>> Before = OutP;
     auto Result = Async([&] { return ClientP->GetDevice(7, &OutP); });
-    Next(19);
+    Outlive(Next(19));
     EXPECT_EQ(Result.get(), TriRc::Timeout);
     EXPECT_EQ(OutP, Before);
     EXPECT_TRUE(Logged('w', "<- Rsp(0) GetDevice (Timeout)"));
@@ -83,6 +83,7 @@ TEST_F(DpiClientTest, AddedCollectionStaysTheCallersWhateverTheOutcome)
     EXPECT_TRUE(QmTest::SameBytes(Frame.Oda, CltnWire(1, DeviceWire(7, "Smith"))));
     EXPECT_FALSE(Cltn.Encoded()) << "while the request is on its way";
     EXPECT_EQ(Cltn.Row(0).DeviceId, 7u);
+    Outlive(Frame);
     EXPECT_EQ(Result.get(), TriRc::Timeout);
     EXPECT_FALSE(Cltn.Encoded());
     EXPECT_EQ(Cltn.Row(0).RxpDevParam1, 0x11223344u);

@@ -100,6 +100,7 @@
 #include "Qmf/CQmfPool.h"
 #include "Qmf/TQmfRef.h"
 #include "qmsim/CSimService.h"
+#include "qmsim/CSimTraffic.h"
 #include "qmsim/services/cmi/CSimCmiDevices.h"
 #include "qmsim/services/cmi/CSimCmiMailboxes.h"
 #include "qmsim/services/cmi/CSimCmiQueues.h"
@@ -177,6 +178,10 @@ private:
     // A message for Target: 0 with its key answered, or the refusal (not answered).
     uint32_t Take(const CTriPdu& Req, const CmiMsgHead& Head, SimCmiEntryKind Target,
                   CKitSession& Session, CTriRspTx& Rsp);
+    // Fills in the event's message, queue length, session and time and tells the simulator's
+    // listeners.
+    void Tell(SimTrafficEvent& Event, const CmiMessageKey& Key, SimCmiEntryKind Target,
+              CKitSession* SessionP);
     uint32_t Bind(CKitSession& Session, uint32_t Sif, bool Full);
     // The session's mailbox takes Cookie; the messages follow their mailboxes.
     void TakeCookie(CKitSession& Session, uint32_t Cookie);

@@ -118,7 +118,20 @@ void CSimCmiService::MakeDue(const CmiMessageKey& Key, uint32_t Report)
         It.PduP = SimCmiRequest(R.Kind, *AboutP, m_Schedule.Of(R.Kind).Values, m_PoolP.Get());
     }
     if (!It.PduP) return Settled(It, CSimCmiMailboxes::Outcome::Dropped, 0);
+    // Changes about a device are no traffic of the message's: only reports and answers are told.
+    const SimCmiKindClass Class = SimCmiKindOf(R.Kind).Class;
+    if (Class == SimCmiKindClass::Change) return m_Mailboxes.Put(MessageP->Mailbox, std::move(It));
+    SimTrafficEvent Event;
+    Event.Step = SimTrafficStep::Reported;
+    Event.Kind = QmfEnumName(SimCmiKindNames, R.Kind);
+    if (Class == SimCmiKindClass::Delivery)
+        Event.Code = SimCmiDeliveryCode(R.Kind, R.Code, m_Schedule.Of(R.Kind).Values);
+    Event.PayloadBytes = uint32_t(MessageP->Payload.size());
+    // Put may settle the report and remove the message: what the event needs is taken first.
+    const SimCmiEntryKind Target = MessageP->Target;
+    CKitSession* SessionP = m_Mailboxes.SessionOf(MessageP->Mailbox);
     m_Mailboxes.Put(MessageP->Mailbox, std::move(It));
+    Tell(Event, Key, Target, SessionP);
 }
 
 std::optional<SimCmiAbout> CSimCmiService::AboutOf(const CmiMessageKey& Key,

@@ -3,6 +3,7 @@
 #include "Interface/CCmiRspTx.h"
 #include "Interface/CmiResultCodes.h"
 #include "Qmf/QmfResultCodes.h"
+#include "qmsim/CSimulator.h"
 #include "qmsim/services/cmi/CSimCmiService.h"
 #include "serverkit/CKitSession.h"
 
@@ -15,11 +16,22 @@ uint32_t CSimCmiService::Take(const CTriPdu& Req, const CmiMsgHead& Head, SimCmi
                               CKitSession& Session, CTriRspTx& Rsp)
 {
     const std::optional<SimCmiEntry> EntryP = m_Devices.Find(Head.PAddr);
-    if (!EntryP || EntryP->Kind != Target) return CmiRc::NoSuchDevice;
-    if (!EntryP->Enabled) return CmiRc::DeviceNotEnabled;
-    if (m_Queues.Count(Head.PAddr) >= CSimCmiQueues::MaxMessages) return CmiRc::DeviceQueueFull;
     const CTriOda* PayloadP = Req.OdaP();
-    if (PayloadP && PayloadP->Used() > CSimCmiQueues::MaxPayload) return CmiRc::DecodeError;
+    SimTrafficEvent Event;
+    Event.PayloadBytes = PayloadP ? PayloadP->Used() : 0;
+    if (!EntryP || EntryP->Kind != Target)
+        Event.Code = CmiRc::NoSuchDevice;
+    else if (!EntryP->Enabled)
+        Event.Code = CmiRc::DeviceNotEnabled;
+    else if (m_Queues.Count(Head.PAddr) >= CSimCmiQueues::MaxMessages)
+        Event.Code = CmiRc::DeviceQueueFull;
+    else if (Event.PayloadBytes > CSimCmiQueues::MaxPayload)
+        Event.Code = CmiRc::DecodeError;
+    if (Event.Code != 0) {
+        Event.Step = SimTrafficStep::Refused;
+        Tell(Event, CmiMessageKey{Head.PAddr, 0}, Target, &Session);
+        return Event.Code;
+    }
 
     SimCmiMessage M;
     M.Key = CmiMessageKey{Head.PAddr, m_Queues.TakeMsn(Head.PAddr)};
@@ -32,9 +44,26 @@ uint32_t CSimCmiService::Take(const CTriPdu& Req, const CmiMsgHead& Head, SimCmi
     Plan(M, *EntryP);
     Session.LogEvent('i', "cmi: message %u.%u taken (%zu bytes), %zu reports to come",
                      M.Key.DeviceId, M.Key.Msn, M.Payload.size(), M.Reports.size());
+    const CmiMessageKey Key = M.Key;
     m_Queues.Add(std::move(M));
+    Event.Step = SimTrafficStep::Accepted;
+    Tell(Event, Key, Target, &Session);
     Keep();
     return 0;
+}
+
+void CSimCmiService::Tell(SimTrafficEvent& Event, const CmiMessageKey& Key, SimCmiEntryKind Target,
+                          CKitSession* SessionP)
+{
+    Event.Target = Target == SimCmiEntryKind::Device    ? SimTrafficTarget::Device
+                   : Target == SimCmiEntryKind::Service ? SimTrafficTarget::Service
+                                                        : SimTrafficTarget::Group;
+    Event.Address = Key.DeviceId;
+    Event.Msn = Key.Msn;
+    Event.QueueLength = uint32_t(m_Queues.Count(Key.DeviceId));
+    Event.Session = SessionP ? SessionP->SessionID() : 0;
+    Event.At = std::chrono::system_clock::now();
+    m_Sim.Traffic().Publish(Event);
 }
 
 void CSimCmiService::Receive(CCmiPdu_ReqPMsg& Req, CKitSession& Session, CTriRspTx& Rsp)

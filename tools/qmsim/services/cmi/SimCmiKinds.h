@@ -134,6 +134,14 @@ struct SimCmiValues
 // The longest text of a payload or an answer.
 constexpr size_t SimCmiMaxText = 4096;
 
+// The result a delivery report of Kind carries: the message's own (Given), else the values',
+// else the kind's default.
+inline uint32_t SimCmiDeliveryCode(SimCmiKind Kind, std::optional<uint32_t> Given,
+                                   const SimCmiValues& Values)
+{
+    return Given.value_or(Values.Code.value_or(SimCmiKindOf(Kind).Code));
+}
+
 // The node's values of Kind, each checked (std::runtime_error naming its line).
 SimCmiValues SimCmiReadValues(SimCmiKind Kind, const CSimCfgNode& Node);
 // The names a node of Kind may hold: Common, then those of the kind's values.

@@ -109,7 +109,7 @@ TQmfRef<CTriPdu> Make(SimCmiKind Kind, const SimCmiAbout& About, const SimCmiVal
     case SimCmiKind::Delivered:
     case SimCmiKind::Failed:
         return New<CCmiPdu_MsgDelivered>(PoolP, About.Key,
-                                         About.Code.value_or(Values.Code.value_or(Info.Code)));
+                                         SimCmiDeliveryCode(Kind, About.Code, Values));
     case SimCmiKind::Read:
     case SimCmiKind::Status:
         return New<CCmiPdu_MsgStatus>(PoolP, About.Key, Values.Status.value_or(Info.Code));
