@@ -134,12 +134,20 @@ public:
     CTransport& operator=(const CTransport&) = delete;
 };
 
+// The options of the benchmarks' servers: no history of what they served.
+inline KitOptions QuietKitOptions()
+{
+    KitOptions O;
+    O.KeepHistory = false;
+    return O;
+}
+
 // A served port of the bench protocol that answers every request with its own body and counts
 // the events it receives.
 class CEchoServer
 {
 public:
-    CEchoServer() : m_Kit(CKitProtocol{&BenchConfig, &NewBlob}, Options())
+    CEchoServer() : m_Kit(CKitProtocol{&BenchConfig, &NewBlob}, QuietKitOptions())
     {
         m_Kit.OnRequest([this](CKitSession&, TQmfRef<CTriPdu> PduP, TQmfRef<CTriRspTx> RspP, bool) {
             if (!RspP) {
@@ -158,23 +166,18 @@ public:
     CCounter m_Events;
 
 private:
-    static KitOptions Options()
-    {
-        KitOptions O;
-        O.KeepHistory = false;
-        return O;
-    }
-
     CKitServer m_Kit;
 };
 
-// Clients of the bench protocol connected to Port on loopback, each logged in.
-inline std::vector<TQmfRef<CBenchClient>> ConnectClients(size_t Count, uint16_t Port)
+// Clients (of the bench protocol, or another ClientT that counts its logins in m_Up) connected
+// to Port on loopback, each logged in.
+template <typename ClientT = CBenchClient>
+std::vector<TQmfRef<ClientT>> ConnectClients(size_t Count, uint16_t Port)
 {
-    std::vector<TQmfRef<CBenchClient>> Clients;
+    std::vector<TQmfRef<ClientT>> Clients;
     TriConnectUri Uri("127.0.0.1", Port, TriTransport_Tcp);
     for (size_t i = 0; i < Count; ++i) {
-        Clients.emplace_back(new CBenchClient);
+        Clients.emplace_back(new ClientT);
         Clients.back()->Connect(&Uri, "bench", "pw");
     }
     for (auto& ClientP : Clients)
@@ -182,7 +185,7 @@ inline std::vector<TQmfRef<CBenchClient>> ConnectClients(size_t Count, uint16_t 
     return Clients;
 }
 
-inline void DisconnectClients(std::vector<TQmfRef<CBenchClient>>& Clients)
+template <typename ClientT> void DisconnectClients(std::vector<TQmfRef<ClientT>>& Clients)
 {
     for (auto& ClientP : Clients)
         ClientP->Disconnect();

@@ -7,11 +7,11 @@
 // each (against as many raw ping-pong pairs).
 #include "ZerER/CTriRspRx.h"
 #include "bench/BenchBed.h"
+#include "bench/BenchCallers.h"
 #include "bench/BenchPeer.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -101,32 +101,28 @@ void RoundTrip_Ref(benchmark::State& State)
 
 constexpr uint64_t RequestsPerRound = 20000;
 
-// Keeps Window requests outstanding: each response posts the next request.
+// One of Window requests outstanding: each response posts the next request.
 class CWindowRx : public CTriRspRx
 {
 public:
-    CWindowRx(CBenchClient* ClientP, CCounter* DoneP, std::atomic<uint64_t>* LeftP)
-        : CTriRspRx(ClientP, "W", false), m_ClientP(ClientP), m_DoneP(DoneP), m_LeftP(LeftP)
+    CWindowRx(CBenchClient* ClientP, CWindow* WindowP)
+        : CTriRspRx(ClientP, "W", false), m_ClientP(ClientP), m_WindowP(WindowP)
     {
     }
     void Next()
     {
-        if (m_LeftP->fetch_sub(1) > 0)
-            m_ClientP->PostReq(TQmfRef<CTriPdu>(new CBlobPdu(ReqID, 0)), this);
-        else
-            m_LeftP->fetch_add(1);
+        if (m_WindowP->Take()) m_ClientP->PostReq(TQmfRef<CTriPdu>(new CBlobPdu(ReqID, 0)), this);
     }
     void ProcPdu(TQmfRef<CTriPdu>) override
     {
-        m_DoneP->Add();
+        m_WindowP->Done.Add();
         Next();
     }
     void ProcResult(uint32_t) override { std::abort(); }
 
 private:
     CBenchClient* m_ClientP;
-    CCounter* m_DoneP;
-    std::atomic<uint64_t>* m_LeftP;
+    CWindow* m_WindowP;
 };
 
 void Throughput_Ours(benchmark::State& State)
@@ -134,20 +130,11 @@ void Throughput_Ours(benchmark::State& State)
     CPeer Peer("echo");
     CTransport Transport;
     auto Clients = ConnectClients(1, Peer.Port());
-    CCounter Done;
-    std::atomic<uint64_t> Left{0};
+    CWindow Win;
     std::vector<std::unique_ptr<CWindowRx>> Rxs;
     for (uint32_t i = 0; i < Window; ++i)
-        Rxs.push_back(std::make_unique<CWindowRx>(Clients[0].Get(), &Done, &Left));
-    uint64_t Round = 0;
-    for (auto _ : State) {
-        ++Round;
-        Left = RequestsPerRound;
-        for (auto& RxP : Rxs)
-            RxP->Next();
-        Done.WaitFor(Round * RequestsPerRound);
-    }
-    State.SetItemsProcessed(int64_t(State.iterations() * RequestsPerRound));
+        Rxs.push_back(std::make_unique<CWindowRx>(Clients[0].Get(), &Win));
+    Win.Run(State, Rxs, RequestsPerRound);
     Rxs.clear();
     DisconnectClients(Clients);
 }
@@ -155,41 +142,10 @@ void Throughput_Ours(benchmark::State& State)
 void Throughput_Ref(benchmark::State& State)
 {
     CPeer Peer("raw-echo");
-    const int Fd = TcpConnect(Peer.Port());
-    uint8_t Frame[FrameSize] = {0xF7};
-    for (auto _ : State) {
-        // Window frames in flight; every answer read lets one more go out.
-        for (uint32_t i = 0; i < Window; ++i)
-            WriteAll(Fd, Frame, sizeof Frame);
-        for (uint64_t i = 0; i < RequestsPerRound; ++i) {
-            ReadAll(Fd, Frame, sizeof Frame);
-            if (i + Window < RequestsPerRound) WriteAll(Fd, Frame, sizeof Frame);
-        }
-    }
-    ::close(Fd);
-    State.SetItemsProcessed(int64_t(State.iterations() * RequestsPerRound));
+    RunRawPipelined(State, Peer.Port(), Window, RequestsPerRound);
 }
 
 constexpr int TripsPerCaller = 200;
-
-// Callers threads, each making TripsPerCaller round trips through Trip(caller, trip) per
-// iteration.
-template <typename TripFn> void RunCallers(benchmark::State& State, size_t Callers, TripFn Trip)
-{
-    for (auto _ : State) {
-        std::vector<std::thread> Threads;
-        std::atomic<bool> Failed{false};
-        for (size_t c = 0; c < Callers; ++c)
-            Threads.emplace_back([&, c] {
-                for (int i = 0; i < TripsPerCaller; ++i)
-                    if (!Trip(c, i)) Failed = true;
-            });
-        for (auto& T : Threads)
-            T.join();
-        if (Failed) State.SkipWithError("round trip failed");
-    }
-    State.SetItemsProcessed(int64_t(State.iterations()) * int64_t(Callers) * TripsPerCaller);
-}
 
 // Range(0) callers over Range(0) connections (Separate) or all over one.
 void Callers_Ours(benchmark::State& State, bool Separate)
@@ -198,7 +154,7 @@ void Callers_Ours(benchmark::State& State, bool Separate)
     CPeer Peer("echo");
     CTransport Transport;
     auto Clients = ConnectClients(Separate ? Callers : 1, Peer.Port());
-    RunCallers(State, Callers, [&](size_t c, int i) {
+    RunCallers(State, Callers, TripsPerCaller, [&](size_t c, int i) {
         return BlobRoundTrip(*Clients[Separate ? c : 0], uint32_t(i));
     });
     DisconnectClients(Clients);
@@ -206,17 +162,8 @@ void Callers_Ours(benchmark::State& State, bool Separate)
 
 void Callers_Ref(benchmark::State& State)
 {
-    const size_t Callers = size_t(State.range(0));
     CPeer Peer("raw-echo");
-    std::vector<int> Fds;
-    for (size_t c = 0; c < Callers; ++c)
-        Fds.push_back(TcpConnect(Peer.Port()));
-    RunCallers(State, Callers, [&](size_t c, int) {
-        uint8_t Frame[FrameSize] = {0xF7};
-        return WriteAll(Fds[c], Frame, sizeof Frame) && ReadAll(Fds[c], Frame, sizeof Frame);
-    });
-    for (int Fd : Fds)
-        ::close(Fd);
+    RunRawCallers(State, size_t(State.range(0)), TripsPerCaller, Peer.Port());
 }
 
 void CallersOneConnection_Ours(benchmark::State& State)

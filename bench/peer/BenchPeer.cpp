@@ -4,10 +4,15 @@
 // until SIGTERM or SIGINT.
 //
 //   benchpeer echo        the transport's serving side, each request answered with its body
+//   benchpeer cmi         the serving side of the messaging protocol, each device message
+//                         (QPMsg) answered with its key, its address's next sequence number
 //   benchpeer raw-echo    a thread per connection, each frame written back
 //   benchpeer raw-login   a thread per connection: a login's bytes read, an answer's written
 //   benchpeer raw-copy    a thread per connection running copy commands (bench/BenchPeer.h)
 #include "bench/BenchPeer.h"
+#include "Interface/CCmiRspTx.h"
+#include "Interface/CmiPdu.h"
+#include "Interface/CmiResultCodes.h"
 #include "bench/BenchBed.h"
 
 #include <signal.h>
@@ -99,6 +104,42 @@ private:
     std::thread m_Thread;
 };
 
+// The messaging server of the messaging benchmark: device messages get their keys, anything
+// else the unsupported answer.
+class CMsgServer
+{
+public:
+    CMsgServer()
+        : m_Kit(CKitProtocol{&TriConfigs::Cmi, nullptr, &CmiPdus(), 0,
+                             CmiRc::TransactionNotSupported},
+                QuietKitOptions())
+    {
+        m_Kit.OnRequest(
+            [this](CKitSession& Session, TQmfRef<CTriPdu> PduP, TQmfRef<CTriRspTx> RspP, bool) {
+                if (!RspP) return;
+                auto* MsgP = dynamic_cast<CCmiPdu_ReqPMsg*>(PduP.Get());
+                if (!MsgP) {
+                    Session.AnswerUnsupported(*PduP, *RspP);
+                    return;
+                }
+                CmiMessageKey Key{0, ++m_Msn};
+                CmiMsgHead Head;
+                MsgP->Value(&Head);
+                Key.DeviceId = Head.PAddr;
+                TQmfRef<CCmiRspTx_MsgKey>(new (m_Kit.PoolP().Get())
+                                              CCmiRspTx_MsgKey(m_Kit.PoolP(), RspP.Get(), "PMsg"))
+                    ->Respond(Key);
+            });
+        m_Kit.Serve();
+    }
+    uint16_t Port() const { return m_Kit.Port(); }
+
+private:
+    CKitServer m_Kit;
+    // Transport thread only.
+    uint32_t m_Msn = 0;
+};
+
 void WaitForStop()
 {
     sigset_t Set;
@@ -115,6 +156,18 @@ void Ready(uint16_t Port)
     std::fflush(stdout);
 }
 
+// Serves with the transport's serving side until stopped.
+template <typename ServerT> int Serve()
+{
+    CTransport Transport;
+    {
+        ServerT Server;
+        Ready(Server.Port());
+        WaitForStop();
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -127,21 +180,14 @@ int main(int argc, char** argv)
     pthread_sigmask(SIG_BLOCK, &Set, nullptr);
 
     const std::string Kind = argc > 1 ? argv[1] : "";
-    if (Kind == "echo") {
-        CTransport Transport;
-        {
-            CEchoServer Server;
-            Ready(Server.Port());
-            WaitForStop();
-        }
-        return 0;
-    }
+    if (Kind == "echo") return Serve<CEchoServer>();
+    if (Kind == "cmi") return Serve<CMsgServer>();
     std::function<void(int)> ServeFn;
     if (Kind == "raw-echo") ServeFn = Echo;
     if (Kind == "raw-login") ServeFn = Login;
     if (Kind == "raw-copy") ServeFn = Copy;
     if (!ServeFn) {
-        std::fprintf(stderr, "usage: benchpeer echo|raw-echo|raw-login|raw-copy\n");
+        std::fprintf(stderr, "usage: benchpeer echo|cmi|raw-echo|raw-login|raw-copy\n");
         return 2;
     }
     CRawServer Server(ServeFn);

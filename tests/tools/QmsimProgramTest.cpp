@@ -250,16 +250,21 @@ TEST(QmcliDemo, WalksThroughTheSimulatorAndTheClient)
           "AlarmEvent and GetCurrentAlarms() name the same alarm, 0x80000003 System/0",
           "    AlarmEvent: 800000030000  0x80000003  System/0  Clear  x1  created ",
           "    0 alarm(s) current\n",
+          "17. Connect a MsgIClient and send a message to the simulated device 1001",
+          "    device 1001 is 'alice'\n    message key 1001.1\n",
+          "    MsgDeliveredEvent: 1001.1 Success (0x00000000)\n",
+          "    MCREvent: 1001.1 choice 1 \"Accept\"\n",
+          "    LongRspEvent: 1001.1 \"Received, on my way\"\n",
           "WCTP: TCP 50220 and TLS 50120 connected and disconnected",
           "26 logins",
-          "demo done: 18 steps\n"})
+          "demo done: 22 steps\n"})
         EXPECT_TRUE(Has(R.Out, Part)) << Part << "\n" << R.Out;
     EXPECT_EQ(R.Err, "");
 
     const QmcliResult J = Run({"--json", "demo"});
     ASSERT_EQ(J.ExitCode, 0) << J.Err;
     const nlohmann::json Doc = J.Json();
-    ASSERT_EQ(Doc["steps"].size(), 18u);
+    ASSERT_EQ(Doc["steps"].size(), 22u);
     EXPECT_EQ(Doc["steps"][3]["events"][0]["event"], "ConnectEvent");
     EXPECT_EQ(Doc["steps"][7]["events"][0]["code"], 0x41100203);
     const nlohmann::json& Put = Doc["steps"][11]["events"];
@@ -271,6 +276,11 @@ TEST(QmcliDemo, WalksThroughTheSimulatorAndTheClient)
     // The event's code, which the library gives sign-extended, as the unsigned number.
     EXPECT_EQ(Doc["steps"][13]["events"][0]["alarms"][0]["code"], 0x80000003u);
     EXPECT_EQ(Doc["steps"][14]["events"][0]["alarms"][0]["level"]["name"], "Clear");
+    // The delivery report, with its message's key and result.
+    const nlohmann::json& Report = Doc["steps"][17]["events"][0];
+    EXPECT_EQ(Report["event"], "MsgDeliveredEvent");
+    EXPECT_EQ(Report["messageKey"], (nlohmann::json{{"device", 1001}, {"msn", 1}}));
+    EXPECT_EQ(Report["result"]["code"], 0);
     EXPECT_FALSE(Doc["simulator"].empty());
 }
 

@@ -3,34 +3,15 @@
 
 #include "Qmf/CQmfException.h"
 #include "qmcli/CliError.h"
+#include "qmcli/LocalFile.h"
 #include "qmcli/Output.h"
 #include "qmf/CQmfCfgImageFormat.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 
 namespace {
 
 constexpr const char StdStream[] = "-";
-
-std::string ReadAll(const std::string& Path)
-{
-    if (Path == StdStream)
-        return std::string(std::istreambuf_iterator<char>(std::cin),
-                           std::istreambuf_iterator<char>());
-    struct stat St;
-    if (::stat(Path.c_str(), &St) != 0)
-        throw CCliError(Path + ": " + std::strerror(errno), {{"file", Path}});
-    if (!S_ISREG(St.st_mode)) throw CCliError(Path + ": not a regular file", {{"file", Path}});
-    std::ifstream File(Path, std::ios::binary);
-    if (!File) throw CCliError(Path + ": " + std::strerror(errno), {{"file", Path}});
-    return std::string(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
-}
 
 } // namespace
 
@@ -47,7 +28,7 @@ const char* FormName(CfgForm Form)
 CfgSource ReadCfg(const std::string& Path)
 {
     CfgSource Source{Path, CfgForm::Text, nullptr};
-    const std::string Bytes = ReadAll(Path);
+    const std::string Bytes = QmcliReadFile(Path);
     if (Bytes.size() >= CQmfProcBuf::NoRoom)
         throw CCliError(Source.Name() + ": larger than a configuration file can be",
                         {{"file", Path}});

@@ -51,6 +51,10 @@ struct QmcliEvent
     // What else the event carries: as text for people, and as members of its JSON object.
     std::string Detail;
     nlohmann::json Data = nlohmann::json::object();
+    // For an event that is a request of the server's: answers it with a code, once. A request
+    // whose event is dropped unanswered is left unanswered (the server keeps it for a later
+    // session); empty for events that are not requests.
+    std::function<void(int64_t Code)> Answer;
 
     static QmcliEvent Plain(std::string Name);
     static QmcliEvent Coded(std::string Name, int64_t Code);

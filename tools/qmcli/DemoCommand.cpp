@@ -1,7 +1,8 @@
 // qmcli demo: the simulator and a client in this one process: qmsim starts on a free loopback
 // address, and the client walks through what the library offers, printing each step: the
 // connection and its events, a system file fetched, edited and put back, alarms raised and
-// cleared, and logins on every module port.
+// cleared, a message to a simulated device with its delivery report and the device's answers,
+// and logins on every module port.
 #include "Tavrin/CfgNode.h"
 #include "Tavrin/CfgValue.h"
 #include "Tavrin/GeneralException.h"
@@ -13,6 +14,8 @@
 #include "qmcli/ClientSession.h"
 #include "qmcli/Commands.h"
 #include "qmcli/ValueForms.h"
+#include "qmcli/cmi/MsgSession.h"
+#include "qmcli/cmi/MsgValueForms.h"
 #include "qmcli/ssi/SsiSession.h"
 #include "qmcli/ssi/SsiValueText.h"
 #include "qmsim/CSimHost.h"
@@ -69,13 +72,35 @@ private:
     void Say(const std::string& Text);
     // Waits for the client's next event, shows it and fails the step unless it is Expected.
     QmcliEvent Expect(CEventedClient& Client, const std::string& Expected);
-    // Takes the session's events until one named Name that Match accepts, showing each but
-    // the files' monitoring events, which are counted in *MonitoredP.
-    QmcliEvent ExpectSsi(CSsiSession& Session, const std::string& Name,
-                         const std::function<bool(const QmcliEvent&)>& Match,
-                         size_t* MonitoredP = nullptr);
+    // Takes the session's events until one named Name (empty: any) that Match accepts, showing each
+    // but the files' monitoring events, which are counted in *MonitoredP, and answering the
+    // server's requests with success.
+    QmcliEvent ExpectFrom(CInterfaceSession& Session, const std::string& Name,
+                          const std::function<bool(const QmcliEvent&)>& Match,
+                          size_t* MonitoredP = nullptr);
     // A system file fetched, edited and put back, and alarms raised and cleared.
     void SystemStatusSteps();
+    // A message to a simulated device, its delivery report and the device's answers.
+    void MessagingSteps();
+    // A session of InterfaceT as the demo's user on System over TCP, connected.
+    template <typename InterfaceT> std::unique_ptr<TInterfaceSession<InterfaceT>> Connected()
+    {
+        auto SessionP = std::make_unique<TInterfaceSession<InterfaceT>>(
+            m_HostP->Address(), DemoUserP, m_Password.c_str(), ModuleType::System,
+            TransportType::Tcp);
+        SessionP->Connect(QmcliConnectDeadline(*InterfaceT::ConfigP, m_Ctx.Options()));
+        return SessionP;
+    }
+    // The step that disconnects the session of the client ClientP names.
+    template <typename SessionT>
+    void DisconnectStep(const char* ClientP, std::unique_ptr<SessionT>& SessionP)
+    {
+        Step(std::string("Disconnect the ") + ClientP, [&] {
+            if (!SessionP->Disconnect()) throw CCliError("no DisconnectEvent came");
+            Say("DisconnectEvent");
+            SessionP.reset();
+        });
+    }
     // The same without showing it; the failure names the module and port.
     void ExpectQuietly(CEventedClient& Client, const std::string& Expected);
     size_t SimulatorLineCount()
@@ -136,8 +161,9 @@ std::unique_ptr<CEventedClient> CDemo::NewClient(ModuleType Module, TransportTyp
                                             Password.c_str(), Module, Transport);
 }
 
-QmcliEvent CDemo::ExpectSsi(CSsiSession& Session, const std::string& Name,
-                            const std::function<bool(const QmcliEvent&)>& Match, size_t* MonitoredP)
+QmcliEvent CDemo::ExpectFrom(CInterfaceSession& Session, const std::string& Name,
+                             const std::function<bool(const QmcliEvent&)>& Match,
+                             size_t* MonitoredP)
 {
     const auto Until = std::chrono::steady_clock::now() + EventDeadline;
     for (;;) {
@@ -150,7 +176,8 @@ QmcliEvent CDemo::ExpectSsi(CSsiSession& Session, const std::string& Name,
         }
         Say(E->Text());
         m_Current["events"].push_back(E->Json());
-        if (E->Name == Name && Match(*E)) return *E;
+        if (E->Answer) E->Answer(0);
+        if ((Name.empty() || E->Name == Name) && Match(*E)) return *E;
     }
 }
 
@@ -160,10 +187,7 @@ void CDemo::SystemStatusSteps()
     Step("Connect an SsiClient and watch files and alarms: MonitorFileEvents(true), "
          "MonitorNewAlarmEvents(true)",
          [&] {
-             SessionP =
-                 std::make_unique<CSsiSession>(m_HostP->Address(), DemoUserP, m_Password.c_str(),
-                                               ModuleType::System, TransportType::Tcp);
-             SessionP->Connect(QmcliConnectDeadline(TriConfigs::Ssi, m_Ctx.Options()));
+             SessionP = Connected<SsiInterface>();
              SsiClient& C = SessionP->Client();
              C.MonitorFileEvents(true);
              C.MonitorNewAlarmEvents(true);
@@ -193,7 +217,7 @@ void CDemo::SystemStatusSteps()
         // The lock taken by the fetch is reported first; then the change and the release.
         size_t Monitored = 0;
         std::set<uint32_t> Seen;
-        ExpectSsi(
+        ExpectFrom(
             *SessionP, "FileEvent",
             [&](const QmcliEvent& E) {
                 if (E.Data["file"] == "system")
@@ -215,7 +239,7 @@ void CDemo::SystemStatusSteps()
     std::optional<AlarmKey> Raised;
     Step("Raise a test alarm: SetTestAlarm(SsiAlarmLevel::Major)", [&] {
         Client.SetTestAlarm(SsiAlarmLevel::Major);
-        const QmcliEvent E = ExpectSsi(*SessionP, "AlarmEvent", [](const QmcliEvent& E) {
+        const QmcliEvent E = ExpectFrom(*SessionP, "AlarmEvent", [](const QmcliEvent& E) {
             return !E.Data["alarms"].empty() &&
                    E.Data["alarms"][0]["level"]["value"] == uint32_t(SsiAlarmLevel::Major);
         });
@@ -231,7 +255,7 @@ void CDemo::SystemStatusSteps()
     });
     Step("Clear it: ClearAlarm(key)", [&] {
         Client.ClearAlarm(*Raised);
-        ExpectSsi(*SessionP, "AlarmEvent", [](const QmcliEvent& E) {
+        ExpectFrom(*SessionP, "AlarmEvent", [](const QmcliEvent& E) {
             return !E.Data["alarms"].empty() &&
                    E.Data["alarms"][0]["level"]["value"] == uint32_t(SsiAlarmLevel::Clear);
         });
@@ -239,11 +263,39 @@ void CDemo::SystemStatusSteps()
         Say(std::to_string(Left) + " alarm(s) current");
         if (Left != 0) throw CCliError("the alarm is still there");
     });
-    Step("Disconnect the SsiClient", [&] {
-        if (!SessionP->Disconnect()) throw CCliError("no DisconnectEvent came");
-        Say("DisconnectEvent");
-        SessionP.reset();
+    DisconnectStep("SsiClient", SessionP);
+}
+
+void CDemo::MessagingSteps()
+{
+    std::unique_ptr<CMsgSession> SessionP;
+    MsgIMessageKey Key(0, 0);
+    Step("Connect a MsgIClient and send a message to the simulated device 1001, asking for a "
+         "read receipt and a choice: QPMsg(head, payload)",
+         [&] {
+             SessionP = Connected<MsgInterface>();
+             MsgIClient& C = SessionP->Client();
+             Say("device 1001 is '" + C.GetDeviceAlias(1001).Data() + "'");
+             MsgIMsgInfo Info;
+             Info.SetMsgType(MsgIMsgType::Fwd_Alphanumeric);
+             Info.SetFlags(MsgIMsgFlag::NotifyUponRead | MsgIMsgFlag::MultipleChoice);
+             const MsgIMsgHead Head(1001, Info);
+             const std::string Text = "Can you take the 3 o'clock call?";
+             const std::vector<uint8_t> Payload(Text.begin(), Text.end());
+             Key = C.QPMsg(&Head, &Payload);
+             Say("message key " + MsgKeyText(Key));
+         });
+    auto About = [&Key](const QmcliEvent& E) { return E.Data["messageKey"] == MsgKeyJson(Key); };
+    Step("Its delivery report comes as MsgDeliveredEvent, answered through its responder",
+         [&] { ExpectFrom(*SessionP, "MsgDeliveredEvent", About); });
+    Step("The device reads it, chooses and answers: MsgXStatusEvent, MCREvent, LongRspEvent", [&] {
+        std::set<std::string> Left = {"MsgXStatusEvent", "MCREvent", "LongRspEvent"};
+        while (!Left.empty())
+            Left.erase(ExpectFrom(*SessionP, "", [&](const QmcliEvent& E) {
+                           return About(E) && Left.count(E.Name);
+                       }).Name);
     });
+    DisconnectStep("MsgIClient", SessionP);
 }
 
 void CDemo::ExpectQuietly(CEventedClient& Client, const std::string& Expected)
@@ -329,6 +381,7 @@ void CDemo::Run()
         Expect(*TlsP, "DisconnectEvent");
     });
     SystemStatusSteps();
+    MessagingSteps();
     Step("Log in on every module port, over TCP and over TLS, all at once", [&] {
         m_QuietSimulator = true;
         const size_t LinesBefore = SimulatorLineCount();

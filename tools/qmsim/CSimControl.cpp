@@ -75,6 +75,32 @@ bool FromOwner(int Fd)
 
 } // namespace
 
+std::string CSimControl::Send(const std::string& Path, const std::string& Request)
+{
+    sockaddr_un Address{};
+    Address.sun_family = AF_UNIX;
+    if (Path.size() >= sizeof Address.sun_path)
+        throw std::runtime_error(Path + ": too long for a socket's path");
+    std::memcpy(Address.sun_path, Path.c_str(), Path.size() + 1);
+    const int Fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (Fd < 0 || ::connect(Fd, reinterpret_cast<sockaddr*>(&Address), sizeof Address) != 0) {
+        const std::string Why = std::strerror(errno);
+        if (Fd >= 0) ::close(Fd);
+        throw std::runtime_error(Path + ": " + Why);
+    }
+    WriteAll(Fd, Request);
+    ::shutdown(Fd, SHUT_WR);
+    std::string Answer;
+    char Buf[4096];
+    for (ssize_t N; (N = ::read(Fd, Buf, sizeof Buf)) != 0;) {
+        if (N < 0 && errno == EINTR) continue;
+        if (N < 0) break;
+        Answer.append(Buf, size_t(N));
+    }
+    ::close(Fd);
+    return Answer;
+}
+
 CSimControl::CSimControl(std::string Path, CommandFn Command)
     : m_Path(std::move(Path)), m_Command(std::move(Command))
 {

@@ -44,6 +44,9 @@ public:
 
     // The answer lines to one request, as the socket gives them.
     static std::string Answer(const std::string& Request, const CommandFn& Command);
+    // A program's side: sends Request to the socket at Path and returns the answer lines.
+    // Throws std::runtime_error with the reason when the socket cannot be reached.
+    static std::string Send(const std::string& Path, const std::string& Request);
 
 private:
     void Run();

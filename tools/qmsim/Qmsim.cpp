@@ -18,14 +18,6 @@
 
 namespace {
 
-std::string DefaultDataDir()
-{
-    const char* XdgP = std::getenv("XDG_DATA_HOME");
-    if (XdgP && *XdgP == '/') return std::string(XdgP) + "/qmsim";
-    const char* HomeP = std::getenv("HOME");
-    return std::string(HomeP && *HomeP ? HomeP : ".") + "/.local/share/qmsim";
-}
-
 // Each client takes a descriptor: the soft limit goes up to the hard one.
 void RaiseFileLimit()
 {
@@ -102,7 +94,7 @@ int RunQmsim(int argc, const char* const* argv, std::ostream& Out, std::ostream&
                    "again. Exit codes: 0 stopped by SIGINT or SIGTERM, 1 the simulator could "
                    "not start, 2 the command line is wrong.");
     SimHostSettings Settings;
-    Settings.DataDir = DefaultDataDir();
+    Settings.DataDir = SimDefaultDataDir();
     Program
         .add_option("-a,--address", Settings.Address,
                     "Address to serve: one of this machine (a loopback address such as "

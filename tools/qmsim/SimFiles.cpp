@@ -152,6 +152,14 @@ bool SimExists(const std::string& Path)
     return ::lstat(Path.c_str(), &St) == 0;
 }
 
+std::string SimDefaultDataDir()
+{
+    const char* XdgP = std::getenv("XDG_DATA_HOME");
+    if (XdgP && *XdgP == '/') return std::string(XdgP) + "/qmsim";
+    const char* HomeP = std::getenv("HOME");
+    return std::string(HomeP && *HomeP ? HomeP : ".") + "/.local/share/qmsim";
+}
+
 void SimMakeDirectory(const std::string& Dir)
 {
     std::string Path;

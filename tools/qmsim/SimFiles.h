@@ -37,6 +37,9 @@ bool SimWriteFile(const std::string& Path, const void* DataP, size_t Len);
 bool SimReplaceFile(const std::string& Path, const std::string& SparePath, const void* DataP,
                     size_t Len);
 
+// Where qmsim keeps its files unless told: $XDG_DATA_HOME/qmsim, else ~/.local/share/qmsim.
+std::string SimDefaultDataDir();
+
 // Creates Dir and its missing parents, readable by the owner only; throws std::runtime_error when
 // it cannot, or when Dir is not a directory.
 void SimMakeDirectory(const std::string& Dir);

@@ -7,12 +7,6 @@
 #include "qmsim/SimFiles.h"
 #include "support/WaitFor.h"
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cstring>
-
 namespace CmiSim {
 
 using CmiTest::Hex;
@@ -218,21 +212,11 @@ std::string CmiSimTest::Control(const std::vector<std::string>& Commands) const
     for (size_t i = 0; i < Commands.size(); ++i)
         Request += "node cmi[" + std::to_string(i + 1) + "] { " + Commands[i] + " }\n";
     Request += "}\n";
-    const int Fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un Address{};
-    Address.sun_family = AF_UNIX;
-    const std::string Path = m_HostP->ControlPath();
-    std::strncpy(Address.sun_path, Path.c_str(), sizeof Address.sun_path - 1);
-    std::string Answer;
-    if (::connect(Fd, reinterpret_cast<sockaddr*>(&Address), sizeof Address) == 0 &&
-        ::write(Fd, Request.data(), Request.size()) == ssize_t(Request.size()) &&
-        ::shutdown(Fd, SHUT_WR) == 0) {
-        char Buf[4096];
-        for (ssize_t N; (N = ::read(Fd, Buf, sizeof Buf)) > 0;)
-            Answer.append(Buf, size_t(N));
+    try {
+        return CSimControl::Send(m_HostP->ControlPath(), Request);
+    } catch (const std::runtime_error& E) {
+        return E.what();
     }
-    ::close(Fd);
-    return Answer;
 }
 
 bool CmiSimTest::Finished(const CmiMessageKey& Key) const

@@ -4,54 +4,17 @@
 #include "qmcli/ssi/SsiCommands.h"
 
 #include "qmcli/CliContext.h"
-#include "qmcli/CliError.h"
+#include "qmcli/EventFollow.h"
 #include "qmcli/InterfaceSession.h"
-#include "qmcli/ParsedOption.h"
 #include "qmcli/ssi/SsiSession.h"
 
 #include <CLI/CLI.hpp>
 
-#include <signal.h>
-
 #include <algorithm>
-#include <atomic>
 
 using namespace Tavrin::QuillmorDotNet;
 
 namespace {
-
-std::atomic<bool> g_StopWatching{false};
-
-extern "C" void StopWatching(int)
-{
-    g_StopWatching = true;
-}
-
-// SIGINT and SIGTERM end the watch instead of the program while it lasts.
-class CStopSignals
-{
-public:
-    CStopSignals()
-    {
-        g_StopWatching = false;
-        struct sigaction Act = {};
-        Act.sa_handler = StopWatching;
-        ::sigemptyset(&Act.sa_mask);
-        ::sigaction(SIGINT, &Act, &m_OldInt);
-        ::sigaction(SIGTERM, &Act, &m_OldTerm);
-    }
-    ~CStopSignals()
-    {
-        ::sigaction(SIGINT, &m_OldInt, nullptr);
-        ::sigaction(SIGTERM, &m_OldTerm, nullptr);
-    }
-    CStopSignals(const CStopSignals&) = delete;
-    CStopSignals& operator=(const CStopSignals&) = delete;
-
-private:
-    struct sigaction m_OldInt = {};
-    struct sigaction m_OldTerm = {};
-};
 
 struct WatchKind
 {
@@ -69,8 +32,7 @@ const WatchKind WatchKinds[] = {
 struct WatchArgs
 {
     std::vector<std::string> Kinds;
-    uint64_t Count = 0;
-    double Seconds = 0;
+    QmcliFollowLimits Limits;
 };
 
 // The kinds that Names names, in the order of WatchKinds.
@@ -100,23 +62,15 @@ void Watch(COutput& Out, const WatchArgs& A, CSsiSession& S)
     else
         Out.Line("watching " + List + " (Ctrl-C ends)");
 
-    const auto Until = A.Seconds > 0 ? std::chrono::steady_clock::now() +
-                                           std::chrono::milliseconds(int64_t(A.Seconds * 1000))
-                                     : std::chrono::steady_clock::time_point::max();
-    uint64_t Seen = 0;
-    while (!g_StopWatching && (A.Count == 0 || Seen < A.Count) &&
-           std::chrono::steady_clock::now() < Until) {
-        const std::optional<QmcliEvent> E = S.Events().Next(std::chrono::milliseconds(100));
-        if (!E) continue;
+    const uint64_t Seen = QmcliFollowEvents(S, A.Limits, "watch", [&](const QmcliEvent& E) {
         if (Out.Json())
-            Out.JsonLine(E->Json());
+            Out.JsonLine(E.Json());
         else
-            Out.Line(E->Text());
+            Out.Line(E.Text());
         for (const WatchKind* K : Kinds)
-            if (E->Name == K->EventP) ++Seen;
-        if (E->Name == "DisconnectEvent")
-            throw CCliError("watch: the connection ended", {{"seen", Seen}});
-    }
+            if (E.Name == K->EventP) return true;
+        return false;
+    });
     if (Out.Json())
         Out.JsonLine({{"watched", Names}, {"seen", Seen}});
     else
@@ -138,11 +92,8 @@ void AddSsiWatchCommand(CLI::App& Ssi, CCliContext& Ctx)
     Command->add_option("KIND", A->Kinds, CLI::detail::join(KindNames, ", ") + " (one or more)")
         ->required()
         ->check(CLI::IsMember(KindNames));
-    Command->add_option("-n,--count", A->Count, "End after this many events")->check(QmcliRange(1));
-    Command->add_option("-s,--seconds", A->Seconds, "End after this many seconds")
-        ->check(QmcliRange(0.001, 31536000.0));
+    AddFollowOptions(*Command, A->Limits);
     Ctx.OnSelected(Command, [&Ctx, A] {
-        const CStopSignals Signals;
         WithSession<SsiInterface>(
             Ctx, [&](CSsiSession& S, const CSecret&) { Watch(Ctx.Output(), *A, S); });
     });
