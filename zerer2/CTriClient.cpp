@@ -172,6 +172,7 @@ void CTriClient::_Connect()
 
 uint32_t CTriClient::_Reconnect()
 {
+    _ClearFailReason(); // each attempt says why it failed
     auto* HandlerP = new CTriHandler(TQmfRef<CTriClient>(this), true);
     HandlerP->Bind(static_cast<CTriEndpoint*>(this));
     const uint32_t Result = HandlerP->Connect(&m_Uri);
