@@ -84,13 +84,27 @@ void QuillmorClient::OnDisconnectFail(QuillmorClient& sender,
     DisconnectFailEvent.Raise(sender, args);
 }
 
+std::string QuillmorClient::LastReason() const
+{
+    std::lock_guard<std::mutex> Guard(m_ReasonLock);
+    return m_LastReason;
+}
+
+void QuillmorClient::NoteReason(const char* reason)
+{
+    std::lock_guard<std::mutex> Guard(m_ReasonLock);
+    m_LastReason = reason ? reason : "";
+}
+
 void QuillmorClient::NotifyConnect()
 {
+    NoteReason(nullptr);
     OnConnect(*this, EventArgs::Empty());
 }
 
 void QuillmorClient::NotifyConnectFail(int64_t resultCode, const char* reason)
 {
+    NoteReason(reason);
     OnConnectFail(*this, std::make_shared<ConnectionEventArgs>(resultCode, reason ? reason : ""));
 }
 
@@ -101,11 +115,13 @@ void QuillmorClient::NotifyBreak()
 
 void QuillmorClient::NotifyReconnect()
 {
+    NoteReason(nullptr);
     OnReconnect(*this, EventArgs::Empty());
 }
 
 void QuillmorClient::NotifyDisconnect(int64_t resultCode, const char* reason)
 {
+    NoteReason(reason);
     OnDisconnect(*this, std::make_shared<ConnectionEventArgs>(resultCode, reason ? reason : ""));
 }
 

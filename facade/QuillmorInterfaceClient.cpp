@@ -182,9 +182,15 @@ QuillmorProxyLink& QuillmorInterfaceClient::LockedProxy() const
     return *m_Proxy;
 }
 
-void QuillmorInterfaceClient::ThrowOnFailure(uint32_t Result)
+void QuillmorInterfaceClient::ThrowOnFailure(uint32_t Result) const
 {
     if (Result == 0) return;
+    if (Result == TriRc::NoConnection || Result == TriRc::SessionEnded) {
+        const std::string Reason = LastReason();
+        if (!Reason.empty())
+            throw GeneralException(static_cast<int64_t>(Result),
+                                   DefaultFailMessage(static_cast<int64_t>(Result)), Reason);
+    }
     // The most common first mistake: the transport was never started (or already stopped).
     if (Result == TriRc::Stopped && !Tri_TaskP())
         throw GeneralException(static_cast<int64_t>(Result),

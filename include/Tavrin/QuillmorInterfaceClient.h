@@ -96,8 +96,9 @@ protected:
     }
     // ObjectDisposedException once the client is disposed.
     void ThrowIfDisposed() const;
-    // GeneralException for a non-zero native result.
-    static void ThrowOnFailure(uint32_t Result);
+    // GeneralException for a non-zero native result; one that says there is no connection
+    // (NoConnection, SessionEnded) carries the reason the last connection failed or ended.
+    void ThrowOnFailure(uint32_t Result) const;
 
     const char* FullTypeNameP() const noexcept { return m_FullTypeNameP; }
     // The client's lock (its object monitor), for the events a subclass adds.
