@@ -15,14 +15,13 @@
 #include "ZerER/TriStart.h"
 #include "bench/BenchBed.h"
 #include "bench/BenchPeer.h"
+#include "bench/BenchSim.h"
 
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
 #include <sys/resource.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,65 +29,11 @@ namespace {
 
 using namespace QmBench;
 
-constexpr const char* UserP = "bench";
-constexpr const char* PasswordP = "bench-Pw-1";
-
 uint16_t SsiPort()
 {
     using namespace Tavrin::QuillmorDotNet;
     return uint16_t(ModulePort(ModuleType::System, TransportType::Tcp));
 }
-
-// qmsim on a free loopback address with a data directory of its own and one account.
-class CSim
-{
-public:
-    CSim()
-    {
-        const char* BaseP = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-        std::string Pattern = std::string(BaseP) + "/qmbench-XXXXXX";
-        if (!mkdtemp(Pattern.data())) std::abort();
-        m_Dir = Pattern;
-        const std::string Accounts = m_Dir + "/bench-accounts.cfg";
-        std::ofstream(Accounts) << "file accounts; version 1; license 0; dataversion 0; "
-                                   "minreadgroup 0; minwritegroup 0;\n{ node account[1] { "
-                                   "string user=\""
-                                << UserP << "\"; string password=\"" << PasswordP << "\"; } }\n";
-        m_ChildP = std::make_unique<CChildProcess>(
-            QM_QMSIM, std::vector<std::string>{"-a", "auto", "-d", m_Dir, "--accounts", Accounts},
-            ChildSetup{{{"QuillmorLogSizeKb", "64"}}, {}, {}});
-        if (!m_ChildP->WaitForLine("qmsim: ready", std::chrono::seconds(60))) {
-            std::fprintf(stderr, "qmsim did not start: %s\n", m_ChildP->Err().c_str());
-            std::abort();
-        }
-        const std::string Out = m_ChildP->Out();
-        const size_t At = Out.find("qmsim: serving ") + 15;
-        m_Address = Out.substr(At, Out.find(':', At) - At);
-    }
-    ~CSim()
-    {
-        m_ChildP->Stop(SIGTERM, std::chrono::seconds(60));
-        std::error_code Ignored;
-        std::filesystem::remove_all(m_Dir, Ignored);
-    }
-    CSim(const CSim&) = delete;
-    CSim& operator=(const CSim&) = delete;
-
-    const std::string& Address() const { return m_Address; }
-    // qmsim's resident memory.
-    double RssKiB() const
-    {
-        std::ifstream Status("/proc/" + std::to_string(m_ChildP->Pid()) + "/status");
-        for (std::string Line; std::getline(Status, Line);)
-            if (Line.rfind("VmRSS:", 0) == 0) return std::stod(Line.substr(6));
-        return 0;
-    }
-
-private:
-    std::string m_Dir;
-    std::string m_Address;
-    std::unique_ptr<CChildProcess> m_ChildP;
-};
 
 class CSsiBenchClient : public CSsiClient
 {

@@ -35,6 +35,7 @@ GOALS = {
     ("SimIdle", "", "/10000"): ("<= 1.5x with no idle client", 1.5),
     ("GetFile", "", "/8"): (">= 50% of a raw copy", 2.0),
     ("PutFile", "", "/8"): (">= 30% of a raw copy", 1.0 / 0.3),
+    ("AddDevice", "", ""): ("<= 3x raw round trip + insert", 3.0),
 }
 COUNTERS = ("RssKiBPerIdle",)
 

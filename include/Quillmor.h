@@ -3,6 +3,9 @@
 // the process log. Includes no ACE header; <QuillmorNative.h> brings the native layers.
 #pragma once
 
+#include "Tavrin/BdiClient.h"
+#include "Tavrin/BdiEnumerations.h"
+#include "Tavrin/BdiRecordSet.h"
 #include "Tavrin/CfgFile.h"
 #include "Tavrin/CfgNode.h"
 #include "Tavrin/CfgValue.h"

@@ -5,7 +5,16 @@
 
 #include "Quillmor.h"
 
+#include "Interface/BdiAnswer.h"
+#include "Interface/BdiEnumTables.h"
+#include "Interface/BdiPdu.h"
+#include "Interface/BdiRecord.h"
+#include "Interface/BdiRequests.h"
 #include "Interface/BmiResultCodes.h"
+#include "Interface/CBdiClient.h"
+#include "Interface/CBdiRecordSet.h"
+#include "Interface/CBdiRecordSetSrc.h"
+#include "Interface/CBdiRspRx.h"
 #include "Interface/CCmiClient.h"
 #include "Interface/CCmiRspRx.h"
 #include "Interface/CCmiRspTx.h"

@@ -68,10 +68,12 @@ private:
         const size_t Room = size_t(m_EndP - BytesP);
         return std::string(TextP, ::strnlen(TextP, Room));
     }
+    // The codecs number address types from 0 (email, pager, WCTP, IM, fax, phone, then any
+    // other); the interface numbers the same types from 1, and has no "other".
     static MsgIAddressType AddressType(uint32_t Type)
     {
-        const auto Value = static_cast<MsgIAddressType>(Type);
-        return QmfEnumName(MsgIAddressTypeNames, Value) ? Value : MsgIAddressType::Unknown;
+        return Type < FlxSuiteAddrTypeOther ? static_cast<MsgIAddressType>(Type + 1)
+                                            : MsgIAddressType::Unknown;
     }
 
     const uint8_t* m_BeginP;

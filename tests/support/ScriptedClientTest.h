@@ -194,6 +194,22 @@ protected:
         return Result.get();
     }
 
+    // Each case's exchange in turn, from serial number 0: the request it sends, the outcome of
+    // its answer and the line its transaction logs. CaseClientT is ClientT or a base of it.
+    template <typename CaseClientT>
+    void ExpectRequestCases(const std::vector<TRequestCase<CaseClientT>>& Cases)
+    {
+        uint32_t SerN = 0;
+        for (const TRequestCase<CaseClientT>& C : Cases) {
+            SCOPED_TRACE(C.Name);
+            EXPECT_EQ(Exchange([&] { return C.Call(*ClientP); }, C.PduID, SerN, C.Lifetime, C.Body,
+                               C.Oda, *C.Answer()),
+                      C.Outcome);
+            const std::string N = std::to_string(SerN++);
+            EXPECT_TRUE(Logged('i', "<- Rsp(" + N + ") " + C.TxName + " (Success)")) << Dump();
+        }
+    }
+
     // The client's general answer to request SerN carries Result.
     void ExpectAnswer(uint32_t SerN, uint32_t Result)
     {

@@ -1,51 +1,13 @@
 // The loop of the commands that follow a session's events, with SIGINT and SIGTERM ending it
-// instead of the program while it runs.
+// instead of the program while it runs (StopSignals.h).
 #include "qmcli/EventFollow.h"
 
 #include "qmcli/CliError.h"
 #include "qmcli/InterfaceSession.h"
 #include "qmcli/ParsedOption.h"
+#include "qmcli/StopSignals.h"
 
-#include <signal.h>
-
-#include <atomic>
 #include <chrono>
-
-namespace {
-
-std::atomic<bool> g_StopFollowing{false};
-
-extern "C" void StopFollowing(int)
-{
-    g_StopFollowing = true;
-}
-
-class CStopSignals
-{
-public:
-    CStopSignals()
-    {
-        g_StopFollowing = false;
-        struct sigaction Act = {};
-        Act.sa_handler = StopFollowing;
-        ::sigemptyset(&Act.sa_mask);
-        ::sigaction(SIGINT, &Act, &m_OldInt);
-        ::sigaction(SIGTERM, &Act, &m_OldTerm);
-    }
-    ~CStopSignals()
-    {
-        ::sigaction(SIGINT, &m_OldInt, nullptr);
-        ::sigaction(SIGTERM, &m_OldTerm, nullptr);
-    }
-    CStopSignals(const CStopSignals&) = delete;
-    CStopSignals& operator=(const CStopSignals&) = delete;
-
-private:
-    struct sigaction m_OldInt = {};
-    struct sigaction m_OldTerm = {};
-};
-
-} // namespace
 
 void AddFollowOptions(CLI::App& Command, QmcliFollowLimits& Limits)
 {
@@ -65,7 +27,7 @@ uint64_t QmcliFollowEvents(CInterfaceSession& Session, const QmcliFollowLimits& 
                                  std::chrono::milliseconds(int64_t(Limits.Seconds * 1000))
                            : std::chrono::steady_clock::time_point::max();
     uint64_t Seen = 0;
-    while (!g_StopFollowing && (Limits.Count == 0 || Seen < Limits.Count) &&
+    while (!QmcliStopRequested() && (Limits.Count == 0 || Seen < Limits.Count) &&
            std::chrono::steady_clock::now() < Until) {
         const std::optional<QmcliEvent> E = Session.Events().Next(std::chrono::milliseconds(100));
         if (!E) continue;

@@ -53,23 +53,23 @@ TEST_P(MsgIPayloadDecoding, GivesContentFormatAndAddresses)
 INSTANTIATE_TEST_SUITE_P(
     Cases, MsgIPayloadDecoding,
     testing::Values(
-        // The payload codecs' address type 0 is not an address type of the interface.
+        // The codecs' types 0 to 5 are the interface's 1 to 6: email, pager, ..., fax, phone.
         DecodeCase{"BmoTypedText",
                    {0xFD, 0x1A, 'E', 'a', 'b', 0xC2, 0x02, 'h', 'i'},
                    MsgIEncodingType::PlainTxt,
                    {'h', 'i'},
-                   "254:ab"},
+                   "1:ab"},
         DecodeCase{"BmoTwoAddressesAndSuiteContent",
                    {0xFD, 0x1A, 'P', '1', '2', 0x1F, 0x1A, 'F', 'x', 0xC0, 0x01, 0x07},
                    MsgIEncodingType::FlexSuite,
                    {0x07},
-                   "1:12 4:x"},
+                   "2:12 5:x"},
         DecodeCase{"BmoUntypedText", {0xFD, 'h', 'i'}, MsgIEncodingType::PlainTxt, {'h', 'i'}, ""},
         DecodeCase{"UarTextAddressAndBinary",
                    {0x15, 0x11, 0x03, 'a', 'b', 'c', 0x48, '0', 0x00, 0x02, 0x01, 0x02},
                    MsgIEncodingType::Binary,
                    {0x01, 0x02},
-                   "1:abc"}),
+                   "2:abc"}),
     [](const testing::TestParamInfo<DecodeCase>& Info) { return Info.param.Name; });
 
 struct FailureCase
@@ -108,7 +108,7 @@ TEST(MsgIPayload, AddressIndexesAreCheckedAgainstTheirList)
 {
     const Bytes Two = {0xFD, 0x1A, 'P', '1', 0x1F, 0x1A, 'T', '2', 0xC2, 0x00};
     MsgIPayload P(&Two);
-    EXPECT_EQ(Text(P.ToAddress(1)), "5:2"); // before the count was asked for
+    EXPECT_EQ(Text(P.ToAddress(1)), "6:2"); // before the count was asked for
     QmTest::ExpectArgumentError([&] { P.ToAddress(2); }, true, "index",
                                 "index must be between 0 and 1");
     QmTest::ExpectArgumentError([&] { P.ToAddress(-1); }, true, "index",

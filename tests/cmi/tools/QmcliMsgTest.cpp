@@ -281,8 +281,7 @@ TEST_F(QmcliMsg, InjectedDeviceMessagesReachTheListenerDecoded)
                   .ExitCode,
               0);
     ASSERT_EQ(Run.Wait(), 0) << Run.Err();
-    EXPECT_TRUE(
-        Has(Run.Out(), "LongMsgEvent: 1001.2 FLEX suite: PlainTxt \"hi\" to ab (Unknown)\n"))
+    EXPECT_TRUE(Has(Run.Out(), "LongMsgEvent: 1001.2 FLEX suite: PlainTxt \"hi\" to ab (Email)\n"))
         << Run.Out();
 
     // What qmsim refuses fails the command with its answer.
@@ -332,7 +331,7 @@ TEST_F(QmcliMsg, FlexDecodeShowsFormatAddressesAndContent)
     Write("other.bin", "xx");
     const QmcliResult Text = Qmcli({"flex", "decode", "bmo.bin"});
     EXPECT_EQ(Text.ExitCode, 0) << Text.Err;
-    EXPECT_EQ(Text.Out, "PlainTxt \"hi\" to ab (Unknown)\n");
+    EXPECT_EQ(Text.Out, "PlainTxt \"hi\" to ab (Email)\n");
     const QmcliResult Json = Qmcli({"--json", "flex", "decode", "-"}, {}, "\xfdhello");
     ASSERT_EQ(Json.ExitCode, 0) << Json.Err;
     EXPECT_EQ(Json.Json()["content"], (nlohmann::json{{"length", 5}, {"text", "hello"}}));

@@ -141,15 +141,7 @@ TEST_F(DpiClientTest, LogsInWithTheInterfaceConfiguration)
 
 TEST_F(DpiClientTest, EveryOperationSendsItsRequestAndReadsItsAnswer)
 {
-    uint32_t SerN = 0;
-    for (const SyncCase& C : Cases()) {
-        SCOPED_TRACE(C.Name);
-        EXPECT_EQ(Exchange([&] { return C.Call(*ClientP); }, C.PduID, SerN, C.Lifetime, C.Body,
-                           C.Oda, *C.Answer()),
-                  C.Outcome);
-        const std::string N = std::to_string(SerN++);
-        EXPECT_TRUE(Logged('i', "<- Rsp(" + N + ") " + C.TxName + " (Success)")) << Dump();
-    }
+    ExpectRequestCases(Cases());
 }
 
 } // namespace

@@ -79,6 +79,8 @@ private:
     std::vector<std::string> m_Lines;
 };
 
+// ClientT is the interface's client; a test may log in clients of other interfaces too
+// (Connect<OtherT>), each made without arguments with Outcome() as ClientT is.
 template <typename ClientT> class TSimTest : public SimTestBase
 {
 protected:
@@ -93,17 +95,22 @@ protected:
     }
 
     // A client logged in as User; null (with a test failure) when the login fails.
-    TQmfRef<ClientT> Connect(const char* UserP = "ops", const char* PasswordP = OpsPw)
+    template <typename C = ClientT>
+    TQmfRef<C> Connect(const char* UserP = "ops", const char* PasswordP = OpsPw)
     {
-        const uint32_t Outcome = TryLogin(UserP, PasswordP);
+        TQmfRef<C> ClientP;
+        const uint32_t Outcome = TryLogin(UserP, PasswordP, &ClientP);
         EXPECT_EQ(Outcome, 1u) << "login of " << UserP;
-        return Outcome == 1 ? m_Clients.back() : TQmfRef<ClientT>();
+        return Outcome == 1 ? ClientP : TQmfRef<C>();
     }
-    // The login's outcome: 1 when logged in, else the refusal code.
-    uint32_t TryLogin(const char* UserP, const char* PasswordP)
+    // The login's outcome: 1 when logged in, else the refusal code; the client in *ClientPP
+    // when given.
+    template <typename C = ClientT>
+    uint32_t TryLogin(const char* UserP, const char* PasswordP, TQmfRef<C>* ClientPP = nullptr)
     {
-        TQmfRef<ClientT> ClientP(new ClientT);
-        m_Clients.push_back(ClientP);
+        TQmfRef<C> ClientP(new C);
+        m_Clients.push_back(TQmfRef<CTriClient>(ClientP.Get()));
+        if (ClientPP) *ClientPP = ClientP;
         const TriConnectUri Uri(m_HostP->Address().c_str(), LoginPort, TriTransport_Tcp);
         if (ClientP->Connect(&Uri, UserP, PasswordP) != 0) return 0xFFFFFFFF;
         if (!WaitFor([&] { return ClientP->Outcome() != 0; }, std::chrono::seconds(30))) return 0;
@@ -111,7 +118,7 @@ protected:
     }
 
 private:
-    std::vector<TQmfRef<ClientT>> m_Clients;
+    std::vector<TQmfRef<CTriClient>> m_Clients;
 };
 
 } // namespace QmTest

@@ -1,10 +1,29 @@
-// The billing data interface in the simulator. Its PDU and result-code tables do not exist yet:
-// logins are served, and every request is answered with the transport's UnknownPdu.
-#include "Qmf/QmfResultCodes.h"
+// The billing data interface in the simulator: records of the messaging traffic handed out in
+// batches (CSimBdiService); identifiers the interface does not know are answered with the
+// general response carrying Unsupported.
 #include "qmsim/CSimService.h"
+
+#include "Interface/BdiPdu.h"
+#include "Interface/BmiResultCodes.h"
+#include "qmsim/services/bdi/CSimBdiService.h"
+
+namespace {
+
+class CBdiSimService : public CSimService
+{
+public:
+    CBdiSimService() : CSimService("bdi", TriConfigs::Bdi, BdiPdus(), BmiRc::Unsupported) {}
+
+    std::unique_ptr<CSimServiceState> NewState(const SimServiceContext& Context) const override
+    {
+        return std::make_unique<CSimBdiService>(Context);
+    }
+};
+
+} // namespace
 
 const CSimService& BdiService()
 {
-    static const CSimService Service("bdi", TriConfigs::Bdi, 0x4002, TriRc::UnknownPdu);
+    static const CBdiSimService Service;
     return Service;
 }

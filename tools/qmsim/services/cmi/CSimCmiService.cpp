@@ -12,6 +12,8 @@
 #include "qmsim/SimCfg.h"
 #include "qmsim/SimFiles.h"
 #include "qmsim/services/cmi/CSimCmiDeviceFile.h"
+#include "qmsim/services/cmi/CSimCmiProvisioned.h"
+#include "qmsim/services/dpi/CSimDpiService.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -33,6 +35,7 @@ CSimCmiService::CSimCmiService(const SimServiceContext& Context)
 {
     m_Devices.Add(std::make_unique<CSimCmiDeviceFile>(m_Dir + "/" + CSimCmiDeviceFile::FileNameP,
                                                       &m_StartNotes));
+    m_Devices.Add(std::make_unique<CSimCmiProvisioned>(CSimDpiService::PathIn(Context.DataDir)));
     LoadCookies();
     for (const std::string& Note : m_StartNotes)
         m_Sim.Print("qmsim: " + Note);

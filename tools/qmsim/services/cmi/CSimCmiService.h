@@ -2,7 +2,8 @@
 // shared by every port. What it keeps lives in the data directory, under cmi/ (owner only):
 //
 //   cmi/devices.cfg   the device table (see CSimCmiDeviceFile), made on first start with an
-//                     example population;
+//                     example population; addresses it does not have are looked up among the
+//                     provisioned devices and groups (CSimCmiProvisioned);
 //   cmi/schedule.cfg  what goes back for each message, and when (see CSimCmiSchedule), made on
 //                     first start with the defaults;
 //   cmi/queues/       one queue per address with the messages taken and the reports still to

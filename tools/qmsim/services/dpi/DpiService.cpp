@@ -1,10 +1,32 @@
-// The provisioning interface in the simulator. Its PDU and result-code tables do not exist yet:
-// logins are served, and every request is answered with the transport's UnknownPdu.
-#include "Qmf/QmfResultCodes.h"
+// The provisioning interface in the simulator: every request served from the provisioning
+// database (CSimDpiService); identifiers the interface does not know are answered with the
+// general response carrying TransactionNotSupported.
 #include "qmsim/CSimService.h"
+
+#include "Interface/DpiPdu.h"
+#include "Interface/DpiResultCodes.h"
+#include "qmsim/services/dpi/CSimDpiService.h"
+
+namespace {
+
+class CDpiSimService : public CSimService
+{
+public:
+    CDpiSimService()
+        : CSimService("dpi", TriConfigs::Dpi, DpiPdus(), DpiRc::TransactionNotSupported)
+    {
+    }
+
+    std::unique_ptr<CSimServiceState> NewState(const SimServiceContext& Context) const override
+    {
+        return std::make_unique<CSimDpiService>(Context);
+    }
+};
+
+} // namespace
 
 const CSimService& DpiService()
 {
-    static const CSimService Service("dpi", TriConfigs::Dpi, 0x4000, TriRc::UnknownPdu);
+    static const CDpiSimService Service;
     return Service;
 }
