@@ -3,7 +3,7 @@
 // within the data, every text and MCR entry read stays inside, and a set that fails converts
 // nothing of a record it did not check whole.
 #include "Interface/CBdiRecordSet.h"
-#include "Qmf/CQmfSegOda.h"
+#include "fuzz/FuzzOda.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,8 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* DataP, size_t Len)
 {
-    TQmfRef<CTriOda> BufP(new CQmfSegOda(uint32_t(Len), nullptr));
-    if (Len) std::memcpy(BufP->DataP(), DataP, Len);
+    TQmfRef<CTriOda> BufP = FuzzOda(DataP, Len);
     TQmfRef<CBdiRecordSet> SetP(new CBdiRecordSet(BufP));
     if (!SetP->Decode()) {
         if (SetP->Count() != 0 || SetP->RecordP(0)) __builtin_trap();

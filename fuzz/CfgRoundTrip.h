@@ -4,9 +4,8 @@
 
 #include "Qmf/CQmfCfgFile.h"
 #include "Qmf/CQmfProcBuf.h"
+#include "fuzz/FuzzRequire.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 inline std::string CfgFuzzExport(CQmfCfgFile& File)
@@ -16,13 +15,6 @@ inline std::string CfgFuzzExport(CQmfCfgFile& File)
     return Text;
 }
 
-inline void CfgFuzzRequire(bool Condition, const char* WhatP)
-{
-    if (Condition) return;
-    std::fprintf(stderr, "round trip broken: %s\n", WhatP);
-    std::abort();
-}
-
 // Any exception escaping here is a finding too: both forms were written by the library.
 inline void CfgFuzzRoundTrips(CQmfCfgFile& File, bool TextReadsBack)
 {
@@ -30,12 +22,12 @@ inline void CfgFuzzRoundTrips(CQmfCfgFile& File, bool TextReadsBack)
     if (TextReadsBack) {
         TQmfRef<CQmfCfgFile> AgainP = new CQmfCfgFile(nullptr, 0, 0, 0);
         AgainP->ImportText(Text.data(), Text.size());
-        CfgFuzzRequire(CfgFuzzExport(*AgainP) == Text, "text");
+        FuzzRequire(CfgFuzzExport(*AgainP) == Text, "text");
     }
     TQmfRef<CQmfProcBuf> ImageP;
     File.Encode(&ImageP);
-    CfgFuzzRequire(ImageP->Used() == File.EncSize(), "image size");
+    FuzzRequire(ImageP->Used() == File.EncSize(), "image size");
     TQmfRef<CQmfCfgFile> DecodedP = new CQmfCfgFile(nullptr, 0, 0, 0);
     DecodedP->Decode(ImageP);
-    CfgFuzzRequire(CfgFuzzExport(*DecodedP) == Text, "image");
+    FuzzRequire(CfgFuzzExport(*DecodedP) == Text, "image");
 }

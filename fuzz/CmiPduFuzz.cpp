@@ -1,11 +1,11 @@
 // Incoming messaging PDUs (the input of PduFuzzInput.h), read by every answer routine, with their
-// records' texts read within their fields and alias-info data decoded as the client would.
-#include "Interface/CIfPduFactory.h"
+// records' texts read within their fields, alias-info data decoded as the client would, and
+// given to the client's own dispatch.
+#include "Interface/CCmiClient.h"
 #include "Interface/CmiAnswer.h"
 #include "Interface/CmiPdu.h"
+#include "fuzz/FuzzClient.h"
 #include "fuzz/PduFuzzInput.h"
-
-#include <ace/Log_Msg.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -50,22 +50,20 @@ void ReadAnswers(CTriPdu* PduP)
         for (uint32_t i = 0; DataP->GetAliasRec(i, &Rec); ++i)
             Cookie += Rec.Address;
     }
-    volatile uint32_t Sink = Cookie;
-    (void)Sink;
+    FuzzKeep(Cookie);
+}
+
+void ReadPdu(TQmfRef<CTriPdu> PduP)
+{
+    ReadAnswers(PduP);
+    FuzzKeep(ReadTexts(PduP));
+    // The client's own dispatch and default handlers, as for a request that came without a
+    // responder.
+    static TQmfRef<TFuzzClient<CCmiClient>> ClientP(
+        new TFuzzClient<CCmiClient>(TQmfRef<CQmfLogSink>(), TQmfRef<CQmfLogSink>()));
+    ClientP->Notify_Req(PduP, nullptr, false);
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* DataP, size_t Len)
-{
-    // The factory's refusals would fill standard error.
-    static const bool Quiet = (ACE_LOG_MSG->clr_flags(ACE_Log_Msg::STDERR), true);
-    (void)Quiet;
-    static CIfPduFactory Factory(CmiPdus(), nullptr);
-    TQmfRef<CTriPdu> PduP = FuzzReceivedPdu(Factory, DataP, Len);
-    if (!PduP) return 0;
-    ReadAnswers(PduP);
-    volatile size_t Texts = ReadTexts(PduP);
-    (void)Texts;
-    return 0;
-}
+QM_PDU_FUZZ_TARGET(CmiPdus, ReadPdu)

@@ -1,7 +1,6 @@
 // Incoming provisioning PDUs (the input of PduFuzzInput.h), read by the answer routine of every
 // output: without one, a count, and a collection of each record type, decoded as the client
 // would.
-#include "Interface/CIfPduFactory.h"
 #include "Interface/DpiAnswer.h"
 #include "Interface/DpiPdu.h"
 #include "Interface/DpiRecords.h"
@@ -22,19 +21,16 @@ template <typename T> uint32_t ReadRows(CTriPdu* PduP)
     return Sum;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* DataP, size_t Len)
+void ReadPdu(CTriPdu* PduP)
 {
-    static CIfPduFactory Factory(DpiPdus(), nullptr);
-    TQmfRef<CTriPdu> PduP = FuzzReceivedPdu(Factory, DataP, Len);
-    if (!PduP) return 0;
     uint32_t Count = 0;
     uint32_t Sum = DpiAnswer(0, PduP) + DpiAnswer(0, PduP, &Count) + Count;
 #define DPI_READ(Record, Size) Sum += ReadRows<Record>(PduP);
     DPI_RECORDS(DPI_READ)
 #undef DPI_READ
-    volatile uint32_t Sink = Sum;
-    (void)Sink;
-    return 0;
+    FuzzKeep(Sum);
 }
+
+} // namespace
+
+QM_PDU_FUZZ_TARGET(DpiPdus, ReadPdu)

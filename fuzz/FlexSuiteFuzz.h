@@ -4,19 +4,11 @@
 #pragma once
 
 #include "Qmf/FlexSuiteCodec.h"
+#include "fuzz/FuzzRequire.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
-
-inline void FlexFuzzRequire(bool Condition, const char* WhatP)
-{
-    if (Condition) return;
-    std::fprintf(stderr, "FLEX suite decoder broken: %s\n", WhatP);
-    std::abort();
-}
 
 // Every pointer of the message at BaseP lies in its Size bytes, and every text ends in them.
 inline void FlexFuzzCheckInside(const uint8_t* BaseP, size_t Size)
@@ -26,17 +18,17 @@ inline void FlexFuzzCheckInside(const uint8_t* BaseP, size_t Size)
         return B >= BaseP && B <= BaseP + Size && Len <= size_t(BaseP + Size - B);
     };
     const auto* MsgP = reinterpret_cast<const _FlxSuiteDecodedMsg_*>(BaseP);
-    FlexFuzzRequire(!MsgP->FromAddrP, "from addresses");
+    FuzzRequire(!MsgP->FromAddrP, "from addresses");
     if (MsgP->ContentP) {
-        FlexFuzzRequire(Inside(MsgP->ContentP, size_t{MsgP->ContentLen} + 1), "content");
-        FlexFuzzRequire(MsgP->ContentP[MsgP->ContentLen] == 0, "content NUL");
+        FuzzRequire(Inside(MsgP->ContentP, size_t{MsgP->ContentLen} + 1), "content");
+        FuzzRequire(MsgP->ContentP[MsgP->ContentLen] == 0, "content NUL");
     }
     size_t Count = 0;
     for (const _AddressType_* A = MsgP->ToAddrP; A; A = A->NextP) {
-        FlexFuzzRequire(Inside(A, sizeof *A) && ++Count <= Size / sizeof *A, "address node");
-        FlexFuzzRequire(Inside(A->TextP, 1), "address text");
+        FuzzRequire(Inside(A, sizeof *A) && ++Count <= Size / sizeof *A, "address node");
+        FuzzRequire(Inside(A->TextP, 1), "address text");
         const size_t Room = BaseP + Size - reinterpret_cast<const uint8_t*>(A->TextP);
-        FlexFuzzRequire(::strnlen(A->TextP, Room) < Room, "address text NUL");
+        FuzzRequire(::strnlen(A->TextP, Room) < Room, "address text NUL");
     }
 }
 
@@ -53,19 +45,19 @@ inline void FlexFuzzOne(uint8_t Kind, FlexFuzzParse Parse, FlexFuzzMeasure Measu
     if (Len) std::memcpy(In.data() + 1, DataP, Len);
 
     const size_t Need = Measure(In.data(), In.size());
-    FlexFuzzRequire(Need >= sizeof(_FlxSuiteDecodedMsg_), "measured size below the header");
+    FuzzRequire(Need >= sizeof(_FlxSuiteDecodedMsg_), "measured size below the header");
     std::unique_ptr<uint8_t[]> OutP(new uint8_t[Need]);
     const FlexSuiteStatus Status = Parse(In.data(), In.size(), OutP.get(), Need);
-    FlexFuzzRequire(Status == FlexSuite_Success || Status == FlexSuite_ParseError,
-                    "status in the measured size");
+    FuzzRequire(Status == FlexSuite_Success || Status == FlexSuite_ParseError,
+                "status in the measured size");
     if (Status == FlexSuite_Success) FlexFuzzCheckInside(OutP.get(), Need);
 
     std::unique_ptr<uint8_t[]> ShortP(new uint8_t[Need - 1]);
     const FlexSuiteStatus Short = Parse(In.data(), In.size(), ShortP.get(), Need - 1);
-    FlexFuzzRequire(Short == FlexSuite_BufferTooSmall, "status one byte short");
+    FuzzRequire(Short == FlexSuite_BufferTooSmall, "status one byte short");
 
     const size_t Required = GetRequiredBufSize(In.data(), In.size());
     std::unique_ptr<uint8_t[]> AnyP(new uint8_t[Required]);
-    FlexFuzzRequire(DecodeFlexSuiteMsg(In.data(), In.size(), AnyP.get(), Required) == Status,
-                    "status in the required size");
+    FuzzRequire(DecodeFlexSuiteMsg(In.data(), In.size(), AnyP.get(), Required) == Status,
+                "status in the required size");
 }

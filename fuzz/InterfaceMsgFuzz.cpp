@@ -3,21 +3,13 @@
 // adoption and after every operation, the used length must follow the counts and every text
 // must end inside its field.
 #include "Qmf/CQmfInterfaceMsg.h"
+#include "fuzz/FuzzRequire.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
-
-void Require(bool Condition, const char* WhatP)
-{
-    if (Condition) return;
-    std::fprintf(stderr, "interface message broken: %s\n", WhatP);
-    std::abort();
-}
 
 bool Ends(const char* TextP, size_t FieldSize)
 {
@@ -29,19 +21,19 @@ void CheckMessage(const CQmfInterfaceMsg& Msg)
     const TQmfRef<CQmfAdjSegOda> OdaP = Msg.GetOda();
     if (!OdaP) return;
     const uint64_t R = Msg.GetReceiverCnt(), M = Msg.GetMcrCnt(), C = Msg.GetContentLen();
-    Require(OdaP->Used() == 708 + 256 * (R ? R - 1 : 0) + 36 * M + C, "used length");
-    Require(OdaP->Used() <= OdaP->Capacity(), "capacity");
-    Require(Ends(Msg.GetSubject(), 128) && Ends(Msg.GetSenderStr(), 252), "head texts");
-    Require(Msg.GetProgramLen() <= 32, "program length");
+    FuzzRequire(OdaP->Used() == 708 + 256 * (R ? R - 1 : 0) + 36 * M + C, "used length");
+    FuzzRequire(OdaP->Used() <= OdaP->Capacity(), "capacity");
+    FuzzRequire(Ends(Msg.GetSubject(), 128) && Ends(Msg.GetSenderStr(), 252), "head texts");
+    FuzzRequire(Msg.GetProgramLen() <= 32, "program length");
     for (uint32_t i = 0; i < R; ++i)
-        Require(Ends(Msg.GetReceiverStr(i), 252), "receiver text");
-    Require(!Msg.GetReceiverStr(uint32_t(R)) && Msg.GetReceiverType(uint32_t(R)) == 254,
-            "receiver out of range");
+        FuzzRequire(Ends(Msg.GetReceiverStr(i), 252), "receiver text");
+    FuzzRequire(!Msg.GetReceiverStr(uint32_t(R)) && Msg.GetReceiverType(uint32_t(R)) == 254,
+                "receiver out of range");
     for (uint32_t i = 0; i < M; ++i)
-        Require(Ends(Msg.GetMcrStr(i), 36), "response text");
-    Require(!Msg.GetMcrStr(uint32_t(M)), "response out of range");
+        FuzzRequire(Ends(Msg.GetMcrStr(i), 36), "response text");
+    FuzzRequire(!Msg.GetMcrStr(uint32_t(M)), "response out of range");
     const uint8_t* ContentP = Msg.GetContents();
-    Require(C ? ContentP + C == OdaP->DataP() + OdaP->Used() : !ContentP, "contents");
+    FuzzRequire(C ? ContentP + C == OdaP->DataP() + OdaP->Used() : !ContentP, "contents");
 }
 
 void Apply(CQmfInterfaceMsg& Msg, uint8_t Op)

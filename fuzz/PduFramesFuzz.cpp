@@ -1,8 +1,10 @@
 // Stream bytes through the envelope decoder, and PDU bodies through the generic decoders: the
-// first byte chooses how the input is cut into reads (or which body class receives it).
+// first byte chooses how the input is cut into reads (or which body class receives it). The
+// login envelopes are read as each side receives them.
 #include "Qmf/CQmfGenericPdu.h"
 #include "Qmf/TQmfPdu.h"
 #include "ZerER/CTriEnvDecoder.h"
+#include "fuzz/FuzzRequire.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -10,6 +12,35 @@
 #include <cstring>
 
 namespace {
+
+template <size_t N> bool Ends(const char (&Field)[N])
+{
+    return ::strnlen(Field, N) < N;
+}
+
+// A login envelope as the server (EnvI0, EnvI1) or the client (EnvA, EnvR) receives it: the
+// account, password and reason texts end inside their fields whatever the peer sent.
+void ReadLogin(const CTriEnvDecoder& Decoder)
+{
+    switch (Decoder.Kind()) {
+    case TriEnvKind_I0: {
+        const TriEnv_I0 E = Decoder.EnvI0();
+        FuzzRequire(Ends(E.AccountId) && Ends(E.Password), "EnvI0 texts end in their fields");
+        break;
+    }
+    case TriEnvKind_I1: {
+        const TriEnv_I1 E = Decoder.EnvI1();
+        FuzzRequire(Ends(E.AccountId) && Ends(E.Password), "EnvI1 texts end in their fields");
+        break;
+    }
+    case TriEnvKind_A:
+        Decoder.EnvA();
+        break;
+    default:
+        FuzzRequire(Ends(Decoder.EnvR().Reason), "EnvR reason ends in its field");
+        break;
+    }
+}
 
 // Envelopes one after another, each followed by the padded body and out-of-line data it
 // announces, read in pieces of at most Chunk bytes as a connection would.
@@ -33,20 +64,7 @@ void Frames(const uint8_t* DataP, size_t Len, uint32_t Chunk)
             if (Skip >= Len - Off) return;
             Off += size_t(Skip);
         } else {
-            switch (Decoder.Kind()) {
-            case TriEnvKind_I0:
-                Decoder.EnvI0();
-                break;
-            case TriEnvKind_I1:
-                Decoder.EnvI1();
-                break;
-            case TriEnvKind_A:
-                Decoder.EnvA();
-                break;
-            default:
-                Decoder.EnvR();
-                break;
-            }
+            ReadLogin(Decoder);
         }
         Decoder.Reset();
     }

@@ -7,6 +7,8 @@
 #include "Qmf/TQmfRef.h"
 #include "ZerER/CTriPdu.h"
 
+#include <ace/Log_Msg.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -35,4 +37,32 @@ inline TQmfRef<CTriPdu> FuzzReceivedPdu(CIfPduFactory& Factory, const uint8_t* D
              DataP + BodyTaken, Len - BodyTaken);
     if (!PduP->Decode(nullptr, 0)) return nullptr;
     return PduP;
+}
+
+// The whole of an interface's PDU target: the PDU each input becomes, from the interface's
+// factory, goes to Read; inputs that the factory refuses or that do not decode stop there.
+template <typename ReadT>
+int FuzzPduInput(CIfPduFactory& Factory, const uint8_t* DataP, size_t Len, ReadT Read)
+{
+    // The factory's refusals would fill standard error.
+    static const bool Quiet = (ACE_LOG_MSG->clr_flags(ACE_Log_Msg::STDERR), true);
+    (void)Quiet;
+    if (TQmfRef<CTriPdu> PduP = FuzzReceivedPdu(Factory, DataP, Len)) Read(PduP);
+    return 0;
+}
+
+// The entry of an interface's PDU target: inputs become PDUs of the factory of the table SetFn()
+// gives, which Read takes.
+#define QM_PDU_FUZZ_TARGET(SetFn, Read)                                                            \
+    extern "C" int LLVMFuzzerTestOneInput(const uint8_t* DataP, size_t Len)                        \
+    {                                                                                              \
+        static CIfPduFactory Factory(SetFn(), nullptr);                                            \
+        return FuzzPduInput(Factory, DataP, Len, Read);                                            \
+    }
+
+// Keeps a sum of what a target read from being optimised away.
+template <typename T> void FuzzKeep(T Value)
+{
+    volatile T Sink = Value;
+    (void)Sink;
 }

@@ -1,14 +1,18 @@
-// Incoming system status PDUs (the input of PduFuzzInput.h), read by every answer routine and,
-// for alarm events, as an alarm summary.
+// Incoming system status PDUs (the input of PduFuzzInput.h), read by every answer routine and
+// taken by the client's own dispatch as the server's events.
 #include "Interface/CSsiAlarmSummary.h"
-#include "Interface/CSsiPduFactory.h"
+#include "Interface/CSsiClient.h"
 #include "Interface/SsiAnswer.h"
+#include "Interface/SsiPdu.h"
 #include "Interface/SsiSysFileImage.h"
 #include "Qmf/CQmfException.h"
+#include "fuzz/FuzzClient.h"
 #include "fuzz/PduFuzzInput.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -37,19 +41,41 @@ void ReadAnswers(CTriPdu* PduP)
     SsiAnswerMessage(PduP, Text, sizeof Text);
 }
 
+// The client's own dispatch, given the server's events as a multicast datagram or a stream
+// without a responder brings them; its notifications read what they are given.
+class CFuzzSsiClient : public TFuzzClient<CSsiClient>
+{
+public:
+    CFuzzSsiClient() : TFuzzClient(TQmfRef<CQmfLogSink>(), TQmfRef<CQmfLogSink>()) {}
+
+    void Notify_FileEvent(const char* FileNameP, SsiSysFileAction Action,
+                          uint32_t DataVersion) override
+    {
+        m_Sum = m_Sum + std::strlen(FileNameP) + uint32_t(Action) + DataVersion;
+    }
+    void Notify_ModuleEvent(uint32_t Key, SsiModuleState State) override
+    {
+        m_Sum = m_Sum + Key + uint32_t(State);
+    }
+    void Notify_NewAlarmEvent(TQmfRef<CSsiAlarmSummary> SummaryP) override
+    {
+        for (uint32_t i = 0; i < SummaryP->AlarmCount(); ++i)
+            m_Sum = m_Sum + SummaryP->AlarmP(i)->Count;
+    }
+    // Only ever called with a responder, which no event has.
+    void Notify_Challenge(TQmfRef<CTriOda>, CSsiRspTx_Challenge*) override { std::abort(); }
+
+private:
+    volatile uint64_t m_Sum = 0;
+};
+
+void ReadPdu(TQmfRef<CTriPdu> PduP)
+{
+    ReadAnswers(PduP);
+    static TQmfRef<CFuzzSsiClient> ClientP(new CFuzzSsiClient);
+    ClientP->Notify_Req(PduP, nullptr, false);
+}
+
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* DataP, size_t Len)
-{
-    static CSsiPduFactory Factory(nullptr);
-    TQmfRef<CTriPdu> PduP = FuzzReceivedPdu(Factory, DataP, Len);
-    if (!PduP) return 0;
-    ReadAnswers(PduP);
-    if (PduP->PduID() == 0x8042 && PduP->OdaP() && !PduP->OdaTrunc()) {
-        TQmfRef<CSsiAlarmSummary> SumP(new CSsiAlarmSummary(PduP->OdaP()));
-        if (SumP->Decode())
-            for (uint32_t i = 0; i < SumP->AlarmCount(); ++i)
-                SumP->AlarmP(i)->Level ^= 1;
-    }
-    return 0;
-}
+QM_PDU_FUZZ_TARGET(SsiPdus, ReadPdu)

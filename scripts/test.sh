@@ -3,7 +3,8 @@
 # builds everything and runs every test:
 #  1. the plain build (GCC) with every test;
 #  2. the tests again under AddressSanitizer+UndefinedBehaviorSanitizer (clang); that build also
-#     holds the fuzz targets, each of which then runs for a bounded time from its seed corpus;
+#     holds the fuzz targets, each of which then runs for a bounded time from its seed corpus
+#     (scripts/fuzz.sh);
 #  3. with QM_TSAN=1, the tests under ThreadSanitizer as well (run it before landing changes to
 #     threads, actors or the transport; CI leaves it out to stay well within its time).
 # QM_SANITIZERS=0 skips 2 and 3, QM_FUZZ_SECONDS is the time per fuzz target (default 10; 0 skips
@@ -25,24 +26,6 @@ run_suite() {
 sanitized=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1"
     -DQM_BUILD_BENCH=OFF -DQM_CHECK_HEADERS=OFF)
 
-# Fuzz target fuzz/<Name>Fuzz.cpp starts from fuzz/corpus/<Name>; what it finds goes to a scratch
-# corpus, so the seeds stay as committed.
-run_fuzz() {
-    local dir=$1 seconds=$2 src name scratch log
-    for src in fuzz/*Fuzz.cpp; do
-        name=$(basename "$src" .cpp)
-        scratch=$(mktemp -d) log=$(mktemp)
-        if ! "$dir/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -max_len=8192 \
-            "$scratch" "fuzz/corpus/${name%Fuzz}" >"$log" 2>&1; then
-            tail -n 40 "$log"
-            echo "fuzz target $name failed" >&2
-            exit 1
-        fi
-        echo "fuzz target $name: $(grep -o 'Done [0-9]* runs' "$log" | tail -n 1), no findings"
-        rm -rf "$scratch" "$log"
-    done
-}
-
 run_suite build
 if [ "${QM_SANITIZERS:-1}" != 0 ]; then
     fuzz_seconds=${QM_FUZZ_SECONDS:-10}
@@ -50,7 +33,7 @@ if [ "${QM_SANITIZERS:-1}" != 0 ]; then
     [ "$fuzz_seconds" != 0 ] && fuzz=ON
     CC=clang CXX=clang++ run_suite build-asan -DQM_SANITIZE=address -DQM_BUILD_FUZZ=$fuzz \
         -DQM_TEST_TIMEOUT_SCALE=3 "${sanitized[@]}"
-    [ "$fuzz" = ON ] && run_fuzz build-asan "$fuzz_seconds"
+    [ "$fuzz" = ON ] && QM_FUZZ_BUILD=build-asan scripts/fuzz.sh "$fuzz_seconds"
     if [ "${QM_TSAN:-0}" != 0 ]; then
         TSAN_OPTIONS="${TSAN_OPTIONS:-} suppressions=$PWD/scripts/tsan.supp" \
             run_suite build-tsan -DQM_SANITIZE=thread -DQM_TEST_TIMEOUT_SCALE=4 "${sanitized[@]}"

@@ -4,7 +4,7 @@
 #include "ZerER/CTriEndpoint.h"
 #include "ZerER/CTriEnvDecoder.h"
 #include "ZerER/CTriTask.h"
-#include "ZerER/TriFraming.h"
+#include "ZerER/TriMcEvent.h"
 #include "ZerER/TriMulticast.h"
 #include "ZerER/TriStart.h"
 
@@ -61,16 +61,9 @@ int CTriMcHandler::handle_input(ACE_HANDLE)
         TriEnv_M Env;
         if (!TriPeekMc(BufP, uint32_t(Got), &Env)) continue;
         std::memcpy(m_Envelope, BufP, sizeof m_Envelope);
-        const TriConfig* ConfigP = m_ClientP->ConfigP();
-        if (Env.Tag[0] != ConfigP->Tag[0] || Env.Tag[1] != ConfigP->Tag[1]) continue;
-        if (uint32_t(Got) != TriMcDatagramLen(Env)) continue;
-        TQmfRef<CTriPdu> PduP = m_ClientP->NewPdu(Env.PduID, Env.BodyLen, 0);
-        if (!PduP || PduP->PduType() != CTriPdu::PduEvent) continue;
-        const uint32_t Capacity =
-            PduP->PduTrunc() ? PduP->EncSize() : uint32_t(TriPad4(PduP->EncSize()));
-        if (Env.BodyLen > Capacity) continue;
-        std::memcpy(PduP->EncDataP(), BufP + sizeof Env, Env.BodyLen);
-        if (!PduP->Decode(BufP, CTriTask::WorkSize())) continue;
+        TQmfRef<CTriPdu> PduP =
+            TriMcEvent(*m_ClientP, Env, BufP, uint32_t(Got), BufP, CTriTask::WorkSize());
+        if (!PduP) continue;
         ++m_Delivered;
         TQmfRef<CTriEndpoint> KeepP = m_ClientP;
         KeepP->Notify_Req(PduP, nullptr, false);

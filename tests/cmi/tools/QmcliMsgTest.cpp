@@ -134,13 +134,17 @@ TEST_F(QmcliMsg, ReportsAndAnswersWaitUnderTheCookieUntilAListenAnswersThem)
               (std::vector<std::string>{"LongRspEvent", "MCREvent", "MsgXStatusEvent"}))
         << Rest.Out;
     for (const nlohmann::json& L : Lines) {
-        if (L["event"] == "MCREvent") {
-            EXPECT_EQ(L["mcr"], 1);
-            EXPECT_EQ(L["text"], "Accept");
+        // Lines without an event (the closing summary) are passed over: a const document's
+        // operator[] must not be asked for a member it does not hold.
+        const std::string Event = L.value("event", "");
+        if (Event.empty()) continue;
+        if (Event == "MCREvent") {
+            EXPECT_EQ(L.at("mcr"), 1);
+            EXPECT_EQ(L.at("text"), "Accept");
         }
-        if (L["event"] == "MsgXStatusEvent") EXPECT_EQ(L["status"]["name"], "Read");
-        if (L["event"] == "LongRspEvent") EXPECT_EQ(L["payload"]["text"], "Received, on my way");
-        if (L.contains("event")) EXPECT_EQ(L["answered"]["code"], 0x41700001u);
+        if (Event == "MsgXStatusEvent") EXPECT_EQ(L.at("status").at("name"), "Read");
+        if (Event == "LongRspEvent") EXPECT_EQ(L.at("payload").at("text"), "Received, on my way");
+        EXPECT_EQ(L.at("answered").at("code"), 0x41700001u);
     }
 }
 

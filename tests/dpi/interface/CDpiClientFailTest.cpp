@@ -128,6 +128,9 @@ public:
         CNotingClient::Notify_Req(PduP, RspP, LocalCongestion);
     }
 
+    // The held responders refer to the client: they go first, or neither is ever released.
+    void DropHeld() { m_Held.clear(); }
+
 private:
     std::vector<TQmfRef<CTriRspTx>> m_Held;
 };
@@ -136,6 +139,16 @@ class DpiCongestedClientTest : public QmTest::TScriptedClientTest<CHoldingClient
 {
 protected:
     DpiCongestedClientTest() : TScriptedClientTest(0x4000, 1) {}
+
+    void TearDown() override
+    {
+        if (ClientP)
+            OnTask([&] {
+                ClientP->DropHeld();
+                return 0u;
+            });
+        TScriptedClientTest::TearDown();
+    }
 };
 
 // The server announced it keeps one request outstanding: with two held, the third is beyond it.
