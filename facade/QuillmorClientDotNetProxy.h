@@ -8,12 +8,14 @@
 #include "Tavrin/IConnectionClientEvent.h"
 #include "Tavrin/ModulePorts.h"
 #include "Tavrin/NarrowCopy.h"
+#include "ZerER/TriClientStats.h"
 #include "ZerER/TriConnectUri.h"
 #include "facade/ProcessLog.h"
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <utility>
 
 namespace Tavrin::QuillmorDotNet {
@@ -25,6 +27,8 @@ public:
     virtual uint32_t Disconnect() = 0;
     // Nothing reaches the facade's sinks afterwards; drops the facade's reference.
     virtual void ReleaseClient() = 0;
+    // The native client's statistics (TriClientStatsJson).
+    virtual std::string StatisticsJson() const = 0;
     virtual void AddRef() const = 0;
     virtual void Release() const = 0;
 
@@ -68,6 +72,7 @@ public:
     }
 
     uint32_t Disconnect() override { return T::Disconnect(); }
+    std::string StatisticsJson() const override { return TriClientStatsJson(T::Stats()); }
 
     void ReleaseClient() override
     {

@@ -164,6 +164,11 @@ void QuillmorInterfaceClient::Dispose()
     QuillmorClient::Dispose();
 }
 
+std::string QuillmorInterfaceClient::StatisticsJson() const
+{
+    return LiveProxy()->StatisticsJson();
+}
+
 TQmfRef<QuillmorProxyLink> QuillmorInterfaceClient::LiveProxy() const
 {
     std::lock_guard<std::recursive_mutex> Guard(m_Lock);

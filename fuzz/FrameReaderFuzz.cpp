@@ -4,6 +4,7 @@
 #include "Qmf/CQmfPool.h"
 #include "Qmf/CQmfSegOda.h"
 #include "ZerER/CTriFrameReader.h"
+#include "ZerER/CTriHandler.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -33,8 +34,12 @@ public:
             break;
         case 2:
             PduP = new CQmfPdu_String(Head.PduID, Head.BodyLen);
-            if (Head.OdaLen && Head.OdaLen < 4096)
-                PduP->Attach(TQmfRef<CTriOda>(new CQmfSegOda(Head.OdaLen, nullptr)), false);
+            // Received data grows as it arrives, so any length the connection handler lets
+            // through may be announced.
+            if (Head.OdaLen && Head.OdaLen <= CTriHandler::MaxOdaLen)
+                PduP->Attach(
+                    TQmfRef<CTriOda>(new CQmfSegOda(Head.OdaLen, TQmfRef<CQmfPool>(), true)),
+                    false);
             break;
         default:
             return PduP;

@@ -3,6 +3,7 @@
 // and never touch the heap.
 #include "Qmf/CBufferPool.h"
 
+#include "Qmf/CQmfRepeatLimiter.h"
 #include "Qmf/QmfAssert.h"
 #include "Qmf/QmfAtomic.h"
 
@@ -195,8 +196,8 @@ void* CBufferPool::Malloc(uint32_t Size)
 {
     Status* S = m_StatusP;
     if (Size > m_BufSize) {
-        std::fprintf(stderr, "Malloc failed for CBufferPool (size > MaxChunk) (%d > %d) %s\n",
-                     int(Size), int(m_BufSize), S->Name);
+        QmfErrorLine("Malloc failed for CBufferPool (size > MaxChunk) (%d > %d) %s\n", int(Size),
+                     int(m_BufSize), S->Name);
         S->CountRefusal(true);
         return nullptr;
     }

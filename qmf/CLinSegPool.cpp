@@ -2,6 +2,7 @@
 // each buffer keep it from being emptied while anyone still works on it.
 #include "Qmf/CLinSegPool.h"
 
+#include "Qmf/CQmfRepeatLimiter.h"
 #include "Qmf/QmfAssert.h"
 #include "Qmf/QmfAtomic.h"
 
@@ -162,7 +163,7 @@ void* CLinSegPool::Malloc(uint32_t Size)
         CLinSegBuf* BufP = __atomic_load_n(&m_FreeP, __ATOMIC_ACQUIRE);
         if (!BufP) {
             S->CountRefusal(true);
-            std::fprintf(stderr, "Malloc Failed in CLinSegPool %s\n", S->Name);
+            QmfErrorLine("Malloc Failed in CLinSegPool %s\n", S->Name);
             CQmfVRefObj::Release();
             return nullptr;
         }

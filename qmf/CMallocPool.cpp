@@ -2,6 +2,7 @@
 // the reuse of released blocks.
 #include "Qmf/CMallocPool.h"
 
+#include "Qmf/CQmfRepeatLimiter.h"
 #include "Qmf/QmfAssert.h"
 #include "Qmf/QmfAtomic.h"
 #include "qmf/CQmfBlockRing.h"
@@ -78,7 +79,7 @@ void* CMallocPool::Malloc(uint32_t Size)
         QmfAtomicSub(&m_Used, Size, QmfVoidReturn_t());
         Status* S = m_StatusP;
         S->CountRefusal(false);
-        std::fprintf(stderr, " Malloc Failed for CMallocPool %s\n", S->Name);
+        QmfErrorLine(" Malloc Failed for CMallocPool %s\n", S->Name);
         return nullptr;
     }
     return DefaultMalloc(Size, this);
@@ -98,7 +99,7 @@ void* CMallocPool::DefaultMalloc(uint32_t Size, CMallocPool* PoolP)
             Status* S = PoolP->m_StatusP;
             S->CountRefusal(false);
             QmfAtomicSub(&PoolP->m_Used, Size, QmfVoidReturn_t());
-            std::fprintf(stderr, " DefaultMalloc Failed in CMallocPool %s\n", S->Name);
+            QmfErrorLine(" DefaultMalloc Failed in CMallocPool %s\n", S->Name);
         }
         return nullptr;
     }

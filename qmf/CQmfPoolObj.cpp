@@ -3,6 +3,7 @@
 
 #include "Qmf/CMallocPool.h"
 #include "Qmf/CQmfPool.h"
+#include "Qmf/CQmfRepeatLimiter.h"
 #include "Qmf/QmfAssert.h"
 
 #include <cstdint>
@@ -18,7 +19,7 @@ void* FromPool(size_t Size, CQmfPool* PoolP)
     QMF_ASSERT(PoolP != nullptr && PoolP != UnsetPool);
     void* DataP = Size <= UINT32_MAX ? PoolP->Malloc(uint32_t(Size)) : nullptr;
     if (!DataP) {
-        std::fprintf(stderr, " NEW failed for CQmfPoolObject %s\n", PoolP->Name());
+        QmfErrorLine(" NEW failed for CQmfPoolObject %s\n", PoolP->Name());
         throw std::bad_alloc();
     }
     return DataP;
@@ -33,7 +34,7 @@ void* DefaultOrThrow(size_t Size)
 {
     void* DataP = Default(Size);
     if (!DataP) {
-        std::fprintf(stderr, " NEW failed for Malloc \n");
+        QmfErrorLine(" NEW failed for Malloc \n");
         throw std::bad_alloc();
     }
     return DataP;

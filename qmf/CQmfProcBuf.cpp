@@ -70,11 +70,22 @@ CQmfProcBuf::~CQmfProcBuf()
 // A heap buffer's map length is the length of its block, which may be longer than it needs.
 TQmfRef<CQmfProcBuf> CQmfProcBuf::Create(uint32_t Size)
 {
+    return CreateHeap(Size, true);
+}
+
+TQmfRef<CQmfProcBuf> CQmfProcBuf::CreateToFill(uint32_t Size)
+{
+    return CreateHeap(Size, false);
+}
+
+TQmfRef<CQmfProcBuf> CQmfProcBuf::CreateHeap(uint32_t Size, bool Zero)
+{
     size_t Cap = 0;
-    auto* HeadP = static_cast<ProcBufHead*>(QmfBigAlloc(HeadSize + Size, &Cap));
+    auto* HeadP = static_cast<ProcBufHead*>(QmfBigAlloc(HeadSize + Size, &Cap, Zero));
     if (!HeadP) return TQmfRef<CQmfProcBuf>();
     HeadP->Size = Size;
     HeadP->Used = Size;
+    HeadP->Name[0] = '\0';
     try {
         return TQmfRef<CQmfProcBuf>(new CQmfProcBuf(Heap, HeadP, Cap, -1));
     } catch (const std::bad_alloc&) {

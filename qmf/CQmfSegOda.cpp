@@ -5,6 +5,7 @@
 #include "Qmf/CQmfPool.h"
 #include "Qmf/QmfAssert.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -24,8 +25,35 @@ uint8_t* TakeBlock(uint32_t Len, CQmfPool* PoolP)
 } // namespace
 
 CQmfSegOda::CQmfSegOda(uint32_t DataUsed, CQmfPool* Pool)
-    : m_DataP(TakeBlock(DataUsed, Pool)), m_DataUsed(DataUsed)
+    : m_DataP(TakeBlock(DataUsed, Pool)), m_DataUsed(DataUsed), m_Backed(Size())
 {
+}
+
+// A block shorter than the data needs no zeroed padding: the receiver writes it whole before
+// the block is replaced.
+CQmfSegOda::CQmfSegOda(uint32_t DataUsed, TQmfRef<CQmfPool> Pool, bool GrowAsReceived)
+    : m_DataP(nullptr), m_DataUsed(DataUsed), m_Backed(Size()), m_GrowPoolP(Pool)
+{
+    if (GrowAsReceived) m_Backed = std::min(m_Backed, RxFirstStep);
+    m_DataP = TakeBlock(m_Backed == Size() ? DataUsed : m_Backed, Pool.Get());
+}
+
+bool CQmfSegOda::Grow(uint32_t Len)
+{
+    if (Len <= m_Backed) return true;
+    if (Len > Size()) return false;
+    const uint32_t New = RxStep(m_Backed, Len, Size());
+    uint8_t* BlockP;
+    try {
+        BlockP = TakeBlock(New == Size() ? m_DataUsed : New, m_GrowPoolP.Get());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    std::memcpy(BlockP, m_DataP, m_Backed);
+    CQmfPool::Free(m_DataP);
+    m_DataP = BlockP;
+    m_Backed = New;
+    return true;
 }
 
 CQmfSegOda::~CQmfSegOda()

@@ -26,17 +26,17 @@ unsigned ClassOf(size_t Len)
 
 } // namespace
 
-void* QmfBigAlloc(size_t Len, size_t* CapP)
+void* QmfBigAlloc(size_t Len, size_t* CapP, bool Zero)
 {
     if (Len < BigBlockMin || Len > (size_t(1) << 62)) {
         *CapP = Len;
-        return std::calloc(1, Len ? Len : 1);
+        return Zero ? std::calloc(1, Len ? Len : 1) : std::malloc(Len ? Len : 1);
     }
     const unsigned Class = ClassOf(Len);
     *CapP = size_t(1) << (Class + MinShift);
     if (void* BlockP = g_Kept[Class].Take()) {
         g_KeptBytes.fetch_sub(*CapP, std::memory_order_relaxed);
-        std::memset(BlockP, 0, Len);
+        if (Zero) std::memset(BlockP, 0, Len);
         return BlockP;
     }
     // Fresh memory reads as zeros; beyond Len it is only mapped, not touched.

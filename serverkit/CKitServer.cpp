@@ -77,6 +77,11 @@ void CKitServer::LoginTimeoutMs(uint32_t Ms)
     if (auto* PortP = static_cast<CTriPortService*>(m_ServiceP.Get())) PortP->LoginTimeoutMs(Ms);
 }
 
+void CKitServer::TxQueueLimit(uint32_t Bytes)
+{
+    if (auto* PortP = static_cast<CTriPortService*>(m_ServiceP.Get())) PortP->TxQueueLimit(Bytes);
+}
+
 void CKitServer::OnRequest(RequestFn Fn)
 {
     std::lock_guard<std::mutex> Lock(m_Mutex);

@@ -96,6 +96,8 @@ public:
     void OnSession(SessionFn Fn);
     // Connections that have not logged in within Ms are closed.
     void LoginTimeoutMs(uint32_t Ms);
+    // Of the port it serves, for connections accepted afterwards (CTriPortService).
+    void TxQueueLimit(uint32_t Bytes);
     // The next Count logins are refused with Code (before the login check).
     void RefuseLogins(uint32_t Code, uint32_t Count = 0xFFFFFFFF);
     CKitFaults& Faults() const { return *m_FaultsP; }

@@ -18,7 +18,8 @@
 
 CTriClient::CTriClient(const TriConfig* ConfigP, TQmfRef<CQmfPool> PoolP,
                        TQmfRef<CQmfLogSink> TopicLoggerP, TQmfRef<CQmfLogSink> MainLoggerP)
-    : CTriEndpoint(ConfigP, PoolP, TopicLoggerP, MainLoggerP)
+    : CTriEndpoint(ConfigP, PoolP, TopicLoggerP, MainLoggerP),
+      m_TxQueueLimit(CTriHandler::DefaultTxQueueLimit)
 {
     CTriTaskLock Lock;
     if (Lock.TaskP()) Lock.TaskP()->ClientInc(ConfigP);
@@ -122,6 +123,14 @@ TQmfRef<CTriPdu> CTriClient::XactReq(TQmfRef<CTriPdu> PduP, uint32_t* ResultP, c
     return RspP;
 }
 
+TriClientStats CTriClient::Stats() const
+{
+    TriClientStats S;
+    StatsCounters().Fill(&S);
+    S.State = State();
+    return S;
+}
+
 // Each request moves the average an eighth of the way to its own time.
 void CTriClient::NoteXactTime(std::chrono::steady_clock::duration Took)
 {
@@ -159,8 +168,7 @@ void CTriClient::_Connect()
     m_Attempts = 0;
     DropHandler(true);
     _ClearFailReason();
-    auto* HandlerP = new CTriHandler(TQmfRef<CTriClient>(this), false);
-    HandlerP->Bind(static_cast<CTriEndpoint*>(this));
+    CTriHandler* HandlerP = NewHandler(false);
     if (m_Uri.Host[0] == '\0') {
         _SetFailReason("no server host given");
         _Notify_ConnectFail(TriRc::NoLoginInfo);
@@ -170,11 +178,18 @@ void CTriClient::_Connect()
     if (Result != 0) _Notify_ConnectFail(Result);
 }
 
+CTriHandler* CTriClient::NewHandler(bool Reconnect)
+{
+    auto* HandlerP = new CTriHandler(TQmfRef<CTriClient>(this), Reconnect);
+    HandlerP->TxQueueLimit(TxQueueLimit());
+    HandlerP->Bind(static_cast<CTriEndpoint*>(this));
+    return HandlerP;
+}
+
 uint32_t CTriClient::_Reconnect()
 {
     _ClearFailReason(); // each attempt says why it failed
-    auto* HandlerP = new CTriHandler(TQmfRef<CTriClient>(this), true);
-    HandlerP->Bind(static_cast<CTriEndpoint*>(this));
+    CTriHandler* HandlerP = NewHandler(true);
     const uint32_t Result = HandlerP->Connect(&m_Uri);
     if (Result != 0) {
         HandlerP->Unbind(true);
@@ -216,6 +231,7 @@ void CTriClient::NameFailure(uint32_t Code)
 void CTriClient::_Notify_Connect()
 {
     TQmfRef<CTriClient> KeepP(this);
+    StatsCounters().Add(StatsCounters().Connects);
     LoggedIn("Connect");
     Notify_Connect();
 }
@@ -223,6 +239,7 @@ void CTriClient::_Notify_Connect()
 void CTriClient::_Notify_Reconnect()
 {
     TQmfRef<CTriClient> KeepP(this);
+    StatsCounters().Add(StatsCounters().Reconnects);
     LoggedIn("Reconnect");
     Notify_Reconnect();
 }
@@ -255,6 +272,7 @@ void CTriClient::_Notify_Disconnect(uint32_t FailCode)
         State() == TriClientState_Connected) {
         ++m_Attempts;
         if (_Reconnect() == 0) {
+            StatsCounters().Add(StatsCounters().Breaks);
             LogEvent('i', "Break");
             Notify_Break();
             return;

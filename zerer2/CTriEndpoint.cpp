@@ -65,6 +65,7 @@ CTriEndpoint::~CTriEndpoint()
     m_HandlerP = nullptr;
     CloseMcHandler();
     m_HoldQ.Clear();
+    ForgetRepeats();
     delete m_RspWheelP;
     delete m_ReqWheelP;
     explicit_bzero(m_AcctPW, sizeof m_AcctPW);
@@ -187,11 +188,13 @@ void CTriEndpoint::SendTransaction(TQmfRef<CTriPdu> PduP, CTriRspRx* RspP)
 {
     if (RspP) {
         QMF_ASSERT(PduP->PduType() == CTriPdu::PduRequest);
-        if (m_RspWheelP->Full()) {
+        if (m_RspWheelP->Full() || (m_HandlerP && m_HandlerP->TxFull())) {
             PduP->LogOb(this);
+            m_Stats.Add(m_Stats.RefusedCongestion);
             RspP->ProcResult(CTriPdu::NoSerN, TriRc::LocalCongestion);
             return;
         }
+        m_Stats.Add(m_Stats.RequestsSent);
     } else {
         QMF_ASSERT(PduP->PduType() == CTriPdu::PduEvent);
     }

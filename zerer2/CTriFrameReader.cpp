@@ -44,9 +44,12 @@ bool CTriFrameReader::Feed(const uint8_t* DataP, uint32_t Len, CSink& Sink)
 {
     while (Len > 0) {
         if (m_State == Body || m_State == Oda) {
-            const uint32_t Take = std::min(m_Expected - m_Received, Len);
+            uint32_t Take = std::min(m_Expected - m_Received, Len);
             const Place To = NextPlace();
-            if (To.Len) std::memcpy(To.DataP, DataP, std::min(Take, To.Len));
+            if (To.Len) {
+                Take = std::min(Take, To.Len);
+                std::memcpy(To.DataP, DataP, Take);
+            }
             DataP += Take;
             Len -= Take;
             if (!Took(Take, Sink)) return false;
@@ -71,16 +74,33 @@ bool CTriFrameReader::Feed(const uint8_t* DataP, uint32_t Len, CSink& Sink)
     return true;
 }
 
-CTriFrameReader::Place CTriFrameReader::NextPlace() const
+uint32_t CTriFrameReader::Writable() const
 {
-    if ((m_State != Body && m_State != Oda) || m_Received >= m_Into) return {nullptr, 0};
+    if ((m_State != Body && m_State != Oda) || m_Received >= m_Into) return 0;
+    const uint32_t End = m_State == Body ? m_Into : std::min(m_Into, m_PduP->OdaP()->Backed());
+    return End > m_Received ? End - m_Received : 0;
+}
+
+void CTriFrameReader::GrowIfFull()
+{
+    if (m_State != Oda || m_Received >= m_Into || Writable() != 0) return;
+    if (m_PduP->OdaP()->Grow(m_Received + 1)) return;
+    m_PduP->Attach(TQmfRef<CTriOda>(), true);
+    m_Into = m_Received;
+}
+
+CTriFrameReader::Place CTriFrameReader::NextPlace()
+{
+    GrowIfFull();
+    const uint32_t Len = Writable();
+    if (Len == 0) return {nullptr, 0};
     uint8_t* DstP = m_State == Body ? m_PduP->EncDataP() : m_PduP->OdaP()->DataP();
-    return {DstP + m_Received, m_Into - m_Received};
+    return {DstP + m_Received, Len};
 }
 
 bool CTriFrameReader::Filled(uint32_t Len, CSink& Sink)
 {
-    QMF_ASSERT(Len <= NextPlace().Len);
+    QMF_ASSERT(Len <= Writable());
     return Len == 0 || Took(Len, Sink);
 }
 

@@ -113,7 +113,7 @@ void CTriHandler::LogEvent(char Level, const char* FmtP, ...)
     if (m_EndpointP)
         m_EndpointP->LogEvent(Level, "%s", Text);
     else if (m_ServiceP)
-        m_ServiceP->LogEvent(Level, "%s (%s)", Text, m_PeerName);
+        m_ServiceP->LogPeerEvent(Level, Text, m_PeerName);
 }
 
 void CTriHandler::Blame(const char* FmtP, ...)
@@ -337,7 +337,18 @@ void CTriHandler::Tx(TQmfRef<CTriPdu> PduP)
 void CTriHandler::Tx(TQmfRef<CTriTxCell> CellP)
 {
     if (m_ConnectState == ConnectState_Closing || m_Registered >= TriRegister_Removing) return;
+    if (TxFull()) {
+        LogEvent('w', "Transmit queue full (%llu bytes waiting, limit %u): the peer does not read",
+                 static_cast<unsigned long long>(m_StreamP->WaitingBytes()), m_TxLimit);
+        HandleFailure(TriRc::RemoteCongestion);
+        return;
+    }
     AfterTx(m_StreamP->Tx(CellP));
+}
+
+bool CTriHandler::TxFull() const
+{
+    return m_TxLimit != 0 && m_StreamP && m_StreamP->WaitingBytes() >= m_TxLimit;
 }
 
 void CTriHandler::RunTxQueue()
@@ -347,6 +358,11 @@ void CTriHandler::RunTxQueue()
 
 void CTriHandler::AfterTx(uint32_t Result)
 {
+    if (m_EndpointP) {
+        CTriStatsCounters& Stats = m_EndpointP->StatsCounters();
+        Stats.Add(Stats.BytesOut, m_StreamP->BytesOut() - m_BytesOutCounted);
+    }
+    m_BytesOutCounted = m_StreamP->BytesOut();
     if (Result == CTriSock::OpFailed) {
         Blame("send failed: %s", StreamFailureText());
         HandleFailure(TriRc::TransportFailure);

@@ -75,6 +75,8 @@ void CTriHandler::ReadInput()
             HandleFailure(TriRc::TransportFailure);
             return;
         }
+        if (m_EndpointP)
+            m_EndpointP->StatsCounters().Add(m_EndpointP->StatsCounters().BytesIn, Got);
         const bool Taken = Direct ? m_Reader.Filled(uint32_t(Got), *this)
                                   : m_Reader.Feed(g_RxArea, uint32_t(Got), *this);
         if (!Taken || !Alive()) return;

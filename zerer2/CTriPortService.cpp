@@ -17,6 +17,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -87,6 +88,7 @@ CTriPortService::CTriPortService(uint16_t Port, TriServerType Type, const char* 
 
 CTriPortService::~CTriPortService()
 {
+    ForgetRepeats();
     CloseListener();
     for (auto& Entry : m_Protocols)
         delete Entry.second;
@@ -121,9 +123,20 @@ void CTriPortService::LogEventV(char Level, const char* FmtP, va_list Args)
     WriteLine(m_TopicLoggerP, m_MainLoggerP, m_Prefix, Level, FmtP, Args);
 }
 
+void CTriPortService::LogPeerEvent(char Level, const char* TextP, const char* PeerP)
+{
+    char Line[LineSize];
+    const int Written = std::snprintf(Line, sizeof Line, "%s%s", m_Prefix, TextP);
+    if (Written < 0) return;
+    const size_t Key = std::min(size_t(Written), sizeof Line - 1);
+    std::snprintf(Line + Key, sizeof Line - Key, " (%s)", PeerP);
+    PutLine(m_TopicLoggerP, m_MainLoggerP, Level, Line, Key);
+}
+
 void CTriPortService::_Accepted(CTriSock* StreamP)
 {
     auto* HandlerP = new CTriHandler(this, StreamP, m_LoginTimeoutMs.load());
+    HandlerP->TxQueueLimit(m_TxQueueLimit.load());
     HandlerP->Accepted();
 }
 

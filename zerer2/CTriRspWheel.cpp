@@ -50,7 +50,9 @@ uint32_t CTriRspWheel::Assign(CTriPdu* PduP, CTriRspRx* RspP)
         S.RspP = RspP;
         S.SerN = SerN;
         S.Order = ++m_Order;
+        S.SentAt = std::chrono::steady_clock::now();
         ++m_Count;
+        m_OwnerP->StatsCounters().Pending.store(m_Count, std::memory_order_relaxed);
         if (PduP->Deadline() != 0) {
             CTriTask* TaskP = Tri_TaskP();
             if (TaskP && TaskP->ScheduleMit(&S.Cell, PduP->Deadline())) RspP->TimeoutCellP(&S.Cell);
@@ -69,6 +71,7 @@ CTriRspRx* CTriRspWheel::Take(uint32_t Index)
     S.RspP = nullptr;
     S.SerN = CTriPdu::NoSerN;
     --m_Count;
+    m_OwnerP->StatsCounters().Pending.store(m_Count, std::memory_order_relaxed);
     return RspP;
 }
 
@@ -78,6 +81,11 @@ uint32_t CTriRspWheel::ProcRsp(TQmfRef<CTriPdu> PduP)
     const uint32_t Index = Find(SerN);
     if (Index == m_SlotCount) return 0;
     Settle(SerN);
+    CTriStatsCounters& Stats = m_OwnerP->StatsCounters();
+    Stats.Add(Stats.Answered);
+    Stats.NoteRtt(uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                               std::chrono::steady_clock::now() - m_Slots[Index].SentAt)
+                               .count()));
     CTriRspRx* RspP = Take(Index);
     RspP->ProcResponse(SerN, PduP);
     return 0;
@@ -87,6 +95,8 @@ void CTriRspWheel::Timeout(uint32_t Index)
 {
     if (Index >= m_SlotCount || !m_Slots[Index].RspP) return;
     const uint32_t SerN = m_Slots[Index].SerN;
+    CTriStatsCounters& Stats = m_OwnerP->StatsCounters();
+    Stats.Add(Stats.TimedOut);
     CTriRspRx* RspP = Take(Index);
     RspP->ProcResult(SerN, TriRc::Timeout);
 }

@@ -6,6 +6,7 @@
 #include "ZerER/TriFraming.h"
 #include "zerer2/TriScratch.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -47,6 +48,8 @@ CTriSock::OpResult CTriSock::Tx(TQmfRef<CTriTxCell> CellP)
     CellP->m_Queued = true;
     CellP->m_Framed = false;
     CellP->m_SendPos = 0;
+    CellP->m_Charge = Charge(*CellP);
+    m_QueuedBytes += CellP->m_Charge;
     if (m_TailP)
         m_TailP->m_NextP = CellP;
     else
@@ -72,6 +75,7 @@ CTriSock::OpResult CTriSock::ProcQ()
         if (Sent == 0) return OpWouldBlock;
         if (Sent < 0) return OpFailed;
         QMF_ASSERT(uint64_t(Sent) <= Bytes);
+        m_BytesOut += uint64_t(Sent);
         Advance(uint32_t(Sent));
         if (uint64_t(Sent) < Bytes && Wants() == TriIoWait::Write) return OpWouldBlock;
     }
@@ -127,8 +131,24 @@ void CTriSock::Advance(uint32_t Sent)
         CellP->m_NextP = nullptr;
         CellP->m_Queued = false;
         --m_TxCells;
+        m_QueuedBytes -= CellP->m_Charge;
         CellP->Release();
     }
+}
+
+uint32_t CTriSock::Charge(const CTriTxCell& Cell)
+{
+    uint64_t Wire = TriPad4(Cell.EnvSize());
+    if (const CTriPdu* PduP = Cell.PduP()) {
+        Wire = TriPad4(uint64_t(TriEnvReserve) + PduP->EncSize());
+        if (const CTriOda* OdaP = PduP->OdaP()) Wire += TriPad4(OdaP->Used());
+    }
+    return uint32_t(std::min<uint64_t>(Wire + sizeof(CTriTxCell), UINT32_MAX));
+}
+
+uint64_t CTriSock::WaitingBytes() const
+{
+    return m_HeadP ? m_QueuedBytes - m_HeadP->m_Charge : 0;
 }
 
 CTriSock::TxState CTriSock::CurTxState() const

@@ -3,6 +3,7 @@
 #include "ZerER/CTriTask.h"
 
 #include "Qmf/CQmfActorMonitor.h"
+#include "Qmf/CQmfRepeatLimiter.h"
 #include "Qmf/CQmfThreadPriority.h"
 #include "Qmf/CQmfTicker.h"
 #include "Qmf/QmfAssert.h"
@@ -90,6 +91,11 @@ void CTriTask::ServiceThreadInit()
 {
     if (m_InitP) (*m_InitP)();
     m_TickerP->AddTask(this);
+}
+
+void CTriTask::Tick(uint32_t)
+{
+    QmfRepeatLimiter().Flush();
 }
 
 // A ticker of the task's own winds down while the task does; the destructor waits for it.

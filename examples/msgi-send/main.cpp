@@ -1,11 +1,12 @@
 // msgi-send: sends one message to a device through the messaging interface and waits for its
 // delivery report.
 //
-//   QUILLMOR_PASSWORD=... msgi-send [-m MODULE] [-w SECONDS] HOST USER PADDR TEXT
+//   QUILLMOR_PASSWORD=... msgi-send [-m MODULE] [-w SECONDS] [-s] HOST USER PADDR TEXT
 //
 // MODULE is the server module by name (default Core), SECONDS how long the connection and then
-// the report are waited for (default 30). Exit codes: 0 delivered, 1 refused or not delivered,
-// 2 wrong command line, 3 no connection, 4 no report in time.
+// the report are waited for (default 30); -s prints the client's statistics at the end. Exit codes:
+// 0 delivered, 1 refused or not delivered, 2 wrong command line, 3 no connection, 4 no report in
+// time.
 #include <Quillmor.h>
 
 #include <chrono>
@@ -30,13 +31,19 @@ struct Options
     std::string Password;
     int64_t PAddr = 0;
     std::string Text;
+    bool Stats = false;
 };
 
 std::optional<Options> Parse(int argc, char** argv)
 {
     Options O;
     std::vector<std::string> Args(argv + 1, argv + argc);
-    while (Args.size() > 1 && (Args[0] == "-m" || Args[0] == "-w")) {
+    while (Args.size() > 1 && (Args[0] == "-m" || Args[0] == "-w" || Args[0] == "-s")) {
+        if (Args[0] == "-s") {
+            O.Stats = true;
+            Args.erase(Args.begin());
+            continue;
+        }
         if (Args[0] == "-m") {
             const std::optional<ModuleType> Module = ModuleTypeFromName(Args[1]);
             if (!Module) return std::nullopt;
@@ -141,6 +148,7 @@ int Send(const Options& O)
         std::printf("delivered\n");
     else
         std::printf("not delivered (0x%08X)\n", unsigned(*Result));
+    if (O.Stats) std::printf("statistics %s\n", Client.StatisticsJson().c_str());
     Client.Disconnect();
     return !Result ? 4 : *Result == 0 ? 0 : 1;
 }

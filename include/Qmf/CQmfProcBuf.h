@@ -42,6 +42,8 @@ public:
     // one (up to 64 MiB in all), so that buffers of large files are not faulted in afresh each
     // time.
     static TQmfRef<CQmfProcBuf> Create(uint32_t Size);
+    // A heap buffer whose data the caller writes whole, so it is not zeroed first.
+    static TQmfRef<CQmfProcBuf> CreateToFill(uint32_t Size);
     static TQmfRef<CQmfProcBuf> Create(const char* NameP, uint32_t Size);
     // Maps an existing named section whole; null when it is missing or its header does not fit
     // the section.
@@ -66,6 +68,7 @@ public:
     uint32_t Append(const void* NewDataP, uint32_t Len, uint32_t Align);
 
 private:
+    static TQmfRef<CQmfProcBuf> CreateHeap(uint32_t Size, bool Zero);
     CQmfProcBuf(MemType Type, ProcBufHead* HeadP, size_t MapLen, int Handle,
                 std::string ShmName = std::string());
 

@@ -65,6 +65,10 @@ public:
     void ConnectAndWait(int32_t timeoutMs);
     // Posts the disconnection; the outcome arrives as DisconnectEvent or DisconnectFailEvent.
     void Disconnect();
+    // The client's runtime figures as one JSON object: state, connects, reconnects, breaks,
+    // requests sent, answered, timed out and refused for congestion, requests pending, round
+    // trip percentiles and bytes in and out (a native extension; docs/api.md).
+    std::string StatisticsJson() const;
     // Releases the proxy (after which no notification reaches this client, and one being
     // delivered has returned), destroys the interface sink, then the rest of the client.
     // Idempotent.

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 
+class CTriHandler;
 class CTriRspRx;
 
 enum TriClientState : uint32_t
@@ -58,7 +59,14 @@ public:
     virtual void Notify_Connect() = 0;
     virtual void Notify_ConnectFail(uint32_t FailCode) = 0;
 
+    // Any thread; applies from the next connection: bytes that may wait to be written to the
+    // server before requests are refused with LocalCongestion (0: no limit).
+    void TxQueueLimit(uint32_t Bytes) { m_TxQueueLimit.store(Bytes, std::memory_order_relaxed); }
+    uint32_t TxQueueLimit() const { return m_TxQueueLimit.load(std::memory_order_relaxed); }
+
     uint32_t State() const { return m_State.load(std::memory_order_acquire); }
+    // Any thread: a snapshot of the client's figures (TriClientStatsJson gives it as text).
+    TriClientStats Stats() const;
     const TriConnectUri& Uri() const { return m_Uri; }
     uint32_t ReconnectAttempts() const { return m_Attempts; }
 
@@ -83,11 +91,13 @@ private:
     void EndSession();
     void DropHandler(bool Close);
     void NoteXactTime(std::chrono::steady_clock::duration Took);
+    CTriHandler* NewHandler(bool Reconnect);
 
     std::atomic<uint32_t> m_State{TriClientState_Disconnected};
     // How long synchronous requests have lately taken, in microseconds (a running average; 0
     // before the first), for their waiters' spin.
     std::atomic<uint32_t> m_XactUsec{0};
+    std::atomic<uint32_t> m_TxQueueLimit;
     TriConnectUri m_Uri;
     uint32_t m_Attempts = 0;
 };

@@ -8,6 +8,7 @@
 #include "ZerER/CTriHoldQ.h"
 #include "ZerER/CTriLogBase.h"
 #include "ZerER/CTriPdu.h"
+#include "ZerER/TriClientStats.h"
 #include "ZerER/TriConfig.h"
 #include "ZerER/TriConnectUri.h"
 
@@ -127,6 +128,9 @@ public:
     uint32_t PendingCount() const { return m_PendingCount.load(std::memory_order_acquire); }
     void PendingInc() { m_PendingCount.fetch_add(1, std::memory_order_acq_rel); }
     void PendingDec() { m_PendingCount.fetch_sub(1, std::memory_order_acq_rel); }
+    // The figures of this end's connections and transactions (TriClientStats).
+    CTriStatsCounters& StatsCounters() { return m_Stats; }
+    const CTriStatsCounters& StatsCounters() const { return m_Stats; }
 
     // Why the connection of the moment failed or ended, in a few words after the peer's host and
     // port ("127.0.0.5:50204: connect: Connection refused"); empty when nothing failed. The
@@ -162,7 +166,7 @@ protected:
     void BuildKeyName();
 
     // Numbers, logs and transmits a request or event once the subclass has checked its own
-    // state; a full table ends the request with LocalCongestion.
+    // state; a full table or a full transmit queue ends the request with LocalCongestion.
     void SendTransaction(TQmfRef<CTriPdu> PduP, CTriRspRx* RspP);
     // Resets both wheels and the hold queue for a new session: pending transactions end with
     // Result.
@@ -195,6 +199,7 @@ private:
     TQmfRef<CQmfPool> m_PoolP;
     const TriConfig* m_ConfigP;
     std::vector<std::string> m_McGroups;
+    CTriStatsCounters m_Stats;
 };
 
 template <typename Cmd, typename... Args> Cmd* CTriEndpoint::NewCmd(Args&&... A)

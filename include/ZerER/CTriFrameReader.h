@@ -50,12 +50,14 @@ public:
     // Where the next bytes belong when they land in the PDU being received (its body or
     // out-of-line data) and how many of them at most, so that a caller can read them straight
     // there and count them with Filled. Len 0 when the next bytes are not for a PDU's buffer.
+    // Out-of-line data whose memory is used up is grown first (CTriOda::Grow); data that cannot
+    // grow is dropped, and its PDU arrives without it, marked truncated.
     struct Place
     {
         uint8_t* DataP;
         uint32_t Len;
     };
-    Place NextPlace() const;
+    Place NextPlace();
     // Len bytes (at most NextPlace().Len) were written at NextPlace(); as Feed.
     bool Filled(uint32_t Len, CSink& Sink);
     void Reset();
@@ -66,6 +68,9 @@ private:
     // Len more bytes of the block being read have been taken.
     bool Took(uint32_t Len, CSink& Sink);
     bool Complete(CSink& Sink);
+    // Bytes that may be written at the current place without growing anything.
+    uint32_t Writable() const;
+    void GrowIfFull();
 
     CTriEnvDecoder m_Env;
     TQmfRef<CTriPdu> m_PduP;

@@ -90,6 +90,8 @@ public:
     // The rest of a body or of out-of-line data of at least this many bytes is read straight
     // into the PDU instead of through the shared receive area.
     static constexpr uint32_t DirectReadMin = 16u << 10;
+    // Bytes that may wait behind the cell being written before a connection takes no more.
+    static constexpr uint32_t DefaultTxQueueLimit = 4u << 20;
 
     // A served connection on an accepted stream (taken over). LoginTimeoutMs bounds the time to
     // a login (0: none).
@@ -113,8 +115,16 @@ public:
     void Unbind(bool Delete);
     void Disconnect() { InitiateClose(); }
 
+    // A cell that comes while the transmit queue is full ends the connection with
+    // RemoteCongestion: the peer does not read what it asked for.
     void Tx(TQmfRef<CTriTxCell> CellP);
     void Tx(TQmfRef<CTriPdu> PduP);
+    // The limit of TxFull (0: none); set by the client or the serving port before the first
+    // transmission.
+    void TxQueueLimit(uint32_t Bytes) { m_TxLimit = Bytes; }
+    // TxQueueLimit bytes or more wait behind the cell being written. A client refuses its
+    // requests with LocalCongestion meanwhile.
+    bool TxFull() const;
     void TxEnvI();
     void TxEnvA();
     void TxEnvR(uint32_t Result);
@@ -226,6 +236,8 @@ private:
     bool m_RxWantsWrite = false; // a read waits for write readiness (TLS)
     uint32_t m_FailWhenSent = 0;
     uint32_t m_LoginTimeoutMs = 0;
+    uint32_t m_TxLimit = DefaultTxQueueLimit;
+    uint64_t m_BytesOutCounted = 0; // of the stream's BytesOut, what the endpoint has counted
     CTriTask* m_TaskP;
     char m_PeerName[PeerNameSize] = {};
     // Client: the server's "host:port", for the reasons of failures.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 
 class CQmfLogSink;
@@ -29,8 +30,18 @@ protected:
     static constexpr uint32_t LineSize = 260;
 
     // Formats the line behind PrefixP and hands it to TopicP, and to MainP as well for 'e'.
-    static void WriteLine(CQmfLogSink* TopicP, CQmfLogSink* MainP, const char* PrefixP, char Level,
-                          const char* FmtP, va_list Args) __attribute__((format(printf, 5, 0)));
+    // Warnings and errors go through the process's repeat limiter (QmfRepeatLimiter), so that a
+    // line a peer can provoke again and again through this object is written once and then
+    // summarised.
+    void WriteLine(CQmfLogSink* TopicP, CQmfLogSink* MainP, const char* PrefixP, char Level,
+                   const char* FmtP, va_list Args) const __attribute__((format(printf, 6, 0)));
+    // The finished line LineP; its first KeyLen characters name it for the repeat limiter (the
+    // rest, such as a peer's address, may differ between repeats).
+    void PutLine(CQmfLogSink* TopicP, CQmfLogSink* MainP, char Level, const char* LineP,
+                 size_t KeyLen) const;
+    // The repeat limiter forgets this object's lines, whose summaries would hold its sinks;
+    // an implementation calls it as it goes.
+    void ForgetRepeats() const;
 
     CTriLogBase() = default;
     CTriLogBase(const CTriLogBase&) = default;

@@ -6,6 +6,7 @@
 #include "Qmf/CQmfPoolObj.h"
 #include "Qmf/TQmfRef.h"
 #include "ZerER/CTriAcceptor.h"
+#include "ZerER/CTriHandler.h"
 #include "ZerER/CTriLogBase.h"
 #include "ZerER/CTriService.h"
 #include "ZerER/TriConnectUri.h"
@@ -17,7 +18,6 @@
 #include <cstdint>
 #include <map>
 
-class CTriHandler;
 class CTriProtocolService;
 class CTriSock;
 class CTriTask;
@@ -49,6 +49,9 @@ public:
     uint32_t SetCastAddr(const ACE_INET_Addr& Address) override;
     // Any thread; applies to connections accepted afterwards (0: no limit).
     void LoginTimeoutMs(uint32_t Ms) { m_LoginTimeoutMs = Ms; }
+    // Any thread; applies to connections accepted afterwards: bytes that may wait to be written
+    // to a peer before its connection ends with RemoteCongestion (0: no limit).
+    void TxQueueLimit(uint32_t Bytes) { m_TxQueueLimit = Bytes; }
 
     // The listener hands every accepted stream over here (the port service takes it).
     void _Accepted(CTriSock* StreamP) override;
@@ -78,6 +81,9 @@ public:
 
     void LogEventV(char Level, const char* FmtP, va_list Args) override
         __attribute__((format(printf, 3, 0)));
+    // "<TextP> (<PeerP>)": a line of one of the port's connections. Repeats are recognised by
+    // the text alone, whichever peer they come from.
+    void LogPeerEvent(char Level, const char* TextP, const char* PeerP);
 
     static uint16_t TagKey(const uint8_t* Tag) { return uint16_t((Tag[0] << 8) | Tag[1]); }
 
@@ -96,6 +102,7 @@ private:
     ACE_SOCK_Dgram m_CastSock;
     bool m_Revoked = false;
     std::atomic<uint32_t> m_LoginTimeoutMs{DefaultLoginTimeoutMs};
+    std::atomic<uint32_t> m_TxQueueLimit{CTriHandler::DefaultTxQueueLimit};
 };
 
 // Serves Port with a listener of Type on the transport task and waits for the result: PortBusy

@@ -7,6 +7,7 @@
 #include "ZerER/CTriPduLog.h"
 #include "ZerER/CTriTimeoutCell.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -54,6 +55,7 @@ private:
         CTriRspRx* RspP = nullptr; // null: free
         uint32_t SerN = CTriPdu::NoSerN;
         uint64_t Order = 0;
+        std::chrono::steady_clock::time_point SentAt;
         CTriTimeoutCell Cell;
     };
 

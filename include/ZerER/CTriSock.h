@@ -84,6 +84,15 @@ public:
     TxState CurTxState() const;
     // Cells held: the one in progress and those waiting.
     uint32_t TxCells() const { return m_TxCells; }
+    // Bytes the queue holds: each cell's wire bytes not yet known to be written count with
+    // the cell's own size, so that a queue of many small answers counts what it costs.
+    uint64_t QueuedBytes() const { return m_QueuedBytes; }
+    // Of them, the bytes of the cells waiting behind the one being written.
+    uint64_t WaitingBytes() const;
+    // What a cell counts in QueuedBytes.
+    static uint32_t Charge(const CTriTxCell& Cell);
+    // Bytes the queue has written since the stream was made.
+    uint64_t BytesOut() const { return m_BytesOut; }
 
     // Bytes written (at most Len); 0 when the stream would block and wrote nothing; -1 on any
     // other failure.
@@ -142,6 +151,8 @@ private:
     CTriTxCell* m_HeadP = nullptr;
     CTriTxCell* m_TailP = nullptr;
     uint32_t m_TxCells = 0;
+    uint64_t m_QueuedBytes = 0;
+    uint64_t m_BytesOut = 0;
     bool m_Open = true;
     TriIoWait m_Wants = TriIoWait::None;
     char m_Failure[FailureTextSize] = {};

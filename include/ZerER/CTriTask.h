@@ -91,6 +91,8 @@ public:
 
 protected:
     void ServiceThreadInit() override;
+    // Writes the summaries of repeated failure lines whose window has ended.
+    void Tick(uint32_t Time) override;
     // Ends every served port (their sessions with Stopped) and every connection, so that
     // clients see their sessions end with Stopped while the thread still runs.
     void BeginStop() override;

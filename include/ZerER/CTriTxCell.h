@@ -46,6 +46,8 @@ private:
     // What goes out, set by the stream's queue when it frames the cell.
     TriTxFrame m_Frame{};
     bool m_Framed = false;
+    // What the cell counts against its stream's queue limit, set when it is queued.
+    uint32_t m_Charge = 0;
     // The stream's queue links its cells through here.
     CTriTxCell* m_NextP = nullptr;
     bool m_Queued = false;

@@ -31,14 +31,15 @@ uint32_t CIfPduFactory::AttachOda(CTriPdu* PduP, uint32_t OdaLen)
     if (OdaLen == 0)
         return Rule == IfPduData::NeedSegment || Rule == IfPduData::NeedProcBuf ? TriRc::OdaMission
                                                                                 : 0;
+    // The data's memory grows as its bytes arrive, so that an announcement alone holds little.
     try {
         if (Rule == IfPduData::Segment || Rule == IfPduData::NeedSegment) {
-            PduP->Attach(QmfPoolNew<CQmfSegOda>(m_PoolP.Get(), OdaLen, m_PoolP), false);
+            PduP->Attach(QmfPoolNew<CQmfSegOda>(m_PoolP.Get(), OdaLen, m_PoolP, true), false);
             return 0;
         }
-        TQmfRef<CQmfProcBuf> BufP = CQmfProcBuf::Create(OdaLen);
-        if (!BufP) return QmfRc::MemAllocFail;
-        PduP->Attach(new CQmfProcBufOda(BufP), false);
+        TQmfRef<CQmfProcBufOda> OdaP = CQmfProcBufOda::ToReceive(OdaLen);
+        if (!OdaP) return QmfRc::MemAllocFail;
+        PduP->Attach(OdaP.Get(), false);
         return 0;
     } catch (const std::bad_alloc&) {
         return QmfRc::MemAllocFail;

@@ -1,7 +1,12 @@
 // The recording log destination.
 #include "support/CRecordingLog.h"
 
+#include "Qmf/CQmfRepeatLimiter.h"
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <regex>
 
 namespace QmTest {
 
@@ -25,6 +30,37 @@ size_t CRecordingLog::Count(const std::string& Text) const
     return size_t(std::count_if(m_Lines.begin(), m_Lines.end(), [&](const std::string& L) {
         return L.find(Text) != std::string::npos;
     }));
+}
+
+namespace {
+
+// Moves the process's repeat limiter past its window; its clock only ever goes forward.
+void EndRepeatWindows()
+{
+    static std::atomic<uint64_t> Skipped{0};
+    Skipped += CQmfRepeatLimiter::DefaultWindowMs + 1;
+    QmfRepeatLimiter().SetClock([] {
+        return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count()) +
+               Skipped.load();
+    });
+    QmfRepeatLimiter().Flush();
+}
+
+} // namespace
+
+size_t CRecordingLog::Occurrences(const std::string& Text) const
+{
+    EndRepeatWindows();
+    static const std::regex Repeats(" repeated ([0-9]+) times in the last [0-9]+ s$");
+    size_t Total = 0;
+    for (const std::string& L : Lines()) {
+        if (L.find(Text) == std::string::npos) continue;
+        std::smatch M;
+        Total += std::regex_search(L, M, Repeats) ? std::stoul(M[1]) : 1;
+    }
+    return Total;
 }
 
 bool CRecordingLog::WaitFor(const std::string& Text, std::chrono::milliseconds Deadline) const

@@ -20,6 +20,9 @@ public:
     // The number of lines containing Text.
     size_t Count(const std::string& Text) const;
     bool Has(const std::string& Text) const { return Count(Text) != 0; }
+    // How often a line containing Text was logged, its repeats included: the process's repeat
+    // limiter is moved past its window and flushed first, so that its summaries are in.
+    size_t Occurrences(const std::string& Text) const;
     // Waits until a line contains Text.
     bool WaitFor(const std::string& Text,
                  std::chrono::milliseconds Deadline = std::chrono::seconds(10)) const;

@@ -12,3 +12,13 @@ inline CQmfPool::DataSet PoolCounters(CQmfPool* PoolP)
     EXPECT_TRUE(PoolP->StatusP()->Get(&Data, 1));
     return Data;
 }
+
+// Bytes held from a pool that other threads (the ticker, the task) use meanwhile: the counters
+// are read again until no update was in progress.
+inline uint32_t PoolUsed(CQmfPool* PoolP)
+{
+    CQmfPool::DataSet Data{};
+    while (!PoolP->StatusP()->Get(&Data, 1000)) {
+    }
+    return Data.Used;
+}

@@ -20,7 +20,7 @@ public:
 
 TQmfRef<CTriOda> NewOda(CQmfPool* PoolP, uint32_t Len)
 {
-    return TQmfRef<CTriOda>(new (PoolP) CQmfSegOda(Len, PoolP));
+    return TQmfRef<CTriOda>(new (PoolP) CQmfSegOda(Len, TQmfRef<CQmfPool>(PoolP), true));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // passwords and trust settings, and the simulator's start-up, files, lines and shut-down.
 #include "support/FileText.h"
 #include "support/Loopback.h"
+#include "support/ScriptedPeer.h"
 #include "support/TempDir.h"
 #include "support/TestCertificates.h"
 #include "support/tools/ChildProcess.h"
@@ -11,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -111,6 +115,33 @@ TEST_F(QmsimProgram, ServesConnectionsAndEndsOnSigterm)
     EXPECT_TRUE(Has(End, "qmsim: stopping\n")) << End;
     EXPECT_FALSE(Has(End, Password));
     EXPECT_EQ(m_SimP->Err(), "");
+}
+
+// A client that sends requests and never reads their answers is ended at the transmit queue
+// limit given on the command line, and the simulator's line for its session names the code.
+TEST_F(QmsimProgram, EndsAClientThatDoesNotReadAtItsTransmitQueueLimit)
+{
+    ASSERT_TRUE(StartSimulator({"--tx-queue-limit", "65536"}));
+    const int Fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    int Small = 1;
+    ::setsockopt(Fd, SOL_SOCKET, SO_RCVBUF, &Small, sizeof Small);
+    sockaddr_in Addr{};
+    Addr.sin_family = AF_INET;
+    Addr.sin_port = htons(50204);
+    ASSERT_EQ(::inet_pton(AF_INET, m_Address.c_str(), &Addr.sin_addr), 1);
+    ASSERT_EQ(::connect(Fd, reinterpret_cast<sockaddr*>(&Addr), sizeof Addr), 0);
+    QmTest::CRawPeer Slow(Fd);
+    // The system status protocol: tag 2b.a7, version 0.
+    ASSERT_TRUE(Slow.Send(QmTest::EnvI0Bytes(0x2B, 0xA7, 0, 10, "operator", FirstPassword())));
+    ASSERT_EQ(Slow.Read(24).size(), 24u);
+    QmTest::CWire Batch;
+    for (uint32_t SerN = 0; SerN < 1000; ++SerN) // GetCompIndex requests
+        Batch.U8(0xF0).U8(0).U16(0x13).U16(4).U16(0).U32(0).U32(SerN).U32(0).U32(0);
+    const QmTest::Bytes Requests = Batch.Data();
+    for (int i = 0; i < 200 && !Has(m_SimP->Out(), "RemoteCongestion"); ++i)
+        if (!Slow.Send(Requests)) break;
+    EXPECT_TRUE(m_SimP->WaitForLine("session ended: RemoteCongestion (0x41100701)"))
+        << m_SimP->Out();
 }
 
 TEST_F(QmsimProgram, ConnectReportsRefusalsAndTrustFailures)

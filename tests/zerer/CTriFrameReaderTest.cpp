@@ -2,6 +2,7 @@
 // they go through Feed or straight into the PDU, bodies and out-of-line data kept to their
 // buffers, and the sink stopping the reading.
 #include "ZerER/CTriFrameReader.h"
+#include "Qmf/CQmfProcBufOda.h"
 #include "support/ScriptedPeer.h"
 #include "support/TestProtocol.h"
 #include "support/WireBytes.h"
@@ -30,7 +31,12 @@ public:
     {
         Seen.push_back("head " + std::to_string(Head.PduID));
         if (Head.PduID == StopAt) return TQmfRef<CTriPdu>();
-        return TestNewPdu(PoolP, Head.PduID, Head.BodyLen, Head.OdaLen);
+        Receiving = TestNewPdu(PoolP, Head.PduID, Head.BodyLen, 0);
+        if (Head.OdaLen && ProcBuf)
+            Receiving->Attach(CQmfProcBufOda::ToReceive(Head.OdaLen).Get(), false);
+        else if (Head.OdaLen)
+            Receiving = TestNewPdu(PoolP, Head.PduID, Head.BodyLen, Head.OdaLen);
+        return Receiving;
     }
     bool OnPdu(TQmfRef<CTriPdu> PduP) override
     {
@@ -41,6 +47,9 @@ public:
 
     TQmfRef<CQmfPool> PoolP = QmfCreateMallocPool(0);
     uint32_t StopAt = 0xFFFFFFFF;
+    // Out-of-line data into a process buffer (as files are) instead of a pool segment.
+    bool ProcBuf = false;
+    TQmfRef<CTriPdu> Receiving;
     std::vector<std::string> Seen;
     std::vector<TQmfRef<CTriPdu>> Pdus;
 };
@@ -160,6 +169,89 @@ TEST(CTriFrameReader, KeepsBodiesAndOutOfLineDataToTheirBuffers)
     ASSERT_EQ(DirectSink.Pdus.size(), 2u);
     ASSERT_TRUE(DirectSink.Pdus[1]->Decode(nullptr, 0));
     EXPECT_EQ(Value1(DirectSink.Pdus[1]), 7u);
+}
+
+// The envelope of a TestOdaReq (one value) announcing OdaLen bytes of out-of-line data.
+Bytes OdaReqHead(uint32_t OdaLen)
+{
+    return CWire()
+        .U8(0xF8)
+        .U8(0x00)
+        .U16(TestOdaReq)
+        .U16(4)
+        .U16(0)
+        .U32(0)
+        .U32(1)
+        .U32(OdaLen)
+        .U32(0)
+        .U32(0)
+        .U32(77)
+        .Data();
+}
+
+TEST(CTriFrameReader, AnnouncedOutOfLineDataGetsItsMemoryAsItsBytesArrive)
+{
+    for (bool ProcBuf : {false, true}) {
+        CTriFrameReader Reader;
+        CRecorder Sink;
+        Sink.ProcBuf = ProcBuf;
+        const Bytes Head = OdaReqHead((64u << 20) - 4);
+        ASSERT_TRUE(Reader.Feed(Head.data(), uint32_t(Head.size()), Sink));
+        ASSERT_TRUE(Sink.Receiving && Sink.Receiving->OdaP());
+        CTriOda& Oda = *Sink.Receiving->OdaP();
+        EXPECT_EQ(Oda.Used(), (64u << 20) - 4);
+        EXPECT_LE(Oda.Backed(), CTriOda::RxFirstStep) << ProcBuf;
+        // A megabyte arrives: memory follows it, at most four times what came.
+        const Bytes Chunk(4096, 0x11);
+        for (uint32_t Received = 4096; Received <= (1u << 20); Received += 4096) {
+            ASSERT_TRUE(Reader.Feed(Chunk.data(), uint32_t(Chunk.size()), Sink));
+            ASSERT_LE(Oda.Backed(), std::max(CTriOda::RxFirstStep, 4 * Received)) << Received;
+            ASSERT_GE(Oda.Backed(), Received);
+        }
+        EXPECT_EQ(Oda.DataP()[(1u << 20) - 1], 0x11);
+    }
+}
+
+TEST(CTriFrameReader, ALargePayloadArrivesWholeWhateverItsReadsAreCutInto)
+{
+    Bytes Oda(8u << 20);
+    for (size_t i = 0; i < Oda.size(); ++i)
+        Oda[i] = uint8_t(i * 7 + (i >> 12));
+    auto Req = MakeOdaReq(5, Oda);
+    const Bytes Data = FrameOf(*Req, 3);
+    for (bool ProcBuf : {false, true}) {
+        for (size_t Chunk : {size_t(65536), size_t(100003)}) {
+            CTriFrameReader Reader;
+            CRecorder Sink;
+            Sink.ProcBuf = ProcBuf;
+            size_t Direct = 0;
+            ReadLikeTheHandler(Reader, Data, Chunk, Sink, &Direct);
+            ASSERT_EQ(Sink.Pdus.size(), 1u);
+            EXPECT_GT(Direct, Oda.size() / 2) << Chunk;
+            EXPECT_FALSE(Sink.Pdus[0]->OdaTrunc());
+            EXPECT_EQ(Sink.Pdus[0]->OdaP()->Backed(), Sink.Pdus[0]->OdaP()->Size());
+            EXPECT_TRUE(OdaBytes(Sink.Pdus[0]) == Oda) << ProcBuf << " " << Chunk;
+        }
+    }
+}
+
+// A pool that refuses the larger block: the data is dropped, its PDU arrives without it and
+// marked truncated, and the frame after it is read intact.
+TEST(CTriFrameReader, DataWhoseMemoryCannotGrowIsDroppedAndThePduMarkedTruncated)
+{
+    auto Req = MakeOdaReq(5, Bytes(1u << 20, 0x42));
+    auto Evt = MakeEvt(7, 8);
+    const Bytes Data = CWire().Raw(FrameOf(*Req, 3)).Raw(FrameOf(*Evt, 4)).Data();
+    CTriFrameReader Reader;
+    CRecorder Sink;
+    Sink.PoolP = QmfCreateMallocPool(200u << 10);
+    size_t Direct = 0;
+    ReadLikeTheHandler(Reader, Data, 65536, Sink, &Direct);
+    ASSERT_EQ(Sink.Pdus.size(), 2u);
+    EXPECT_TRUE(Sink.Pdus[0]->OdaTrunc());
+    EXPECT_EQ(Sink.Pdus[0]->OdaP(), nullptr);
+    ASSERT_TRUE(Sink.Pdus[1]->Decode(nullptr, 0));
+    EXPECT_EQ(Value1(Sink.Pdus[1]), 7u);
 }
 
 TEST(CTriFrameReader, StopsWhereTheSinkStopsOrTheEnvelopeIsImproper)

@@ -314,7 +314,7 @@ TEST_F(ClientServer, FailedReconnectsEndTheSessionAndItsPendingRequests)
     EXPECT_EQ(ClientP->State(), TriClientState_Disconnected);
     ASSERT_TRUE(RspP->Wait());
     EXPECT_EQ(RspP->Result(), TriRc::SessionEnded);
-    EXPECT_EQ(m_LogP->Count("Connect failed:"), 4u);
+    EXPECT_EQ(m_LogP->Occurrences("Connect failed:"), 4u);
 }
 
 TEST_F(ClientServer, ASessionTheServerDidNotHoldCannotBeResumed)

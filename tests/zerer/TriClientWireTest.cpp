@@ -328,7 +328,7 @@ TEST_F(ClientWireByHand, RefusedReconnectsAreCountedAtTheConnectTimersTicks)
     uint32_t Code = 0;
     ASSERT_TRUE(ClientP->WaitNote(ClientNote::Disconnect, &Code));
     EXPECT_EQ(Code, TriRc::TransportFailure);
-    EXPECT_EQ(m_LogP->Count("Connect failed: connect: Connection refused"), 3u);
+    EXPECT_EQ(m_LogP->Occurrences("Connect failed: connect: Connection refused"), 3u);
 }
 
 // Bad input from a logged-in server: each case ends the connection with its code and line.

@@ -5,6 +5,7 @@
 #include "ZerER/TriStart.h"
 #include "serverkit/CKitServer.h"
 #include "support/KitFixture.h"
+#include "support/PoolCounters.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -17,15 +18,6 @@
 using namespace QmTest;
 
 namespace {
-
-// Bytes held from a pool that other threads (the ticker, the task) use meanwhile.
-uint32_t UsedOf(CQmfPool* PoolP)
-{
-    CQmfPool::DataSet Data{};
-    while (!PoolP->StatusP()->Get(&Data, 1000)) {
-    }
-    return Data.Used;
-}
 
 class Load : public KitTest
 {
@@ -49,7 +41,7 @@ TEST_F(Load, SixtyFourCallersOnEightClientsEachGetTheirOwnAnswers)
     StartKit(ConfigP, TriServer_Tcp, false);
     auto All = Clients(ConfigP, 8);
     CQmfPool* TaskPoolP = Tri_TaskP()->PoolP();
-    const uint32_t TaskUsed = UsedOf(TaskPoolP);
+    const uint32_t TaskUsed = PoolUsed(TaskPoolP);
 
     std::atomic<uint64_t> Answered{0};
     std::atomic<uint64_t> TimedOut{0};
@@ -80,18 +72,18 @@ TEST_F(Load, SixtyFourCallersOnEightClientsEachGetTheirOwnAnswers)
 
     // Everything drawn from the pools for the traffic went back.
     for (auto& ClientP : All) {
-        EXPECT_EQ(UsedOf(ClientP->PoolP()), 0u);
-        EXPECT_EQ(UsedOf(ClientP->CmdPoolP()), 0u);
+        EXPECT_EQ(PoolUsed(ClientP->PoolP()), 0u);
+        EXPECT_EQ(PoolUsed(ClientP->CmdPoolP()), 0u);
         EXPECT_EQ(ClientP->PendingCount(), 0u);
     }
-    EXPECT_TRUE(WaitFor([&] { return UsedOf(TaskPoolP) == TaskUsed; }));
+    EXPECT_TRUE(WaitFor([&] { return PoolUsed(TaskPoolP) == TaskUsed; }));
     for (auto& ClientP : All)
         ClientP->Disconnect();
     for (auto& ClientP : All)
         EXPECT_TRUE(ClientP->WaitNote(ClientNote::Disconnect));
     All.clear();
     // Connections and clients are gone: their cells and deletions came back to the task pool.
-    EXPECT_TRUE(WaitFor([&] { return UsedOf(TaskPoolP) <= TaskUsed; }));
+    EXPECT_TRUE(WaitFor([&] { return PoolUsed(TaskPoolP) <= TaskUsed; }));
 }
 
 TEST_F(Load, RandomCutsLoseNoRequestAndAnswerNoneTwice)

@@ -1,6 +1,7 @@
 // A served port against scripted clients on loopback: the exact bytes of an accepted login,
 // refusals, bad input before and after the login, the login time-out, resumption of held
 // sessions, and one misbehaving connection next to a working one.
+#include "Qmf/CQmfRepeatLimiter.h"
 #include "Qmf/QmfResultCodes.h"
 #include "ZerER/CTriPortService.h"
 #include "ZerER/CTriReqWheel.h"
@@ -104,6 +105,29 @@ TEST_F(ServerWire, AnAnswerGivenOnTheTransportThreadGoesOutAtOnce)
     EXPECT_TRUE(SameBytes(F->Body, CWire().U32(7).U32(8)));
 }
 
+// A peer that logs in badly again and again, from connection after connection, is written to
+// the log once and then in a summary, whichever of its addresses each attempt came from.
+TEST_F(ServerWire, RefusalsFromManyConnectionsAreLoggedOnceAndThenSummarised)
+{
+    std::atomic<uint64_t> NowMs{1};
+    QmfRepeatLimiter().SetClock([&NowMs] { return NowMs.load(); });
+    StartKit();
+    m_Kit->RefuseLogins(TriRc::BadAccount);
+    for (int i = 0; i < 20; ++i) {
+        CRawPeer Peer = Connect();
+        ASSERT_TRUE(Peer.Send(Login()));
+        EXPECT_TRUE(SameBytes(Peer.Read(256), EnvRBytes(TriRc::BadAccount))) << i;
+    }
+    EXPECT_EQ(m_Kit->Refusals(), 20u);
+    EXPECT_EQ(m_LogP->Count("Protocol 5a.17 connection refused"), 1u);
+    EXPECT_EQ(m_LogP->Count("-> EnvR (41100203)"), 20u);
+    NowMs += CQmfRepeatLimiter::DefaultWindowMs;
+    QmfRepeatLimiter().Flush();
+    EXPECT_TRUE(m_LogP->WaitForLine(
+        'w', PortLine("Protocol 5a.17 connection refused repeated 19 times in the last 10 s")));
+    QmfRepeatLimiter().SetClock({});
+}
+
 TEST_F(ServerWire, ThreeRefusalsAreAnsweredAndTheFourthClosesTheConnection)
 {
     StartKit();
@@ -116,7 +140,7 @@ TEST_F(ServerWire, ThreeRefusalsAreAnsweredAndTheFourthClosesTheConnection)
     ASSERT_TRUE(Peer.Send(Login()));
     EXPECT_TRUE(Peer.WaitClosed());
     EXPECT_EQ(m_Kit->Refusals(), 4u);
-    EXPECT_EQ(m_LogP->Count("Protocol 5a.17 connection refused"), 4u);
+    EXPECT_EQ(m_LogP->Occurrences("Protocol 5a.17 connection refused"), 4u);
     EXPECT_EQ(m_LogP->Count("-> EnvR (41100203)"), 3u);
     EXPECT_TRUE(m_LogP->Has("Session failure (41100203)"));
 }

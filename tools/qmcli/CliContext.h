@@ -38,6 +38,8 @@ struct QmcliGlobalOptions
     std::optional<double> TimeoutSeconds;
     bool Json = false;
     std::string LogFile;
+    // Each session's client figures on standard error when the run ends.
+    bool Stats = false;
 };
 
 class CCliContext

@@ -49,6 +49,9 @@ void AddGlobalOptions(CLI::App& Program, QmcliGlobalOptions& Options, bool FromE
         ->check(QmcliRange(0.001, 86400.0))
         ->type_name("SECONDS");
     Program.add_flag("--json", Options.Json, "Print results as JSON");
+    Program.add_flag("--stats", Options.Stats,
+                     "When the run ends, print each connection's client statistics (JSON) on "
+                     "standard error");
     Program.add_option("--log-file", Options.LogFile,
                        "Write the tool's own log to this log file (created when missing)");
     // The commands of a script start from the options of qmcli's own command line, which took

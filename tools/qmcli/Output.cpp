@@ -64,6 +64,13 @@ void COutput::Warning(const std::string& Text)
     m_Err << "qmcli: warning: " << Printable(Text) << '\n';
 }
 
+void COutput::Stats(const std::string& Interface, const std::string& Json)
+{
+    std::lock_guard<std::mutex> Guard(m_LineLock);
+    ClearProgress();
+    m_Err << "qmcli: stats " << Interface << ": " << Json << '\n';
+}
+
 void COutput::Data(std::string_view Bytes)
 {
     std::lock_guard<std::mutex> Guard(m_LineLock);

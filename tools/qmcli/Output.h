@@ -45,6 +45,8 @@ public:
     void JsonLine(const nlohmann::json& Doc);
     // A warning that does not change the result; always on standard error.
     void Warning(const std::string& Text);
+    // "qmcli: stats <Interface>: <Json>" on standard error (--stats).
+    void Stats(const std::string& Interface, const std::string& Json);
     // Bytes as they are on standard output: a file written to "-".
     void Data(std::string_view Bytes);
     // Help and version texts on standard output, usage texts on standard error, as they are.

@@ -22,6 +22,7 @@ CSessionPool::Taken CSessionPool::Take(const QmcliGlobalOptions& G, const std::s
                                        const char* InterfaceP, const QmcliSessionMaker& Make)
 {
     const Key Wanted{InterfaceP, G.Host, G.Module, G.Transport, G.User};
+    m_Stats = m_Stats || G.Stats;
     auto PasswordP = m_Passwords.find(G.User);
     for (Entry& E : m_Sessions)
         if (E.Of == Wanted) return {*E.SessionP, PasswordP->second};
@@ -52,6 +53,8 @@ void CSessionPool::StartFramework()
 
 void CSessionPool::Close(COutput& Out)
 {
+    for (const Entry& E : m_Sessions)
+        if (m_Stats) Out.Stats(std::get<0>(E.Of), E.SessionP->Events().Client().StatisticsJson());
     while (!m_Sessions.empty()) {
         if (!m_Sessions.back().SessionP->Disconnect())
             Out.Warning("the disconnection was not reported");

@@ -48,7 +48,8 @@ public:
     // Starts the transport for the run, unless it is started already.
     void StartFramework();
     // Disconnects every session, the newest first, warning on Out about each whose
-    // disconnection was not reported, and stops the transport.
+    // disconnection was not reported, and stops the transport. With --stats each session's
+    // client statistics go to standard error first, as "qmcli: stats <interface>: <JSON>".
     void Close(COutput& Out);
 
 private:
@@ -65,4 +66,5 @@ private:
     std::optional<CFrameworkScope> m_Framework;
     std::map<std::string, CSecret> m_Passwords; // by user
     std::vector<Entry> m_Sessions;
+    bool m_Stats = false; // a command asked for --stats
 };

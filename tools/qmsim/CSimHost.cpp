@@ -74,6 +74,7 @@ CSimHost::CSimHost(SimHostSettings Settings, CSimLog* LogP)
     if (!m_FaultsFile.empty()) ReadFaults();
     m_SimP = std::make_unique<CSimulator>(std::move(Accounts), m_Print, m_LogP->SinkP(),
                                           Settings.DataDir, m_FaultsP);
+    m_SimP->TxQueueLimit(Settings.TxQueueLimit);
     Serve(Settings.Address);
     if (m_Tls.Cert.empty()) m_Tls = SimOwnCertificate(Settings.DataDir, Address(), &Notes);
     const uint32_t Result = Tri_Ssl(m_Tls.Cert.c_str(), m_Tls.Key.c_str());

@@ -3,6 +3,7 @@
 // own process.
 #pragma once
 
+#include "ZerER/CTriHandler.h"
 #include "qmsim/CSimAccounts.h"
 #include "qmsim/CSimControl.h"
 #include "qmsim/CSimLog.h"
@@ -29,6 +30,8 @@ struct SimHostSettings
     std::string KeyFile;
     // The fault file (SimFaults.h); empty: no faults.
     std::string FaultsFile;
+    // Bytes that may wait to be written to a client before its connection ends (0: no limit).
+    uint32_t TxQueueLimit = CTriHandler::DefaultTxQueueLimit;
     // Takes every line the simulator prints, from any thread.
     CSimulator::PrintFn Print;
 };

@@ -5,6 +5,7 @@
 #include "Qmf/CQmfCfgNode.h"
 #include "Qmf/QmfResultCodes.h"
 #include "Tavrin/ModulePorts.h"
+#include "ZerER/CTriPortService.h"
 #include "ZerER/TriStart.h"
 #include "facade/FacadeText.h"
 #include "qmsim/CSimService.h"
@@ -53,7 +54,10 @@ uint32_t CSimulator::Serve(const std::string& Address, uint16_t* FailedPortP)
             TQmfRef<CTriService> PortP;
             uint32_t Result = Tri_ServePort(Port, Tls ? TriServer_Ssl : TriServer_Tcp, &PortP,
                                             nullptr, m_LogP, m_LogP, Address.c_str());
-            if (Result == 0) m_Ports.push_back(PortP);
+            if (Result == 0) {
+                static_cast<CTriPortService*>(PortP.Get())->TxQueueLimit(m_TxQueueLimit);
+                m_Ports.push_back(PortP);
+            }
             for (const CSimService* ServiceP : SimServices()) {
                 if (Result != 0) break;
                 m_Protocols.push_back(

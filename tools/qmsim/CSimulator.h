@@ -4,6 +4,7 @@
 
 #include "Qmf/CQmfLogSink.h"
 #include "Qmf/TQmfRef.h"
+#include "ZerER/CTriHandler.h"
 #include "ZerER/CTriService.h"
 #include "qmsim/CSimAccounts.h"
 #include "qmsim/CSimProtocol.h"
@@ -44,6 +45,8 @@ public:
     uint32_t Serve(const std::string& Address, uint16_t* FailedPortP = nullptr);
     // Ends every port and session.
     void Stop();
+    // For the ports served from now on (CTriPortService::TxQueueLimit).
+    void TxQueueLimit(uint32_t Bytes) { m_TxQueueLimit = Bytes; }
 
     // Connections that logged in, refused logins, sessions that have not ended.
     uint32_t Logins() const;
@@ -86,6 +89,7 @@ private:
     // Sessions are numbered across every port and interface.
     std::shared_ptr<std::atomic<uint32_t>> m_SessionIDsP;
     std::string m_Address;
+    uint32_t m_TxQueueLimit = CTriHandler::DefaultTxQueueLimit;
     // Before the states, whose listeners it holds.
     CSimTraffic m_Traffic;
     std::map<const CSimService*, std::unique_ptr<CSimServiceState>> m_States;

@@ -116,6 +116,11 @@ int RunQmsim(int argc, const char* const* argv, std::ostream& Out, std::ostream&
     Program.add_option("--faults", Settings.FaultsFile,
                        "Fault file: requests answered with a code, delayed, dropped, cut or "
                        "garbled on demand (read again on SIGHUP)");
+    Program
+        .add_option("--tx-queue-limit", Settings.TxQueueLimit,
+                    "Bytes that may wait to be written to a client that does not read before its "
+                    "connection ends (0: no limit)")
+        ->capture_default_str();
     try {
         Program.parse(argc, argv);
     } catch (const CLI::CallForHelp& E) {

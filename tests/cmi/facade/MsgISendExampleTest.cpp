@@ -50,6 +50,22 @@ TEST_F(MsgIFacade, TheSendExampleSendsAMessageAndWaitsForItsDeliveryReport)
     EXPECT_EQ(R.Output, "sent 42.17\ndelivered\n");
 }
 
+TEST_F(MsgIFacade, TheSendExamplePrintsItsClientsStatisticsWhenAsked)
+{
+    Answer(AnswerMsgKey({42, 18}));
+    std::future<ExampleRun> Example = std::async(std::launch::async, [this] {
+        return RunExample("-s -w 20 " + m_Address + " ops 42 'hello'");
+    });
+    ASSERT_TRUE(WaitRequests(1));
+    EXPECT_EQ(QmTest::GeneralAnswer(SendRequest(DeliveredPdu(0, {42, 18}))), 0u);
+    const ExampleRun R = Example.get();
+    EXPECT_EQ(R.ExitCode, 0) << R.Output;
+    EXPECT_NE(R.Output.find("statistics {\"State\":\"connected\",\"Connects\":1,"),
+              std::string::npos)
+        << R.Output;
+    EXPECT_NE(R.Output.find("\"RequestsSent\":1,\"Answered\":1,"), std::string::npos) << R.Output;
+}
+
 } // namespace
 
 #endif

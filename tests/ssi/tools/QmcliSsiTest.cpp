@@ -256,6 +256,28 @@ TEST_F(QmcliSsi, ExitCodesSayWhetherTheCommandLineTheServerOrTheConnectionFailed
     }
 }
 
+// --stats: the commands of a run share one session, whose figures follow the results.
+TEST_F(QmcliSsi, StatsPrintTheSessionsFiguresWhenTheRunEnds)
+{
+    const QmcliResult Run = Script("ssi index\nssi compat\nssi group\n", {"--stats"});
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Err;
+    EXPECT_TRUE(Has(Run.Out, "computer index 1\n"));
+    const std::string Head = "qmcli: stats ssi: ";
+    ASSERT_EQ(Run.Err.rfind(Head, 0), 0u) << Run.Err;
+    const nlohmann::json Stats = nlohmann::json::parse(Run.Err.substr(Head.size()));
+    EXPECT_EQ(Stats["State"], "connected");
+    EXPECT_EQ(Stats["Connects"], 1);
+    EXPECT_EQ(Stats["RequestsSent"], 3);
+    EXPECT_EQ(Stats["Answered"], 3);
+    EXPECT_EQ(Stats["TimedOut"], 0);
+    EXPECT_EQ(Stats["PendingNow"], 0);
+    EXPECT_GT(Stats["RttP50Us"].get<uint64_t>(), 0u);
+    EXPECT_GT(Stats["BytesIn"].get<uint64_t>(), 0u);
+    EXPECT_GT(Stats["BytesOut"].get<uint64_t>(), 0u);
+    // Without the option nothing is printed.
+    EXPECT_EQ(Script("ssi index\n").Err, "");
+}
+
 TEST_F(QmcliSsi, ASystemFileIsFetchedEditedAndPutBack)
 {
     const QmcliResult Get = Ssi({"files", "get", "system", "-o", "system.txt"});
