@@ -31,8 +31,8 @@ if grep -q '/ace/' "$work/deps"; then
     grep -o '[^ ]*/ace/[^ ]*' "$work/deps" | head -5 >&2
     exit 1
 fi
-if [ -e "$include/ZerER/CTriHandler.h" ]; then
-    echo "internal header ZerER/CTriHandler.h is installed" >&2
+if [ -e "$include/ZerER/CTriSockSsl.h" ]; then
+    echo "internal header ZerER/CTriSockSsl.h is installed" >&2
     exit 1
 fi
 echo '#include <QuillmorNative.h>' >"$work/native.cpp"
