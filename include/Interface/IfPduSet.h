@@ -330,6 +330,13 @@ public:
     const IfPduInfo* begin() const { return m_RowsP; }
     const IfPduInfo* end() const { return m_RowsP + m_Count; }
 
+    // The same rows under another receive policy: a serving side that answers what the
+    // interface's clients drop.
+    CIfPduSet WithPolicy(IfReceivePolicy Policy) const
+    {
+        return CIfPduSet(m_InterfaceP, m_RowsP, m_Count, m_GeneralRspID, Policy);
+    }
+
 private:
     CIfPduSet(const char* InterfaceP, const IfPduInfo* RowsP, size_t Count, uint32_t GeneralRspID,
               IfReceivePolicy Policy);

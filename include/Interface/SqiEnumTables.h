@@ -2,6 +2,8 @@
 // message kinds (Tavrin/SqiTallies.h), its names and the number of message tallies of a page.
 #pragma once
 
+#include <cstdint>
+
 // The kinds of message a page tallies, in the order of its message tallies: X(Name, Value).
 #define SQI_MSG_TALLY_TYPES(X)                                                                     \
     X(FcMsgTone, 0)                                                                                \
@@ -33,3 +35,11 @@
     X(RcError, 26)                                                                                 \
     X(RcZoneReg, 27)                                                                               \
     X(RcAck, 28)
+
+// The native constants of the message kinds, SqiKind_<Name>.
+#define QM_SQI_KIND_CONSTANT(Name, Value) SqiKind_##Name = Value,
+enum SqiMsgKind : uint32_t
+{
+    SQI_MSG_TALLY_TYPES(QM_SQI_KIND_CONSTANT)
+};
+#undef QM_SQI_KIND_CONSTANT

@@ -305,16 +305,21 @@ TEST(QmcliDemo, WalksThroughTheSimulatorAndTheClient)
           "    MsgDeliveredEvent: 1001.1 Success (0x00000000)\n",
           "    MCREvent: 1001.1 choice 1 \"Accept\"\n",
           "    LongRspEvent: 1001.1 \"Received, on my way\"\n",
+          "21. Connect an SdiClient and watch the status page 'messages'",
+          "22. Send a message with a MsgIClient while watching: the page counts it, then its "
+          "delivery\n    message key 1001.2\n",
+          "    UpdateListEvent: page 3 field 1 = 2\n",
+          "    UpdateListEvent: page 3 field 3 = 2\n",
           "WCTP: TCP 50220 and TLS 50120 connected and disconnected",
           "26 logins",
-          "demo done: 22 steps\n"})
+          "demo done: 25 steps\n"})
         EXPECT_TRUE(Has(R.Out, Part)) << Part << "\n" << R.Out;
     EXPECT_EQ(R.Err, "");
 
     const QmcliResult J = Run({"--json", "demo"});
     ASSERT_EQ(J.ExitCode, 0) << J.Err;
     const nlohmann::json Doc = J.Json();
-    ASSERT_EQ(Doc["steps"].size(), 22u);
+    ASSERT_EQ(Doc["steps"].size(), 25u);
     EXPECT_EQ(Doc["steps"][3]["events"][0]["event"], "ConnectEvent");
     EXPECT_EQ(Doc["steps"][7]["events"][0]["code"], 0x41100203);
     const nlohmann::json& Put = Doc["steps"][11]["events"];
@@ -331,6 +336,13 @@ TEST(QmcliDemo, WalksThroughTheSimulatorAndTheClient)
     EXPECT_EQ(Report["event"], "MsgDeliveredEvent");
     EXPECT_EQ(Report["messageKey"], (nlohmann::json{{"device", 1001}, {"msn", 1}}));
     EXPECT_EQ(Report["result"]["code"], 0);
+    const nlohmann::json& Watched = Doc["steps"][21]["events"];
+    ASSERT_FALSE(Watched.empty());
+    EXPECT_EQ(Watched.back(), (nlohmann::json{{"event", "UpdateListEvent"},
+                                              {"pageNum", 3},
+                                              {"fieldNum", 3},
+                                              {"type", {{"value", 1}, {"name", "TypeInt"}}},
+                                              {"value", 2}}));
     EXPECT_FALSE(Doc["simulator"].empty());
 }
 

@@ -149,8 +149,8 @@ TEST_F(Simulator, EveryServiceAnswersAnUnknownRequestWithItsUnsupportedCode)
     };
     const std::vector<Case> Cases = {
         {"ssi", 0x4082, 0x4120000a, 0x0030, 0x0031},
-        {"sqi", 0x4005, TriRc::UnknownPdu, TestReq, TestOdaReq},
-        {"sdi", 0x400b, TriRc::UnknownPdu, TestReq, TestOdaReq},
+        {"sqi", 0x4005, 0x4190000a, 0x0030, 0x0031},
+        {"sdi", 0x400b, 0x41a0000a, 0x0030, 0x0031},
         {"dpi", 0x4000, 0x41800003, 0x000A, 0x000B},
         {"cmi", 0x4080, 0x41700000, 0x0053, 0x0054},
         {"bdi", 0x4002, 0x41300101, TestReq, TestOdaReq},

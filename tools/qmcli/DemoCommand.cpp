@@ -1,8 +1,8 @@
 // qmcli demo: the simulator and a client in this one process: qmsim starts on a free loopback
 // address, and the client walks through what the library offers, printing each step: the
 // connection and its events, a system file fetched, edited and put back, alarms raised and
-// cleared, a message to a simulated device with its delivery report and the device's answers,
-// and logins on every module port.
+// cleared, a message to a simulated device with its delivery report and the device's answers, a
+// status page watched while a message is sent, and logins on every module port.
 #include "Tavrin/CfgNode.h"
 #include "Tavrin/CfgValue.h"
 #include "Tavrin/GeneralException.h"
@@ -16,6 +16,7 @@
 #include "qmcli/ValueForms.h"
 #include "qmcli/cmi/MsgSession.h"
 #include "qmcli/cmi/MsgValueForms.h"
+#include "qmcli/sdi/SdiSession.h"
 #include "qmcli/ssi/SsiSession.h"
 #include "qmcli/ssi/SsiValueText.h"
 #include "qmsim/CSimHost.h"
@@ -82,6 +83,8 @@ private:
     void SystemStatusSteps();
     // A message to a simulated device, its delivery report and the device's answers.
     void MessagingSteps();
+    // A status page watched while a message is sent.
+    void StatusDisplaySteps();
     // A session of InterfaceT as the demo's user on System over TCP, connected.
     template <typename InterfaceT> std::unique_ptr<TInterfaceSession<InterfaceT>> Connected()
     {
@@ -298,6 +301,51 @@ void CDemo::MessagingSteps()
     DisconnectStep("MsgIClient", SessionP);
 }
 
+void CDemo::StatusDisplaySteps()
+{
+    std::unique_ptr<CSdiSession> SessionP;
+    int64_t PageNum = 0;
+    int64_t Accepted = 0;
+    int64_t Delivered = 0;
+    // The update of a field of the page, whose value Check accepts.
+    auto Field = [&PageNum](int64_t FieldNum, const std::function<bool(int64_t)>& Check) {
+        return [&PageNum, FieldNum, Check](const QmcliEvent& E) {
+            return E.Data["pageNum"] == PageNum && E.Data["fieldNum"] == FieldNum &&
+                   E.Data["value"].is_number_integer() && Check(E.Data["value"].get<int64_t>());
+        };
+    };
+    Step("Connect an SdiClient and watch the status page 'messages': PageSubscribe(\"messages\")",
+         [&] {
+             SessionP = Connected<SdiInterface>();
+             PageNum = SessionP->Client().PageSubscribe("messages");
+             Say("page " + std::to_string(PageNum) +
+                 ": field 1 counts the messages accepted, field 3 those delivered");
+             Accepted = ExpectFrom(*SessionP, "UpdateListEvent", Field(1, [](int64_t) {
+                            return true;
+                        })).Data["value"];
+             Delivered = ExpectFrom(*SessionP, "UpdateListEvent", Field(3, [](int64_t) {
+                             return true;
+                         })).Data["value"];
+         });
+    Step("Send a message with a MsgIClient while watching: the page counts it, then its delivery",
+         [&] {
+             std::unique_ptr<CMsgSession> SenderP = Connected<MsgInterface>();
+             MsgIMsgInfo Info;
+             Info.SetMsgType(MsgIMsgType::Fwd_Alphanumeric);
+             const MsgIMsgHead Head(1001, Info);
+             const std::string Text = "Status page demo";
+             const std::vector<uint8_t> Payload(Text.begin(), Text.end());
+             Say("message key " + MsgKeyText(SenderP->Client().QPMsg(&Head, &Payload)));
+             ExpectFrom(*SessionP, "UpdateListEvent",
+                        Field(1, [&](int64_t V) { return V == Accepted + 1; }));
+             ExpectFrom(*SessionP, "UpdateListEvent",
+                        Field(3, [&](int64_t V) { return V == Delivered + 1; }));
+             SessionP->Client().PageUnsubscribe(PageNum);
+             SenderP->Disconnect();
+         });
+    DisconnectStep("SdiClient", SessionP);
+}
+
 void CDemo::ExpectQuietly(CEventedClient& Client, const std::string& Expected)
 {
     const std::optional<QmcliEvent> E = Client.Next(EventDeadline);
@@ -382,6 +430,7 @@ void CDemo::Run()
     });
     SystemStatusSteps();
     MessagingSteps();
+    StatusDisplaySteps();
     Step("Log in on every module port, over TCP and over TLS, all at once", [&] {
         m_QuietSimulator = true;
         const size_t LinesBefore = SimulatorLineCount();

@@ -37,3 +37,25 @@ uint64_t QmcliFollowEvents(CInterfaceSession& Session, const QmcliFollowLimits& 
     }
     return Seen;
 }
+
+void QmcliWatchEvents(COutput& Out, CInterfaceSession& Session, const QmcliFollowLimits& Limits,
+                      const nlohmann::json& Names, const std::string& NamesText,
+                      const std::function<bool(const QmcliEvent&)>& Counts)
+{
+    if (Out.Json())
+        Out.JsonLine({{"watching", Names}});
+    else
+        Out.Line("watching " + NamesText + " (Ctrl-C ends)");
+    const uint64_t Seen = QmcliFollowEvents(Session, Limits, "watch", [&](const QmcliEvent& E) {
+        if (Out.Json())
+            Out.JsonLine(E.Json());
+        else
+            Out.Line(E.Text());
+        return Counts(E);
+    });
+    if (Out.Json())
+        Out.JsonLine({{"watched", Names}, {"seen", Seen}});
+    else
+        Out.Line("watched " + NamesText + ": " + std::to_string(Seen) +
+                 (Seen == 1 ? " event" : " events"));
+}

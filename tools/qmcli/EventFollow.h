@@ -1,8 +1,9 @@
-// Commands that show a session's events as they come (ssi watch, msg listen): until interrupted
-// (SIGINT or SIGTERM), a count of events or a time.
+// Commands that show a session's events as they come (ssi watch, sdi watch, msg listen): until
+// interrupted (SIGINT or SIGTERM), a count of events or a time.
 #pragma once
 
 #include "qmcli/ClientSession.h"
+#include "qmcli/Output.h"
 
 #include <CLI/CLI.hpp>
 
@@ -26,3 +27,10 @@ void AddFollowOptions(CLI::App& Command, QmcliFollowLimits& Limits);
 uint64_t QmcliFollowEvents(CInterfaceSession& Session, const QmcliFollowLimits& Limits,
                            const std::string& Command,
                            const std::function<bool(const QmcliEvent&)>& Take);
+
+// A watch (ssi watch, sdi watch): "watching" Names (NamesText in text), every event shown as a
+// JSON line or its text as QmcliFollowEvents hands it on, those Counts accepts counted, then
+// "watched" Names with the number seen.
+void QmcliWatchEvents(COutput& Out, CInterfaceSession& Session, const QmcliFollowLimits& Limits,
+                      const nlohmann::json& Names, const std::string& NamesText,
+                      const std::function<bool(const QmcliEvent&)>& Counts);

@@ -83,6 +83,23 @@ public:
     ClientType& Client() { return static_cast<ClientType&>(Events().Client()); }
 };
 
+// The description of an interface whose client has no events of its own (queue statistics,
+// billing data), made with its public constructor.
+template <typename ClientT, const TriConfig* Config> struct TQuietInterface
+{
+    using ClientType = ClientT;
+    static constexpr const TriConfig* ConfigP = Config;
+
+    static std::unique_ptr<ClientType> MakeClient(const std::string& Host, const std::string& User,
+                                                  const char* PasswordP,
+                                                  Tavrin::QuillmorDotNet::ModuleType Module,
+                                                  Tavrin::QuillmorDotNet::TransportType Transport)
+    {
+        return std::make_unique<ClientType>(Host, User, PasswordP, Module, Transport);
+    }
+    static void QueueEvents(ClientType&, const QmcliEventPush&) {}
+};
+
 using QmcliSessionBody = std::function<void(CInterfaceSession& Session, const CSecret& Password)>;
 
 // What WithSession does for every interface: runs Body in the run's session of the interface

@@ -1,6 +1,8 @@
 // Result codes, times, enumerations and module sets as qmcli shows them.
 #include "qmcli/ValueForms.h"
 
+#include "qmcli/Output.h"
+
 #include "facade/FacadeText.h"
 
 #include <strings.h>
@@ -140,4 +142,18 @@ std::optional<ModuleMask> QmcliParseModules(const std::string& Text)
         Start = End + 1;
     }
     return Mask;
+}
+
+nlohmann::json QmcliNamesJson(Tavrin::QuillmorDotNet::QmStringList& List)
+{
+    nlohmann::json Names = nlohmann::json::array();
+    while (const std::optional<std::string> Name = List.NextString())
+        Names.push_back(*Name);
+    return Names;
+}
+
+void QmcliPrintNames(std::ostream& Out, const nlohmann::json& Names)
+{
+    for (const nlohmann::json& Name : Names)
+        Out << COutput::Printable(Name.get<std::string>()) << '\n';
 }

@@ -5,11 +5,13 @@
 
 #include "Qmf/QmfEnumTable.h"
 #include "Tavrin/ModuleType.h"
+#include "Tavrin/QmStringList.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 
 // The low 32 bits of a number that the server sends in 32 bits and that some events give
@@ -55,3 +57,7 @@ std::string QmcliModuleMaskText(const nlohmann::json& Mask);
 std::optional<Tavrin::QuillmorDotNet::ModuleMask> QmcliParseModules(const std::string& Text);
 // A whole unsigned number, decimal or with 0x hexadecimal; empty for anything else.
 std::optional<uint64_t> QmcliParseNumber(const std::string& Text);
+
+// The names of a list as a JSON array, and printed one a line.
+nlohmann::json QmcliNamesJson(Tavrin::QuillmorDotNet::QmStringList& List);
+void QmcliPrintNames(std::ostream& Out, const nlohmann::json& Names);

@@ -32,6 +32,7 @@ public:
     void Stop() { m_Kit.Stop(); }
     CKitServer& Kit() { return m_Kit; }
     const CKitServer& Kit() const { return m_Kit; }
+    const SimPlace& Place() const { return m_Place; }
 
 private:
     // Transport thread, from the kit.

@@ -24,7 +24,8 @@ std::string SimCodeText(uint32_t Code)
 CSimulator::CSimulator(CSimAccounts Accounts, PrintFn Print, TQmfRef<CQmfLogSink> LogP,
                        std::string DataDir, std::shared_ptr<CKitFaults> FaultsP)
     : m_Accounts(std::move(Accounts)), m_DataDir(std::move(DataDir)), m_Print(std::move(Print)),
-      m_LogP(LogP), m_PoolP(QmfCreateMallocPool(0, false, "qmsim")),
+      m_LinesP(std::make_shared<CSimLines>()), m_LogP(CSimLines::Tee(m_LinesP, LogP)),
+      m_PoolP(QmfCreateMallocPool(0, false, "qmsim")),
       m_FaultsP(FaultsP ? std::move(FaultsP) : std::make_shared<CKitFaults>()),
       m_SessionIDsP(std::make_shared<std::atomic<uint32_t>>(1))
 {
@@ -33,6 +34,7 @@ CSimulator::CSimulator(CSimAccounts Accounts, PrintFn Print, TQmfRef<CQmfLogSink
 CSimulator::~CSimulator()
 {
     Stop();
+    m_LinesP->Clear();
 }
 
 uint32_t CSimulator::Serve(const std::string& Address, uint16_t* FailedPortP)
@@ -41,6 +43,7 @@ uint32_t CSimulator::Serve(const std::string& Address, uint16_t* FailedPortP)
     m_Protocols.clear();
     m_Address = Address;
     m_Traffic.Clear();
+    m_LinesP->Clear();
     m_States.clear();
     for (const CSimService* ServiceP : SimServices()) {
         std::unique_ptr<CSimServiceState> StateP =
@@ -83,11 +86,11 @@ void CSimulator::Stop()
         ProtocolP->Stop();
 }
 
-template <typename CountFn> uint32_t CSimulator::Total(CountFn Count) const
+template <typename CountFn> auto CSimulator::Total(CountFn Count, const CSimService* ServiceP) const
 {
-    uint32_t N = 0;
+    decltype(Count(m_Protocols.front()->Kit())) N = 0;
     for (const auto& ProtocolP : m_Protocols)
-        N += Count(ProtocolP->Kit());
+        if (!ServiceP || ProtocolP->Place().ServiceP == ServiceP) N += Count(ProtocolP->Kit());
     return N;
 }
 
@@ -101,14 +104,31 @@ uint32_t CSimulator::Refusals() const
     return Total([](const CKitServer& Kit) { return Kit.Refusals(); });
 }
 
+namespace {
+
+uint32_t LiveOf(const CKitServer& Kit)
+{
+    uint32_t Live = 0;
+    for (const auto& SessionP : Kit.Sessions())
+        Live += SessionP->ServerState() != TriServerState_Ended;
+    return Live;
+}
+
+} // namespace
+
 uint32_t CSimulator::LiveSessions() const
 {
-    return Total([](const CKitServer& Kit) {
-        uint32_t Live = 0;
-        for (const auto& SessionP : Kit.Sessions())
-            Live += SessionP->ServerState() != TriServerState_Ended;
-        return Live;
-    });
+    return Total(LiveOf);
+}
+
+uint32_t CSimulator::LiveSessionsOf(const CSimService& Service) const
+{
+    return Total(LiveOf, &Service);
+}
+
+uint64_t CSimulator::RequestsOf(const CSimService& Service) const
+{
+    return Total([](const CKitServer& Kit) { return Kit.Requests(); }, &Service);
 }
 
 void CSimulator::CutConnections()
@@ -156,6 +176,9 @@ bool CSimulator::CheckAccount(const char* UserP, const char* PasswordP) const
 
 void CSimulator::Print(const std::string& Line)
 {
-    std::lock_guard<std::mutex> Guard(m_PrintLock);
-    if (m_Print) m_Print(Line);
+    {
+        std::lock_guard<std::mutex> Guard(m_PrintLock);
+        if (m_Print) m_Print(Line);
+    }
+    m_LinesP->Publish(SimLineSource::Print, 'i', Line);
 }

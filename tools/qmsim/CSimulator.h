@@ -7,6 +7,7 @@
 #include "ZerER/CTriHandler.h"
 #include "ZerER/CTriService.h"
 #include "qmsim/CSimAccounts.h"
+#include "qmsim/CSimLines.h"
 #include "qmsim/CSimProtocol.h"
 #include "qmsim/CSimTraffic.h"
 #include "serverkit/CKitFaults.h"
@@ -74,15 +75,25 @@ public:
     // What the messaging service does with messages, for the services that keep figures of
     // it; their states listen from their construction.
     CSimTraffic& Traffic() { return m_Traffic; }
+    // The lines the simulator prints and logs, for the services that show them; their states
+    // listen from their construction.
+    CSimLines& Lines() { return *m_LinesP; }
+    // Sessions of Service that have not ended, and the requests its sessions sent so far, over
+    // every port (transport thread).
+    uint32_t LiveSessionsOf(const CSimService& Service) const;
+    uint64_t RequestsOf(const CSimService& Service) const;
 
 private:
-    // Sums Count over every protocol of every port.
-    template <typename CountFn> uint32_t Total(CountFn Count) const;
+    // Sums Count over every protocol of every port (of ServiceP's alone when given).
+    template <typename CountFn>
+    auto Total(CountFn Count, const CSimService* ServiceP = nullptr) const;
 
     CSimAccounts m_Accounts;
     std::string m_DataDir;
     PrintFn m_Print;
     std::mutex m_PrintLock;
+    std::shared_ptr<CSimLines> m_LinesP;
+    // The caller's log, through a tee to m_LinesP.
     TQmfRef<CQmfLogSink> m_LogP;
     TQmfRef<CQmfPool> m_PoolP;
     std::shared_ptr<CKitFaults> m_FaultsP;

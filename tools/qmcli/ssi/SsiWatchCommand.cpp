@@ -57,25 +57,11 @@ void Watch(COutput& Out, const WatchArgs& A, CSsiSession& S)
         Names.push_back(K->NameP);
         List += (List.empty() ? "" : ", ") + std::string(K->NameP);
     }
-    if (Out.Json())
-        Out.JsonLine({{"watching", Names}});
-    else
-        Out.Line("watching " + List + " (Ctrl-C ends)");
-
-    const uint64_t Seen = QmcliFollowEvents(S, A.Limits, "watch", [&](const QmcliEvent& E) {
-        if (Out.Json())
-            Out.JsonLine(E.Json());
-        else
-            Out.Line(E.Text());
+    QmcliWatchEvents(Out, S, A.Limits, Names, List, [&](const QmcliEvent& E) {
         for (const WatchKind* K : Kinds)
             if (E.Name == K->EventP) return true;
         return false;
     });
-    if (Out.Json())
-        Out.JsonLine({{"watched", Names}, {"seen", Seen}});
-    else
-        Out.Line("watched " + List + ": " + std::to_string(Seen) +
-                 (Seen == 1 ? " event" : " events"));
 }
 
 } // namespace

@@ -1,10 +1,29 @@
-// The queue statistics interface in the simulator. Its PDU and result-code tables do not exist yet:
-// logins are served, and every request is answered with the transport's UnknownPdu.
-#include "Qmf/QmfResultCodes.h"
+// The queue statistics interface in the simulator: hourly statistics of its own messaging
+// traffic (CSimSqiService); identifiers the interface does not know are answered with the
+// general response carrying UnrecognizedPdu.
 #include "qmsim/CSimService.h"
+
+#include "Interface/SqiPdu.h"
+#include "Interface/SqiResultCodes.h"
+#include "qmsim/services/sqi/CSimSqiService.h"
+
+namespace {
+
+class CSqiSimService : public CSimService
+{
+public:
+    CSqiSimService() : CSimService("sqi", TriConfigs::Sqi, SqiPdus(), SqiRc::UnrecognizedPdu) {}
+
+    std::unique_ptr<CSimServiceState> NewState(const SimServiceContext& Context) const override
+    {
+        return std::make_unique<CSimSqiService>(Context);
+    }
+};
+
+} // namespace
 
 const CSimService& SqiService()
 {
-    static const CSimService Service("sqi", TriConfigs::Sqi, 0x4005, TriRc::UnknownPdu);
+    static const CSqiSimService Service;
     return Service;
 }
