@@ -1,13 +1,19 @@
-# Every public header must compile on its own as C++17 and the umbrella header must include every
-# public header; both are checked on every build.
-file(GLOB_RECURSE QM_PUBLIC_HEADERS CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/include
-    ${PROJECT_SOURCE_DIR}/include/*.h)
-set(QM_HEADER_CHECK_SOURCES)
+# Every header must compile on its own as C++17; <Quillmor.h> must include every public class's
+# header and <QuillmorNative.h> every other installed header; both are checked on every build.
 file(READ ${PROJECT_SOURCE_DIR}/include/Quillmor.h QM_UMBRELLA)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/include/Quillmor.h)
-foreach(header ${QM_PUBLIC_HEADERS})
-    if(NOT header STREQUAL "Quillmor.h" AND NOT QM_UMBRELLA MATCHES "#include \"${header}\"")
-        message(FATAL_ERROR "include/Quillmor.h does not include ${header}")
+file(READ ${PROJECT_SOURCE_DIR}/include/QuillmorNative.h QM_NATIVE_UMBRELLA)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/include/Quillmor.h ${PROJECT_SOURCE_DIR}/include/QuillmorNative.h)
+set(QM_HEADER_CHECK_SOURCES)
+foreach(header ${QM_HEADERS})
+    if(header MATCHES "^Tavrin/")
+        if(NOT QM_UMBRELLA MATCHES "#include \"${header}\"")
+            message(FATAL_ERROR "include/Quillmor.h does not include ${header}")
+        endif()
+    elseif(header IN_LIST QM_INSTALLED_HEADERS AND NOT header MATCHES "^Quillmor")
+        if(NOT QM_NATIVE_UMBRELLA MATCHES "#include \"${header}\"")
+            message(FATAL_ERROR "include/QuillmorNative.h does not include ${header}")
+        endif()
     endif()
     string(MAKE_C_IDENTIFIER ${header} stem)
     set(src ${PROJECT_BINARY_DIR}/header_check/${stem}.cpp)

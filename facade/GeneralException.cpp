@@ -3,6 +3,8 @@
 
 #include "facade/FacadeText.h"
 
+#include <utility>
+
 namespace Tavrin::QuillmorDotNet {
 
 GeneralException::GeneralException(StringArg Msg)
@@ -17,6 +19,12 @@ GeneralException::GeneralException(int64_t FailCode, StringArg Msg)
 
 GeneralException::GeneralException(int64_t FailCode)
     : ApplicationException(DefaultFailMessage(FailCode)), m_FailCode(FailCode)
+{
+}
+
+GeneralException::GeneralException(int64_t FailCode, StringArg Msg, std::string Reason)
+    : ApplicationException(Reason.empty() ? MessageText(Msg) : MessageText(Msg) + " " + Reason),
+      m_FailCode(FailCode), m_Reason(std::move(Reason))
 {
 }
 

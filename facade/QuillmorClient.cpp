@@ -84,14 +84,28 @@ void QuillmorClient::OnDisconnectFail(QuillmorClient& sender,
     DisconnectFailEvent.Raise(sender, args);
 }
 
+std::string QuillmorClient::LastReason() const
+{
+    std::lock_guard<std::mutex> Guard(m_ReasonLock);
+    return m_LastReason;
+}
+
+void QuillmorClient::NoteReason(const char* reason)
+{
+    std::lock_guard<std::mutex> Guard(m_ReasonLock);
+    m_LastReason = reason ? reason : "";
+}
+
 void QuillmorClient::NotifyConnect()
 {
+    NoteReason(nullptr);
     OnConnect(*this, EventArgs::Empty());
 }
 
-void QuillmorClient::NotifyConnectFail(int64_t resultCode)
+void QuillmorClient::NotifyConnectFail(int64_t resultCode, const char* reason)
 {
-    OnConnectFail(*this, std::make_shared<ConnectionEventArgs>(resultCode));
+    NoteReason(reason);
+    OnConnectFail(*this, std::make_shared<ConnectionEventArgs>(resultCode, reason ? reason : ""));
 }
 
 void QuillmorClient::NotifyBreak()
@@ -101,17 +115,20 @@ void QuillmorClient::NotifyBreak()
 
 void QuillmorClient::NotifyReconnect()
 {
+    NoteReason(nullptr);
     OnReconnect(*this, EventArgs::Empty());
 }
 
-void QuillmorClient::NotifyDisconnect(int64_t resultCode)
+void QuillmorClient::NotifyDisconnect(int64_t resultCode, const char* reason)
 {
-    OnDisconnect(*this, std::make_shared<ConnectionEventArgs>(resultCode));
+    NoteReason(reason);
+    OnDisconnect(*this, std::make_shared<ConnectionEventArgs>(resultCode, reason ? reason : ""));
 }
 
-void QuillmorClient::NotifyDisconnectFail(int64_t resultCode)
+void QuillmorClient::NotifyDisconnectFail(int64_t resultCode, const char* reason)
 {
-    OnDisconnectFail(*this, std::make_shared<ConnectionEventArgs>(resultCode));
+    OnDisconnectFail(*this,
+                     std::make_shared<ConnectionEventArgs>(resultCode, reason ? reason : ""));
 }
 
 void QuillmorClientEvent::Notify_Connect()
@@ -119,9 +136,9 @@ void QuillmorClientEvent::Notify_Connect()
     m_ClientP->NotifyConnect();
 }
 
-void QuillmorClientEvent::Notify_ConnectFail(uint32_t FailCode)
+void QuillmorClientEvent::Notify_ConnectFail(uint32_t FailCode, const char* ReasonP)
 {
-    m_ClientP->NotifyConnectFail(QuillmorWideCode(FailCode));
+    m_ClientP->NotifyConnectFail(QuillmorWideCode(FailCode), ReasonP);
 }
 
 void QuillmorClientEvent::Notify_Break()
@@ -134,14 +151,14 @@ void QuillmorClientEvent::Notify_Reconnect()
     m_ClientP->NotifyReconnect();
 }
 
-void QuillmorClientEvent::Notify_Disconnect(uint32_t ResultCode)
+void QuillmorClientEvent::Notify_Disconnect(uint32_t ResultCode, const char* ReasonP)
 {
-    m_ClientP->NotifyDisconnect(QuillmorWideCode(ResultCode));
+    m_ClientP->NotifyDisconnect(QuillmorWideCode(ResultCode), ReasonP);
 }
 
-void QuillmorClientEvent::Notify_DisconnectFail(uint32_t ResultCode)
+void QuillmorClientEvent::Notify_DisconnectFail(uint32_t ResultCode, const char* ReasonP)
 {
-    m_ClientP->NotifyDisconnectFail(QuillmorWideCode(ResultCode));
+    m_ClientP->NotifyDisconnectFail(QuillmorWideCode(ResultCode), ReasonP);
 }
 
 } // namespace Tavrin::QuillmorDotNet

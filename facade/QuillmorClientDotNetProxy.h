@@ -10,6 +10,7 @@
 #include "Tavrin/NarrowCopy.h"
 #include "ZerER/TriClientStats.h"
 #include "ZerER/TriConnectUri.h"
+#include "facade/ProcessLog.h"
 
 #include <atomic>
 #include <cstdint>
@@ -48,12 +49,13 @@ protected:
 template <typename T> class QuillmorClientDotNetProxy : public T, public QuillmorProxyLink
 {
 public:
-    // T is made from TArgs followed by empty topic and main loggers, as the native clients'
-    // constructors take them (a pool or an allowance, then the loggers).
+    // T is made from TArgs followed by the loggers, as the native clients' constructors take
+    // them (a pool or an allowance, then the loggers): every line goes to the process log (see
+    // QuillmorLog), none to a main logger.
     template <typename... TArgs>
     QuillmorClientDotNetProxy(const char* HostNameP, const char* UserIdP, const char* PasswordP,
                               IConnectionClientEvent* ConnEvent, int32_t Port, TArgs&&... More)
-        : T(static_cast<TArgs&&>(More)..., TQmfRef<CQmfLogSink>(), TQmfRef<CQmfLogSink>()),
+        : T(static_cast<TArgs&&>(More)..., ProcessLogSink(), TQmfRef<CQmfLogSink>()),
           m_HostName(HostNameP), m_UserId(UserIdP), m_Password(PasswordP), m_Port(Port),
           m_ConnEventP(ConnEvent), m_TransportKind(PortTransportKind(Port))
     {
@@ -98,7 +100,8 @@ public:
     }
     void Notify_ConnectFail(uint32_t FailCode) override
     {
-        ForwardToSink([this, FailCode] { m_ConnEventP->Notify_ConnectFail(FailCode); });
+        ForwardToSink(
+            [this, FailCode] { m_ConnEventP->Notify_ConnectFail(FailCode, T::FailReason()); });
     }
     void Notify_Break() override
     {
@@ -110,11 +113,12 @@ public:
     }
     void Notify_Disconnect(uint32_t Result) override
     {
-        ForwardToSink([this, Result] { m_ConnEventP->Notify_Disconnect(Result); });
+        ForwardToSink([this, Result] { m_ConnEventP->Notify_Disconnect(Result, T::FailReason()); });
     }
     void Notify_DisconnectFail(uint32_t Result) override
     {
-        ForwardToSink([this, Result] { m_ConnEventP->Notify_DisconnectFail(Result); });
+        ForwardToSink(
+            [this, Result] { m_ConnEventP->Notify_DisconnectFail(Result, T::FailReason()); });
     }
 
     int32_t Port() const { return m_Port; }

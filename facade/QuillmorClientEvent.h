@@ -20,11 +20,11 @@ public:
     explicit QuillmorClientEvent(QuillmorClient& Client) : m_ClientP(&Client) {}
 
     void Notify_Connect() override;
-    void Notify_ConnectFail(uint32_t FailCode) override;
+    void Notify_ConnectFail(uint32_t FailCode, const char* ReasonP) override;
     void Notify_Break() override;
     void Notify_Reconnect() override;
-    void Notify_Disconnect(uint32_t ResultCode) override;
-    void Notify_DisconnectFail(uint32_t ResultCode) override;
+    void Notify_Disconnect(uint32_t ResultCode, const char* ReasonP) override;
+    void Notify_DisconnectFail(uint32_t ResultCode, const char* ReasonP) override;
 
 private:
     QuillmorClient* m_ClientP;

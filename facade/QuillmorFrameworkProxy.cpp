@@ -2,10 +2,12 @@
 #include "facade/QuillmorFrameworkProxy.h"
 
 #include "ZerER/TriStart.h"
+#include "facade/ProcessLog.h"
 
 uint32_t QuillmorFrameworkProxy::Start()
 {
-    return Tri_Start(5, 5, nullptr, nullptr, TQmfRef<CQmfLogSink>(), nullptr, nullptr, false);
+    return Tri_Start(5, 5, nullptr, nullptr, Tavrin::QuillmorDotNet::ProcessLogSink(), nullptr,
+                     nullptr, false);
 }
 
 uint32_t QuillmorFrameworkProxy::Stop()

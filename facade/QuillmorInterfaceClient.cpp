@@ -5,14 +5,49 @@
 #include "Qmf/QmfResultCodes.h"
 #include "Tavrin/GeneralException.h"
 #include "Tavrin/PlatformExceptions.h"
+#include "ZerER/CTriTask.h"
 #include "ZerER/TriStart.h"
 #include "facade/FacadeText.h"
 #include "facade/QuillmorClientDotNetProxy.h"
 #include "facade/QuillmorClientEvent.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <limits>
 #include <new>
 
 namespace Tavrin::QuillmorDotNet {
+
+namespace {
+
+// The outcome of one ConnectAndWait, shared with its handlers: a raise that is under way when
+// the wait ends may still reach them.
+struct ConnectOutcome
+{
+    std::mutex Lock;
+    std::condition_variable Cv;
+    bool Done = false;
+    int64_t Code = 0;
+    std::string Reason;
+
+    void Settle(int64_t ResultCode, const std::string& Why)
+    {
+        std::lock_guard<std::mutex> Guard(Lock);
+        if (Done) return;
+        Done = true;
+        Code = ResultCode;
+        Reason = Why;
+        Cv.notify_all();
+    }
+};
+
+bool OnTransportThread()
+{
+    CTriTaskLock Task;
+    return Task.TaskP() && Task.TaskP()->InMyThread();
+}
+
+} // namespace
 
 QuillmorInterfaceClient::QuillmorInterfaceClient(const char* FullTypeNameP, StringArg hostName,
                                                  StringArg userId, StringArg password,
@@ -65,6 +100,44 @@ void QuillmorInterfaceClient::Connect()
     ThrowOnFailure(LockedProxy().Connect());
 }
 
+void QuillmorInterfaceClient::ConnectAndWait(int32_t timeoutMs)
+{
+    RequireRange(timeoutMs, 1, std::numeric_limits<int32_t>::max(), "timeoutMs",
+                 "timeoutMs must be positive.");
+    ThrowIfDisposed();
+    if (OnTransportThread()) throw GeneralException(int64_t{TriRc::Deadlock});
+    auto OutcomeP = std::make_shared<ConnectOutcome>();
+    const EventToken Up =
+        ConnectEvent.Add([OutcomeP](QuillmorClient&, const std::shared_ptr<EventArgs>&) {
+            OutcomeP->Settle(0, {});
+        });
+    const EventToken Failed = ConnectFailEvent.Add(
+        [OutcomeP](QuillmorClient&, const std::shared_ptr<ConnectionEventArgs>& Args) {
+            OutcomeP->Settle(Args->ResultCode(), Args->Reason());
+        });
+    struct Unsubscribe
+    {
+        QuillmorInterfaceClient& Client;
+        EventToken Up, Failed;
+        ~Unsubscribe()
+        {
+            Client.ConnectEvent.Remove(Up);
+            Client.ConnectFailEvent.Remove(Failed);
+        }
+    } Scope{*this, Up, Failed};
+    Connect();
+    std::unique_lock<std::mutex> Guard(OutcomeP->Lock);
+    if (!OutcomeP->Cv.wait_for(Guard, std::chrono::milliseconds(timeoutMs),
+                               [&] { return OutcomeP->Done; }))
+        throw GeneralException(int64_t{TriRc::ConnectionTimeout},
+                               DefaultFailMessage(TriRc::ConnectionTimeout),
+                               "no connection to " + HostName() + ":" + std::to_string(m_Port) +
+                                   " within " + std::to_string(timeoutMs) + " ms");
+    if (OutcomeP->Code != 0)
+        throw GeneralException(OutcomeP->Code, DefaultFailMessage(OutcomeP->Code),
+                               OutcomeP->Reason);
+}
+
 void QuillmorInterfaceClient::Disconnect()
 {
     std::lock_guard<std::recursive_mutex> Guard(m_Lock);
@@ -114,9 +187,15 @@ QuillmorProxyLink& QuillmorInterfaceClient::LockedProxy() const
     return *m_Proxy;
 }
 
-void QuillmorInterfaceClient::ThrowOnFailure(uint32_t Result)
+void QuillmorInterfaceClient::ThrowOnFailure(uint32_t Result) const
 {
     if (Result == 0) return;
+    if (Result == TriRc::NoConnection || Result == TriRc::SessionEnded) {
+        const std::string Reason = LastReason();
+        if (!Reason.empty())
+            throw GeneralException(static_cast<int64_t>(Result),
+                                   DefaultFailMessage(static_cast<int64_t>(Result)), Reason);
+    }
     // The most common first mistake: the transport was never started (or already stopped).
     if (Result == TriRc::Stopped && !Tri_TaskP())
         throw GeneralException(static_cast<int64_t>(Result),

@@ -8,7 +8,7 @@ packages=(
     libace-dev libace-ssl-dev libssl-dev openssl zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev libconfig++-dev
     libcli11-dev nlohmann-json3-dev libedit-dev libsqlite3-dev
-    clang libclang-rt-14-dev clang-format python3
+    clang libclang-rt-14-dev clang-format python3 doxygen
 )
 
 missing=()

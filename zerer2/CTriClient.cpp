@@ -167,8 +167,10 @@ void CTriClient::_Connect()
     ResetSession(TriRc::TransactionLost);
     m_Attempts = 0;
     DropHandler(true);
+    _ClearFailReason();
     CTriHandler* HandlerP = NewHandler(false);
     if (m_Uri.Host[0] == '\0') {
+        _SetFailReason("no server host given");
         _Notify_ConnectFail(TriRc::NoLoginInfo);
         return;
     }
@@ -186,6 +188,7 @@ CTriHandler* CTriClient::NewHandler(bool Reconnect)
 
 uint32_t CTriClient::_Reconnect()
 {
+    _ClearFailReason(); // each attempt says why it failed
     CTriHandler* HandlerP = NewHandler(true);
     const uint32_t Result = HandlerP->Connect(&m_Uri);
     if (Result != 0) {
@@ -203,6 +206,7 @@ void CTriClient::_Disconnect()
     if (State() != TriClientState_Disconnecting) return;
     TQmfRef<CTriClient> KeepP(this);
     DropHandler(true);
+    _ClearFailReason();
     _Notify_Disconnect(0);
 }
 
@@ -211,10 +215,17 @@ void CTriClient::_Disconnect()
 void CTriClient::LoggedIn(const char* WhatP)
 {
     m_Attempts = 0;
+    _ClearFailReason();
     m_State.store(TriClientState_Connected);
     _SetMcHandler(new CTriMcHandler(this, m_Uri.Port));
     HoldQ().Flush(this);
     LogEvent('i', "%s", WhatP);
+}
+
+void CTriClient::NameFailure(uint32_t Code)
+{
+    if (*FailReason()) return;
+    _SetFailReason("%s:%u: failed with code %08X", m_Uri.HostP(), unsigned(m_Uri.Port), Code);
 }
 
 void CTriClient::_Notify_Connect()
@@ -238,7 +249,8 @@ void CTriClient::_Notify_ConnectFail(uint32_t FailCode)
     TQmfRef<CTriClient> KeepP(this);
     DropHandler(true);
     m_State.store(TriClientState_Disconnected);
-    LogEvent('w', "Connect failure (%08x)", FailCode);
+    NameFailure(FailCode);
+    LogEvent('w', "Connect failure (%08x): %s", FailCode, FailReason());
     Notify_ConnectFail(FailCode);
 }
 
@@ -267,6 +279,7 @@ void CTriClient::_Notify_Disconnect(uint32_t FailCode)
         }
     }
     EndSession();
+    if (FailCode != 0) NameFailure(FailCode);
     LogEvent('i', "Disconnect (%08x)", FailCode);
     Notify_Disconnect(FailCode);
 }
@@ -279,20 +292,23 @@ void CTriClient::_Notify_ReconnectFail(uint32_t FailCode)
     DropHandler(false);
     if (m_Attempts >= ConfigP()->ReconnectAttempts || FailCode == TriRc::Stopped) {
         EndSession();
-        LogEvent('w', "Disconnect (%08X)", TriRc::TransportFailure);
+        NameFailure(FailCode);
+        LogEvent('w', "Disconnect (%08X): %s", TriRc::TransportFailure, FailReason());
         Notify_Disconnect(FailCode);
         return;
     }
     ++m_Attempts;
     if (_Reconnect() != 0) {
         EndSession();
-        LogEvent('w', "Disconnect (%08x)", TriRc::TransportFailure);
+        NameFailure(TriRc::TransportFailure);
+        LogEvent('w', "Disconnect (%08x): %s", TriRc::TransportFailure, FailReason());
         Notify_Disconnect(TriRc::TransportFailure);
     }
 }
 
 void CTriClient::_Notify_DisconnectFail(uint32_t FailCode)
 {
-    LogEvent('w', "Disconnect Failure (%08x)", FailCode);
+    NameFailure(FailCode);
+    LogEvent('w', "Disconnect Failure (%08x): %s", FailCode, FailReason());
     Notify_DisconnectFail(FailCode);
 }

@@ -7,7 +7,6 @@
 #include "ZerER/CTriSockSsl.h"
 #include "ZerER/CTriSockTcp.h"
 
-#include <ace/Log_Msg.h>
 #include <ace/MEM_Connector.h>
 #include <ace/SOCK_Connector.h>
 
@@ -34,14 +33,10 @@ uint32_t CTriConnector::Create(const TriConnectUri& Uri, CTriSock** StreamPP,
     const bool Resolved = Addr.set(Uri.Port, Uri.HostP()) == 0;
     CTriConnectorInet* ConnP;
     if (Uri.Transport == TriTransport_Tcp) {
-        if (!Resolved)
-            ACE_ERROR((LM_ERROR, ACE_TEXT("%N:%l: Failure creating address %s:%d\n"), Uri.HostP(),
-                       int(Uri.Port)));
         CTriSockTcp* SockP = new CTriSockTcp;
         *StreamPP = SockP;
         ConnP = new CTriConnectorTcp(SockP, Addr);
     } else {
-        if (!Resolved) ACE_ERROR((LM_ERROR, ACE_TEXT("%N:%l: Failure creatin address\n")));
         CTriSockSsl* SockP = new CTriSockSsl;
         *StreamPP = SockP;
         ConnP = new CTriConnectorSsl(SockP, Addr, Uri.HostP());

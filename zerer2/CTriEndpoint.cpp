@@ -210,6 +210,14 @@ void CTriEndpoint::ResetSession(uint32_t Result)
     m_HoldQ.Clear();
 }
 
+void CTriEndpoint::_SetFailReason(const char* FmtP, ...)
+{
+    va_list Args;
+    va_start(Args, FmtP);
+    std::vsnprintf(m_FailReason, sizeof m_FailReason, FmtP, Args);
+    va_end(Args);
+}
+
 void CTriEndpoint::_DropHandler(CTriHandler* HandlerP)
 {
     if (m_HandlerP == HandlerP) m_HandlerP = nullptr;

@@ -13,6 +13,7 @@
 #include "ZerER/TriEnvelopes.h"
 #include "ZerER/TriStart.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -115,6 +116,23 @@ void CTriHandler::LogEvent(char Level, const char* FmtP, ...)
         m_ServiceP->LogPeerEvent(Level, Text, m_PeerName);
 }
 
+void CTriHandler::Blame(const char* FmtP, ...)
+{
+    if (m_Blamed || m_Type == Handler_Server || !m_EndpointP) return;
+    m_Blamed = true;
+    char Text[CTriEndpoint::ReasonSize];
+    va_list Args;
+    va_start(Args, FmtP);
+    std::vsnprintf(Text, sizeof Text, FmtP, Args);
+    va_end(Args);
+    m_EndpointP->_SetFailReason("%s: %s", m_Target, Text);
+}
+
+const char* CTriHandler::StreamFailureText() const
+{
+    return m_StreamP && *m_StreamP->FailureText() ? m_StreamP->FailureText() : "connection lost";
+}
+
 long CTriHandler::StartTimer(const void* ArgP, uint32_t DeltaMs, uint32_t IntervalMs)
 {
     return m_TaskP->ScheduleTimer(this, ArgP, DeltaMs, IntervalMs);
@@ -133,6 +151,7 @@ void CTriHandler::CancelTimer()
 uint32_t CTriHandler::Connect(const TriConnectUri* UriP)
 {
     QMF_ASSERT(m_Type != Handler_Server && m_ConnectState == ConnectState_Created);
+    std::snprintf(m_Target, sizeof m_Target, "%s:%u", UriP->HostP(), unsigned(UriP->Port));
     const uint32_t Result = CTriConnector::Create(*UriP, &m_StreamP, &m_ConnectorP);
     if (Result != 0) return Result;
     m_ConnectTimerID = StartTimer(&TimerConnectPoll, ConnectPollMs, ConnectPollMs);
@@ -148,6 +167,7 @@ uint32_t CTriHandler::Connect(const TriConnectUri* UriP)
         return 0; // counted at the timer's first firing, see ConnectReady
     } else {
         LogEvent('w', "Connect failed: %s", m_ConnectorP->FailureText());
+        Blame("%s", m_ConnectorP->FailureText());
     }
     CancelTimer();
     m_ConnectState = ConnectState_Closing;
@@ -179,6 +199,7 @@ void CTriHandler::ConnectReady()
         WatchConnect(); // not yet after all; the time-out ends one it can no longer watch
     } else if (!Resuming()) {
         LogEvent('w', "Connect failed: %s", m_ConnectorP->FailureText());
+        Blame("%s", m_ConnectorP->FailureText());
         Client_HandleFailure(TriRc::TransportFailure);
     }
 }
@@ -207,6 +228,7 @@ void CTriHandler::TransportUp()
     CancelTimer();
     if (!Register()) {
         LogEvent('w', "%s", ReactorRefusedLine);
+        Blame("%s", ReactorRefusedLine);
         Client_HandleFailure(TriRc::TransportFailure);
         return;
     }
@@ -236,6 +258,7 @@ void CTriHandler::StepHandshake()
         return;
     case TriHandshake::Failed:
         LogEvent('w', "TLS handshake failed: %s", m_StreamP->FailureText());
+        Blame("%s", m_StreamP->FailureText());
         HandleFailure(TriRc::SecureChannelFailure);
         return;
     }
@@ -265,13 +288,19 @@ int CTriHandler::handle_timeout(const ACE_Time_Value&, const void* ArgP)
         if (m_ConnectorP->Failed()) {
             // Refused or unreachable: no need to wait out the connect time-out.
             LogEvent('w', "Connect failed: %s", m_ConnectorP->FailureText());
+            Blame("%s", m_ConnectorP->FailureText());
             Client_HandleFailure(TriRc::TransportFailure);
         } else if (--m_ConnectTicks == 0) {
             m_TaskP->KickEntropy();
+            Blame("no answer to the connect within %u ms",
+                  unsigned(m_EndpointP->ConfigP()->ConnectTimeoutMs));
             FailLogin(TriRc::ConnectionTimeout, TriRc::TransportFailure);
         }
         break;
     case ConnectState_LoginSent:
+        Blame(m_Handshaking ? "TLS handshake not completed within %u ms"
+                            : "no answer to the login within %u ms",
+              unsigned(m_LoginTimeoutMs));
         FailLogin(TriRc::HandshakeTimeout, TriRc::TransportFailure);
         break;
     case ConnectState_AwaitLogin:
@@ -335,6 +364,7 @@ void CTriHandler::AfterTx(uint32_t Result)
     }
     m_BytesOutCounted = m_StreamP->BytesOut();
     if (Result == CTriSock::OpFailed) {
+        Blame("send failed: %s", StreamFailureText());
         HandleFailure(TriRc::TransportFailure);
         return;
     }

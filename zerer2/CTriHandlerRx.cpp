@@ -68,6 +68,10 @@ void CTriHandler::ReadInput()
             return;
         }
         if (Got <= 0) {
+            if (Got == 0)
+                Blame("connection closed by the server");
+            else
+                Blame("receive failed: %s", StreamFailureText());
             HandleFailure(TriRc::TransportFailure);
             return;
         }
@@ -180,6 +184,7 @@ bool CTriHandler::OnEnvR(const TriEnv_R& E)
                          "<- EnvR (unexpected)"))
         return false;
     LogEvent('w', "<- EnvR (%08X)", E.Result);
+    Blame("login refused by the server");
     // A refusal without a reason must not read as success.
     HandleFailure(E.Result != 0 ? E.Result : TriRc::HandshakeViolation);
     return false;

@@ -16,6 +16,7 @@
 
 #include <arpa/inet.h>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -39,6 +40,22 @@ const char* SslReason()
     const unsigned long Err = ERR_peek_last_error();
     const char* ReasonP = Err ? ERR_reason_error_string(Err) : nullptr;
     return ReasonP ? ReasonP : "failed";
+}
+
+// The subject of the server's certificate as the chain it sent names it (RFC 2253, control and
+// non-ASCII bytes escaped), or "(none)".
+void PeerSubject(SSL* SslP, char* TextP, size_t Size)
+{
+    std::snprintf(TextP, Size, "(none)");
+    STACK_OF(X509)* ChainP = SSL_get_peer_cert_chain(SslP);
+    X509* CertP = ChainP && sk_X509_num(ChainP) > 0 ? sk_X509_value(ChainP, 0) : nullptr;
+    BIO* BioP = CertP ? BIO_new(BIO_s_mem()) : nullptr;
+    if (!BioP) return;
+    if (X509_NAME_print_ex(BioP, X509_get_subject_name(CertP), 0, XN_FLAG_RFC2253) >= 0) {
+        const int Len = BIO_read(BioP, TextP, int(Size - 1));
+        TextP[Len > 0 ? Len : 0] = '\0';
+    }
+    BIO_free(BioP);
 }
 
 int Clamp(uint32_t Len)
@@ -177,10 +194,15 @@ bool CTriSockSsl::WouldBlock(int Ret, const char* WhatP)
     m_Fatal = true;
     const long Verify = SSL_get_verify_result(SslP);
     const int SysErr = TriTlsBioErrno(SSL_get_rbio(SslP));
-    if (m_Role == RoleClient && m_Verify && Verify != X509_V_OK)
-        SetFailure("%s: certificate verification failed: %s", WhatP,
-                   X509_verify_cert_error_string(Verify));
-    else if (Err == SSL_ERROR_SSL)
+    if (m_Role == RoleClient && m_Verify && Verify != X509_V_OK) {
+        char Subject[160];
+        PeerSubject(SslP, Subject, sizeof Subject);
+        const bool NameMismatch =
+            Verify == X509_V_ERR_HOSTNAME_MISMATCH || Verify == X509_V_ERR_IP_ADDRESS_MISMATCH;
+        SetFailure("%s: certificate verification failed: %s%s%s%s; certificate subject '%s'", WhatP,
+                   X509_verify_cert_error_string(Verify), NameMismatch ? " (expected '" : "",
+                   NameMismatch ? m_PeerHost : "", NameMismatch ? "')" : "", Subject);
+    } else if (Err == SSL_ERROR_SSL)
         SetFailure("%s: %s", WhatP, SslReason());
     else if (Err == SSL_ERROR_SYSCALL && SysErr != 0)
         SetErrnoFailure(WhatP, SysErr);

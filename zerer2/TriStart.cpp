@@ -7,6 +7,7 @@
 #include "Qmf/QmfLibVersion.h"
 #include "Qmf/QmfResultCodes.h"
 #include "ZerER/CTriTask.h"
+#include "zerer2/TriAceLog.h"
 
 #include <atomic>
 #include <chrono>
@@ -102,6 +103,7 @@ uint32_t Tri_Start(uint32_t MaxClients, uint32_t MaxServers, const CTriCbThreadI
     std::lock_guard<std::mutex> Control(g_ControlMutex);
     if (g_TaskP.load()) return 0;
     QmfStartAce(4194304, 131072, true);
+    TriAceLogTo(LoggerP);
     CTriTask* TaskP = new CTriTask(TaskPoolSize, MaxClients, MaxServers, InitP, FiniP, LoggerP,
                                    GpsTickerP, MonitorP, LowPriority);
     g_TaskP.store(TaskP);
@@ -121,6 +123,7 @@ uint32_t Tri_Stop()
     g_TaskP.store(nullptr);
     WaitForNoUsers();
     delete TaskP;
+    TriAceLogRestore();
     QmfStopAce();
     return 0;
 }

@@ -1,10 +1,11 @@
-// Prints the name of a transport result code through the installed library.
+// Prints the name of a transport result code through the installed library's public classes.
 #include <Quillmor.h>
 
 #include <cstdio>
 
 int main()
 {
-    std::printf("%s\n", ZerERErrorCodeName(TriRc::Timeout));
+    using namespace Tavrin::QuillmorDotNet;
+    std::printf("%s\n", ZerERException(ZerERErrorCode::Timeout).Message().c_str());
     return 0;
 }

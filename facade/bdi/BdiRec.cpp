@@ -18,6 +18,10 @@ std::optional<std::string> Text(const char* TextP, uint32_t Len)
 
 } // namespace
 
+BdiRec::BdiRec(const BdiRec& other) = default;
+BdiRec& BdiRec::operator=(const BdiRec& other) = default;
+BdiRec::~BdiRec() = default;
+
 BdiRec::BdiRec(CBdiRecordSet* set, uint32_t index) : m_SetP(set), m_RecP(set->RecordP(index))
 {
     QMF_ASSERT(m_RecP);

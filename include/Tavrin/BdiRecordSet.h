@@ -24,6 +24,10 @@ class BdiRec
 public:
     // Record index of a decoded set (for the library).
     BdiRec(CBdiRecordSet* set, uint32_t index);
+    // Out of line: the native set is complete only inside the library.
+    BdiRec(const BdiRec& other);
+    BdiRec& operator=(const BdiRec& other);
+    ~BdiRec();
 
     uint64_t SequenceNum() const;
     int64_t Esn() const;

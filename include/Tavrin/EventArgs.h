@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace Tavrin::QuillmorDotNet {
 
@@ -20,12 +22,20 @@ class ConnectionEventArgs : public EventArgs
 {
 public:
     // The native 32-bit code sign-extended to 64 bits.
-    explicit ConnectionEventArgs(int64_t ResultCode) : m_ResultCode(ResultCode) {}
+    explicit ConnectionEventArgs(int64_t ResultCode, std::string Reason = {})
+        : m_ResultCode(ResultCode), m_Reason(std::move(Reason))
+    {
+    }
 
     int64_t ResultCode() const noexcept { return m_ResultCode; }
+    // Why the connection failed or ended, in a few words (the system's error text, the TLS
+    // verification error and certificate subject, a login refusal, with host and port); empty
+    // for an end the caller asked for.
+    const std::string& Reason() const noexcept { return m_Reason; }
 
 private:
     int64_t m_ResultCode;
+    std::string m_Reason;
 };
 
 } // namespace Tavrin::QuillmorDotNet

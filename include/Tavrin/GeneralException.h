@@ -6,6 +6,7 @@
 #include "Tavrin/StringArg.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Tavrin::QuillmorDotNet {
 
@@ -17,11 +18,17 @@ public:
     GeneralException(int64_t FailCode, StringArg Msg);
     // The default message names the code.
     explicit GeneralException(int64_t FailCode);
+    // A failure whose cause the library knows in words (a failed connection's, for example
+    // "10.1.2.3:50204: connect: Connection refused"): the message is Msg followed by the reason.
+    GeneralException(int64_t FailCode, StringArg Msg, std::string Reason);
 
     int64_t FailCode() const noexcept { return m_FailCode; }
+    // Why the operation failed, when the library knows more than the code says; else empty.
+    const std::string& Reason() const noexcept { return m_Reason; }
 
 private:
     int64_t m_FailCode;
+    std::string m_Reason;
 };
 
 class WrongValueTypeException : public GeneralException

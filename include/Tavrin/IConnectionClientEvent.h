@@ -1,5 +1,6 @@
 // IConnectionClientEvent: the native sink through which a client's connection notifications
-// reach its public class, on the transport thread.
+// reach its public class, on the transport thread. ReasonP says why a connection failed or
+// ended (see ConnectionEventArgs::Reason); it is valid only during the call.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +13,11 @@ public:
     virtual ~IConnectionClientEvent() = default;
 
     virtual void Notify_Connect() = 0;
-    virtual void Notify_ConnectFail(uint32_t FailCode) = 0;
+    virtual void Notify_ConnectFail(uint32_t FailCode, const char* ReasonP) = 0;
     virtual void Notify_Break() = 0;
     virtual void Notify_Reconnect() = 0;
-    virtual void Notify_Disconnect(uint32_t ResultCode) = 0;
-    virtual void Notify_DisconnectFail(uint32_t ResultCode) = 0;
+    virtual void Notify_Disconnect(uint32_t ResultCode, const char* ReasonP) = 0;
+    virtual void Notify_DisconnectFail(uint32_t ResultCode, const char* ReasonP) = 0;
 };
 
 } // namespace Tavrin::QuillmorDotNet

@@ -79,11 +79,16 @@ private:
 
     // From the connection sink, on the transport thread.
     void NotifyConnect();
-    void NotifyConnectFail(int64_t resultCode);
+    void NotifyConnectFail(int64_t resultCode, const char* reason);
     void NotifyBreak();
     void NotifyReconnect();
-    void NotifyDisconnect(int64_t resultCode);
-    void NotifyDisconnectFail(int64_t resultCode);
+    void NotifyDisconnect(int64_t resultCode, const char* reason);
+    void NotifyDisconnectFail(int64_t resultCode, const char* reason);
+    void NoteReason(const char* reason);
+
+    // Why the last connection failed or ended (empty once connected again, or after a requested
+    // disconnect), for the requests that fail for want of a connection.
+    std::string LastReason() const;
 
     int64_t m_Port = 0;
     NarrowCopy m_strHost;
@@ -92,6 +97,8 @@ private:
     std::atomic<bool> m_Disposed{false};
     std::unique_ptr<QuillmorClientEvent> m_ConnEvent;
     std::string m_HostName;
+    mutable std::mutex m_ReasonLock;
+    std::string m_LastReason;
 };
 
 } // namespace Tavrin::QuillmorDotNet

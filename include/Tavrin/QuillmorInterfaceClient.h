@@ -57,6 +57,12 @@ public:
     // A refusal (already connecting or connected, disconnecting, transport not started) raises
     // GeneralException with its code.
     void Connect();
+    // Connects and waits up to timeoutMs (positive) for the outcome, so that a program can go
+    // on at once. A refusal, a connect or login that fails, or no outcome in time
+    // (ConnectionTimeout; that attempt goes on, and its outcome still arrives as an event)
+    // raises GeneralException with the code and, in Reason(), why. On the transport thread
+    // (inside an event handler) it refuses with Deadlock.
+    void ConnectAndWait(int32_t timeoutMs);
     // Posts the disconnection; the outcome arrives as DisconnectEvent or DisconnectFailEvent.
     void Disconnect();
     // The client's runtime figures as one JSON object: state, connects, reconnects, breaks,
@@ -94,8 +100,9 @@ protected:
     }
     // ObjectDisposedException once the client is disposed.
     void ThrowIfDisposed() const;
-    // GeneralException for a non-zero native result.
-    static void ThrowOnFailure(uint32_t Result);
+    // GeneralException for a non-zero native result; one that says there is no connection
+    // (NoConnection, SessionEnded) carries the reason the last connection failed or ended.
+    void ThrowOnFailure(uint32_t Result) const;
 
     const char* FullTypeNameP() const noexcept { return m_FullTypeNameP; }
     // The client's lock (its object monitor), for the events a subclass adds.

@@ -55,6 +55,7 @@ public:
     // request the task can no longer run ends with Stopped.
     TQmfRef<CTriPdu> XactReq(TQmfRef<CTriPdu> PduP, uint32_t* ResultP, const char* NameP);
 
+    // FailReason() (see CTriEndpoint) says why, during the failure notifications.
     virtual void Notify_Connect() = 0;
     virtual void Notify_ConnectFail(uint32_t FailCode) = 0;
 
@@ -83,6 +84,8 @@ public:
 private:
     uint32_t _Reconnect();
     void LoggedIn(const char* WhatP);
+    // A failure that no handler explained is reported with its code, after host and port.
+    void NameFailure(uint32_t Code);
     // The session is over for good: pending transactions end with SessionEnded, numbering and
     // logs restart, state disconnected.
     void EndSession();

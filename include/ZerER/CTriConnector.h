@@ -42,10 +42,9 @@ public:
 
     // Makes the stream and the connector of the address's transport (TCP or TLS, from the
     // pool-less default allocation; the caller owns both) for the resolved host and port; a
-    // TLS stream expects the certificate to name the host. A host that cannot be resolved is
-    // reported to the ACE log and leaves a connector whose Connect() fails, so that the
-    // attempt ends through its time-out. Any other transport: TriRc::UnknownTransport, and
-    // nothing is made; else 0.
+    // TLS stream expects the certificate to name the host. A host that cannot be resolved
+    // leaves a connector whose Connect() fails, with the reason in FailureText(). Any other
+    // transport: TriRc::UnknownTransport, and nothing is made; else 0.
     static uint32_t Create(const TriConnectUri& Uri, CTriSock** StreamPP,
                            CTriConnector** ConnectorPP);
 

@@ -52,6 +52,7 @@ public:
     static constexpr uint32_t TextSize = 32;
     static constexpr uint32_t LogLineSize = LineSize;
     static constexpr size_t MaxMcGroups = 16;
+    static constexpr uint32_t ReasonSize = 384;
 
     CTriEndpoint(const TriConfig* ConfigP, TQmfRef<CQmfPool> PoolP,
                  TQmfRef<CQmfLogSink> TopicLoggerP, TQmfRef<CQmfLogSink> MainLoggerP);
@@ -131,6 +132,14 @@ public:
     CTriStatsCounters& StatsCounters() { return m_Stats; }
     const CTriStatsCounters& StatsCounters() const { return m_Stats; }
 
+    // Why the connection of the moment failed or ended, in a few words after the peer's host and
+    // port ("127.0.0.5:50204: connect: Connection refused"); empty when nothing failed. The
+    // handler sets it where it sees the failure, the notifications that report the failure read
+    // it; transport thread only.
+    const char* FailReason() const { return m_FailReason; }
+    void _SetFailReason(const char* FmtP, ...) __attribute__((format(printf, 2, 3)));
+    void _ClearFailReason() { m_FailReason[0] = '\0'; }
+
     // The connection of the moment; the handler binds and unbinds itself.
     CTriHandler* _HandlerP() const { return m_HandlerP; }
     void _BindHandler(CTriHandler* HandlerP) { m_HandlerP = HandlerP; }
@@ -181,6 +190,7 @@ private:
     char m_AcctID[TextSize] = {};
     char m_AcctPW[TextSize] = {};
     char m_Host[TextSize] = {};
+    char m_FailReason[ReasonSize] = {};
     TriTransportType m_RequiredType = TriTransport_Tcp;
     TQmfRef<CQmfLogSink> m_TopicLoggerP;
     TQmfRef<CQmfLogSink> m_MainLoggerP;

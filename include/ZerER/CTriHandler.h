@@ -161,6 +161,10 @@ public:
     int32_t Rx(void* BufP, uint32_t Len);
 
     void LogEvent(char Level, const char* FmtP, ...) __attribute__((format(printf, 3, 4)));
+    // Client: records why this connection failed as the endpoint's reason, after the server's
+    // host and port; the first call of a connection decides, later ones (the consequences) are
+    // ignored.
+    void Blame(const char* FmtP, ...) __attribute__((format(printf, 2, 3)));
 
     // Every live handler: the task closes them all when it stops.
     static void CloseAll(uint32_t Result);
@@ -208,6 +212,8 @@ private:
     long StartTimer(const void* ArgP, uint32_t DeltaMs, uint32_t IntervalMs);
     void Closed();
     bool Alive() const;
+    // The stream's failure text, or "connection lost" when it recorded none.
+    const char* StreamFailureText() const;
 
     uint32_t m_Refusals = 0;
     TriHandlerType m_Type;
@@ -234,6 +240,9 @@ private:
     uint64_t m_BytesOutCounted = 0; // of the stream's BytesOut, what the endpoint has counted
     CTriTask* m_TaskP;
     char m_PeerName[PeerNameSize] = {};
+    // Client: the server's "host:port", for the reasons of failures.
+    char m_Target[TriConnectUri::HostSize + 8] = {};
+    bool m_Blamed = false;
     CTriHandler* m_PrevP = nullptr;
     CTriHandler* m_NextP = nullptr;
 };

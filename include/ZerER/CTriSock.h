@@ -64,7 +64,7 @@ public:
 
     // Rx: nothing can be read now, and nothing failed.
     static constexpr int32_t RxWouldBlock = -2;
-    static constexpr uint32_t FailureTextSize = 160;
+    static constexpr uint32_t FailureTextSize = 240;
 
     CTriSock() = default;
     ~CTriSock() override;

@@ -424,11 +424,17 @@ class CRecordingSink : public IConnectionClientEvent
 {
 public:
     void Notify_Connect() override { Seen.push_back("Connect"); }
-    void Notify_ConnectFail(uint32_t Code) override { Seen.push_back("ConnectFail " + Hex(Code)); }
+    void Notify_ConnectFail(uint32_t Code, const char*) override
+    {
+        Seen.push_back("ConnectFail " + Hex(Code));
+    }
     void Notify_Break() override { Seen.push_back("Break"); }
     void Notify_Reconnect() override { Seen.push_back("Reconnect"); }
-    void Notify_Disconnect(uint32_t Code) override { Seen.push_back("Disconnect " + Hex(Code)); }
-    void Notify_DisconnectFail(uint32_t Code) override
+    void Notify_Disconnect(uint32_t Code, const char*) override
+    {
+        Seen.push_back("Disconnect " + Hex(Code));
+    }
+    void Notify_DisconnectFail(uint32_t Code, const char*) override
     {
         Seen.push_back("DisconnectFail " + Hex(Code));
     }
@@ -478,14 +484,17 @@ TEST_F(FacadeClient, ConnectionEventCodesAreSignExtended)
     // A code with the top bit set arrives negative, as the native code sign-extended.
     auto ClientP = NewClient();
     std::vector<int64_t> Codes;
+    std::vector<std::string> Reasons;
     ClientP->DisconnectEvent.Add(
         [&](QuillmorClient&, const std::shared_ptr<ConnectionEventArgs>& A) {
             Codes.push_back(A->ResultCode());
+            Reasons.push_back(A->Reason());
         });
     QuillmorClientEvent Sink(*ClientP);
-    Sink.Notify_Disconnect(0x84000008);
-    Sink.Notify_Disconnect(0x41100001);
+    Sink.Notify_Disconnect(0x84000008, "h:1: connection closed by the server");
+    Sink.Notify_Disconnect(0x41100001, nullptr);
     EXPECT_EQ(Codes, (std::vector<int64_t>{int64_t(int32_t(0x84000008)), 0x41100001}));
+    EXPECT_EQ(Reasons, (std::vector<std::string>{"h:1: connection closed by the server", ""}));
 }
 
 // An interface client whose sink or proxy cannot be made.

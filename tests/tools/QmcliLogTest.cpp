@@ -4,6 +4,7 @@
 #include "Qmf/CQmfLogFile.h"
 #include "Qmf/CQmfManualTime.h"
 #include "support/FileText.h"
+#include "support/Loopback.h"
 #include "support/TempDir.h"
 #include "support/tools/QmcliRun.h"
 
@@ -197,6 +198,27 @@ TEST_F(QmcliLog, UnreadableFilesAndRecordsNotKeptFail)
         EXPECT_EQ(J.Json()["error"]["message"], C.Message);
     }
     EXPECT_FALSE(std::filesystem::exists(m_Dir.File("nodir"))); // reading creates nothing
+}
+
+// The library's own lines go to the tool's log, not to standard error: a failed connection is
+// there with its reason.
+TEST_F(QmcliLog, TheToolsLogTakesTheLibrarysLines)
+{
+    QmcliRun R;
+    R.Dir = m_Dir.Path();
+    R.Env = {{"QuillmorLogSizeKb", "4"}, {"QUILLMOR_PASSWORD", "secret"}};
+    const std::string Host = QmTest::RandomLoopback(); // nothing listens there
+    const QmcliResult Failed = R({"--log-file", "qmcli.log", "-H", Host, "-u", "ops", "connect"});
+    EXPECT_EQ(Failed.ExitCode, 3) << Failed.Err;
+    EXPECT_EQ(Failed.Err.find("quillmor:"), std::string::npos) << Failed.Err;
+    const nlohmann::json Doc = Json({"log", "qmcli.log"});
+    bool Found = false;
+    for (const auto& Record : Doc["records"])
+        Found |= Record["level"] == "w" &&
+                 Record["text"].get<std::string>().find("Connect failure (41100001): " + Host +
+                                                        ":50204: connect: Connection "
+                                                        "refused") != std::string::npos;
+    EXPECT_TRUE(Found) << Doc["records"];
 }
 
 TEST_F(QmcliLog, TheToolsOwnLogRecordsEachCommandAndItsOutcome)

@@ -5,6 +5,7 @@
 #include "support/Loopback.h"
 #include "support/ScriptedPeer.h"
 #include "support/TempDir.h"
+#include "support/TestCertificates.h"
 #include "support/tools/ChildProcess.h"
 #include "support/tools/QmcliRun.h"
 #include "support/tools/QmsimChild.h"
@@ -171,7 +172,9 @@ TEST_F(QmsimProgram, ConnectReportsRefusalsAndTrustFailures)
          3,
          "ConnectFailEvent: SecureChannelFailure (0x4110010E)",
          "qmcli: cannot connect to " + Tls +
-             ": SecureChannelFailure (0x4110010E)\nqmcli: to trust the server's certificate "
+             ": SecureChannelFailure (0x4110010E): TLS handshake: certificate verification failed: "
+             "unable to get local issuer certificate; certificate subject 'CN=qmsim'\nqmcli: to "
+             "trust the server's certificate "
              "authority, give --ca-file FILE, --ca-dir DIR or QUILLMOR_TLS_CA_FILE; on a test "
              "rig, --no-verify turns verification off\n"},
         {{"-t", "ssl", "--no-verify", "connect"}, Password, 0, "ConnectEvent\n", ""},
@@ -194,6 +197,24 @@ TEST_F(QmsimProgram, ConnectReportsRefusalsAndTrustFailures)
     EXPECT_TRUE(Has(Error["hint"].get<std::string>(), "--no-verify")) << Error;
     EXPECT_TRUE(m_SimP->WaitForLine("'operator' ssi TCP 50204: login refused, BadAccount"));
     EXPECT_EQ(m_SimP->Stop(SIGINT), 0);
+}
+
+// A certificate that chains to a trusted authority but names another host: the error says which
+// name was expected and whose certificate came.
+TEST_F(QmsimProgram, ConnectNamesTheHostACertificateDoesNotName)
+{
+    const CTestPki& Pki = CTestPki::Shared();
+    ASSERT_TRUE(StartSimulator({"--cert", Pki.OtherHost().Cert, "--key", Pki.OtherHost().Key}));
+    const QmcliResult R =
+        Connect({"-t", "tls", "--ca-file", Pki.CaFile(), "connect"}, FirstPassword());
+    EXPECT_EQ(R.ExitCode, 3) << R.Err;
+    EXPECT_TRUE(Has(R.Err, "qmcli: cannot connect to " + m_Address +
+                               ":50104 (System over ssl, interface ssi): SecureChannelFailure "
+                               "(0x4110010E): TLS handshake: certificate verification failed: "))
+        << R.Err;
+    EXPECT_TRUE(Has(R.Err, "mismatch (expected '" + m_Address + "'); certificate subject 'CN="))
+        << R.Err;
+    EXPECT_EQ(m_SimP->Stop(SIGTERM), 0);
 }
 
 TEST_F(QmsimProgram, KeepsItsCertificateAuthorityAcrossStarts)

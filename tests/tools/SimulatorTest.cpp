@@ -202,7 +202,10 @@ TEST_F(Simulator, RefusesWrongPasswordsAndUnknownUsersWithoutShowingPasswords)
         auto ClientP =
             NewClient(ModuleType::Core, TransportType::Tcp, &TriConfigs::Ssi, C.User, C.Password);
         ClientP->Client().Connect();
-        EXPECT_EQ(NextName(*ClientP), "ConnectFailEvent: BadAccount (0x41100203)") << C.User;
+        EXPECT_EQ(NextName(*ClientP), "ConnectFailEvent: BadAccount (0x41100203) (" +
+                                          m_HostP->Address() +
+                                          ":50103: login refused by the server)")
+            << C.User;
     }
     EXPECT_EQ(m_HostP->Simulator().Refusals(), 3u);
     EXPECT_EQ(m_HostP->Simulator().Logins(), 0u);

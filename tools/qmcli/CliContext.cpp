@@ -7,7 +7,7 @@
 
 CCliContext::CCliContext(std::ostream& Out, std::ostream& Err, bool Terminal)
     : m_Output(Out, Err, Terminal), m_LogP(std::make_shared<CToolLog>()),
-      m_SessionsP(std::make_shared<CSessionPool>())
+      m_SessionsP(std::make_shared<CSessionPool>(m_LogP))
 {
 }
 

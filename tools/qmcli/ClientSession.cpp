@@ -5,6 +5,7 @@
 #include "Tavrin/GeneralException.h"
 #include "Tavrin/ModulePorts.h"
 #include "Tavrin/QuillmorFramework.h"
+#include "Tavrin/QuillmorLog.h"
 #include "facade/BareClient.h"
 #include "qmcli/CliContext.h"
 #include "qmcli/CliError.h"
@@ -161,7 +162,9 @@ void CEventedClient::Subscribe()
     };
     auto Coded = [Push](const char* NameP) {
         return [Push, NameP](QuillmorClient&, const std::shared_ptr<ConnectionEventArgs>& A) {
-            Push(QmcliEvent::Coded(NameP, A->ResultCode()));
+            QmcliEvent E = QmcliEvent::Coded(NameP, A->ResultCode());
+            E.Reason = A->Reason();
+            Push(std::move(E));
         };
     };
     m_ClientP->ConnectEvent.Add(Plain("ConnectEvent"));
@@ -215,10 +218,17 @@ void CEventedClient::ConnectAndWait(const TriConfig& Config, std::chrono::millis
     std::string Why = QmcliCodeText(First->Code);
     if (!First->Reason.empty()) {
         Detail["reason"] = First->Reason;
-        Why += ": " + First->Reason;
+        // The library's reason starts with host and port, which the message names already.
+        const std::string Prefix = m_ClientP->HostName() + ":" + std::to_string(Port()) + ": ";
+        Why += ": " + (First->Reason.compare(0, Prefix.size(), Prefix) == 0
+                           ? First->Reason.substr(Prefix.size())
+                           : First->Reason);
     }
+    // The message names the server already; the refusal's reason only repeats its head.
     if (IsLoginRefusal(First->Code))
-        throw CCliError("login refused by " + ServerText(Config) + ": " + Why, std::move(Detail));
+        throw CCliError("login refused by " + ServerText(Config) + ": " +
+                            QmcliCodeText(First->Code),
+                        std::move(Detail));
     if (uint32_t(First->Code) == TriRc::SecureChannelFailure)
         Detail["hint"] = "to trust the server's certificate authority, give --ca-file FILE, "
                          "--ca-dir DIR or QUILLMOR_TLS_CA_FILE; on a test rig, --no-verify "
@@ -235,8 +245,20 @@ std::chrono::milliseconds QmcliConnectDeadline(const TriConfig& Config,
     return std::chrono::milliseconds(Config.ConnectTimeoutMs + Config.LoginTimeoutMs + 5000);
 }
 
-CFrameworkScope::CFrameworkScope()
+void QmcliLibraryLogTo(CToolLog* LogP)
 {
+    if (!LogP) {
+        QuillmorLog::SetHandler(nullptr);
+        return;
+    }
+    QuillmorLog::SetHandler([LogP](LogLevel Level, const std::string& Text) {
+        LogP->Write(static_cast<char>(Level), Text);
+    });
+}
+
+CFrameworkScope::CFrameworkScope(std::shared_ptr<CToolLog> LogP) : m_LogP(std::move(LogP))
+{
+    QmcliLibraryLogTo(m_LogP.get());
     const int64_t Result = QuillmorFramework::StartFramework();
     if (Result != 0)
         throw CCliError("the transport cannot be started (" + QmcliCodeText(Result) + ")",
@@ -246,4 +268,5 @@ CFrameworkScope::CFrameworkScope()
 CFrameworkScope::~CFrameworkScope()
 {
     QuillmorFramework::StopFramework();
+    QmcliLibraryLogTo(nullptr);
 }

@@ -70,6 +70,8 @@ using QmcliEventPush = std::function<void(QmcliEvent)>;
 
 // A client whose connection events (and whatever else is pushed) are queued as they arrive (on
 // the transport thread) for the command to take in order.
+class CToolLog;
+
 class CEventedClient
 {
 public:
@@ -128,13 +130,21 @@ private:
 
 // Starts the transport for a command and stops it again when the command ends; throws
 // CCliError when it cannot be started.
+// The library's own log lines go to LogP (nowhere while it has no file open: qmcli reports
+// failures itself); null restores the library's default. LogP must outlive the transport.
+void QmcliLibraryLogTo(CToolLog* LogP);
+
 class CFrameworkScope
 {
 public:
-    CFrameworkScope();
+    // With the library's log lines going to LogP (QmcliLibraryLogTo) until the scope ends.
+    explicit CFrameworkScope(std::shared_ptr<CToolLog> LogP);
     ~CFrameworkScope();
     CFrameworkScope(const CFrameworkScope&) = delete;
     CFrameworkScope& operator=(const CFrameworkScope&) = delete;
+
+private:
+    std::shared_ptr<CToolLog> m_LogP;
 };
 
 // How long a first connection under Config is waited for: --timeout, or by default the longest

@@ -442,6 +442,7 @@ void CDemo::Run()
     }
 
     Step("Start the library's transport: QuillmorFramework::StartFramework()", [&] {
+        QmcliLibraryLogTo(&m_Ctx.Log());
         const int64_t Result = QuillmorFramework::StartFramework();
         if (Result != 0) throw CCliError(QmcliCodeText(Result));
         Say("started");
@@ -539,6 +540,7 @@ void CDemo::Run()
         m_HostP->Stop();
         m_HostP.reset();
         QuillmorFramework::StopFramework();
+        QmcliLibraryLogTo(nullptr);
         Say("stopped");
     });
 

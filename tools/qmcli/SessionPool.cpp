@@ -8,7 +8,7 @@
 
 using namespace Tavrin::QuillmorDotNet;
 
-CSessionPool::CSessionPool() = default;
+CSessionPool::CSessionPool(std::shared_ptr<CToolLog> LogP) : m_LogP(std::move(LogP)) {}
 
 CSessionPool::~CSessionPool()
 {
@@ -48,7 +48,7 @@ CSessionPool::Taken CSessionPool::Take(const QmcliGlobalOptions& G, const std::s
 
 void CSessionPool::StartFramework()
 {
-    if (!m_Framework) m_Framework.emplace();
+    if (!m_Framework) m_Framework.emplace(m_LogP);
 }
 
 void CSessionPool::Close(COutput& Out)

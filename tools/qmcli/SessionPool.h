@@ -32,7 +32,8 @@ public:
         const CSecret& Password;
     };
 
-    CSessionPool();
+    // The library's own log lines go to LogP (the --log-file log) while the transport runs.
+    explicit CSessionPool(std::shared_ptr<CToolLog> LogP);
     ~CSessionPool();
     CSessionPool(const CSessionPool&) = delete;
     CSessionPool& operator=(const CSessionPool&) = delete;
@@ -60,7 +61,8 @@ private:
         std::unique_ptr<CInterfaceSession> SessionP;
     };
 
-    // Declared first: it outlives the sessions.
+    std::shared_ptr<CToolLog> m_LogP;
+    // Declared before the sessions: it outlives them.
     std::optional<CFrameworkScope> m_Framework;
     std::map<std::string, CSecret> m_Passwords; // by user
     std::vector<Entry> m_Sessions;

@@ -367,4 +367,16 @@ TEST_F(SsiFacade, ABackupHandlerMayStartTheNextBackup)
     EXPECT_EQ(Requests()[1].Fields, "11 /backups/again f0 v2");
 }
 
+// A request made once the session has ended for want of a server says why in its error.
+TEST_F(SsiFacade, ARequestWithoutAConnectionCarriesTheReasonItEnded)
+{
+    m_Kit.reset(); // the port closes: every attempt to resume is refused
+    ASSERT_TRUE(m_RaisedP->WaitFor("DisconnectEvent"));
+    const auto E = QmTest::Raised<GeneralException>([&] { m_ClientP->GetComputerIndex(); });
+    EXPECT_EQ(E.FailCode(), int64_t{TriRc::NoConnection});
+    EXPECT_NE(E.Reason().find(":50204: connect: Connection refused"), std::string::npos)
+        << E.Reason();
+    EXPECT_NE(std::string(E.what()).find(E.Reason()), std::string::npos) << E.what();
+}
+
 } // namespace

@@ -212,16 +212,21 @@ TEST_F(QmcliSsi, ExitCodesSayWhetherTheCommandLineTheServerOrTheConnectionFailed
         {{"-t", "ssl", "ssi", "index"},
          3,
          "cannot connect to " + m_Address +
-             ":50104 (System over ssl, interface ssi): SecureChannelFailure (0x4110010E)\n"
+             ":50104 (System over ssl, interface ssi): SecureChannelFailure (0x4110010E): TLS "
+             "handshake: certificate verification failed: unable to get local issuer "
+             "certificate; certificate subject 'CN=qmsim'\n"
              "qmcli: to trust the server's certificate authority, give --ca-file FILE",
          0x4110010E},
         {{"-H", Unserved, "ssi", "index"},
          3,
-         "cannot connect to " + Unserved + ":50204 (System over tcp, interface ssi): ",
+         "cannot connect to " + Unserved +
+             ":50204 (System over tcp, interface ssi): TransportFailure (0x41100001): connect: "
+             "Connection refused\n",
          0x41100001},
         {{"-H", "no.such.host.invalid", "ssi", "index"},
          3,
-         "cannot connect to no.such.host.invalid:50204",
+         "cannot connect to no.such.host.invalid:50204 (System over tcp, interface ssi): "
+         "TransportFailure (0x41100001): cannot resolve host 'no.such.host.invalid'\n",
          0x41100001},
     };
     for (const ExitCase& C : Cases) {
