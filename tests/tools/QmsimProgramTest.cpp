@@ -21,6 +21,7 @@
 #include <fstream>
 #include <memory>
 #include <regex>
+#include <set>
 
 namespace {
 
@@ -313,14 +314,18 @@ TEST(QmcliDemo, WalksThroughTheSimulatorAndTheClient)
           "    device 5001: Rescue-1, account 50, serial SN5001\n    account 50 has 1 device(s)\n",
           "WCTP: TCP 50220 and TLS 50120 connected and disconnected",
           "26 logins",
-          "demo done: 28 steps\n"})
+          "28. Connect a BdiClient and fetch the billing records of message 1001.1: GetNext(128)\n",
+          "    6 of the ",
+          " records waiting are of message 1001.1:\n    SEQ    TIME (UTC)  ",
+          " ActForwardMessageDelivered  1001       0          1    0      1001.1       delivered\n",
+          "demo done: 29 steps\n"})
         EXPECT_TRUE(Has(R.Out, Part)) << Part << "\n" << R.Out;
     EXPECT_EQ(R.Err, "");
 
     const QmcliResult J = Run({"--json", "demo"});
     ASSERT_EQ(J.ExitCode, 0) << J.Err;
     const nlohmann::json Doc = J.Json();
-    ASSERT_EQ(Doc["steps"].size(), 28u);
+    ASSERT_EQ(Doc["steps"].size(), 29u);
     EXPECT_EQ(Doc["steps"][3]["events"][0]["event"], "ConnectEvent");
     EXPECT_EQ(Doc["steps"][7]["events"][0]["code"], 0x41100203);
     const nlohmann::json& Put = Doc["steps"][11]["events"];
@@ -344,6 +349,15 @@ TEST(QmcliDemo, WalksThroughTheSimulatorAndTheClient)
                                               {"fieldNum", 3},
                                               {"type", {{"value", 1}, {"name", "TypeInt"}}},
                                               {"value", 2}}));
+    // The message's billing records: one for each thing that happened to it.
+    std::multiset<std::string> Billed;
+    for (const nlohmann::json& Record : Doc["steps"][27]["records"]) {
+        EXPECT_EQ(Record["msg"], "1001.1");
+        EXPECT_EQ(Record["paddr"], 1001);
+        Billed.insert(Record["eventId"].get<std::string>());
+    }
+    EXPECT_EQ(Billed, (std::multiset<std::string>{"accepted", "queued", "delivered", "read", "mcr",
+                                                  "longrsp"}));
     EXPECT_FALSE(Doc["simulator"].empty());
 }
 

@@ -2,7 +2,8 @@
 // address, and the client walks through what the library offers, printing each step: the
 // connection and its events, a system file fetched, edited and put back, alarms raised and
 // cleared, a message to a simulated device with its delivery report and the device's answers, a
-// status page watched while a message is sent, and logins on every module port.
+// status page watched while a message is sent, an account and a device provisioned, logins on
+// every module port, and the billing records of the first message.
 #include "Tavrin/CfgNode.h"
 #include "Tavrin/CfgValue.h"
 #include "Tavrin/GeneralException.h"
@@ -14,6 +15,9 @@
 #include "qmcli/ClientSession.h"
 #include "qmcli/Commands.h"
 #include "qmcli/ValueForms.h"
+#include "qmcli/bdi/BdiBatch.h"
+#include "qmcli/bdi/BdiRecordForms.h"
+#include "qmcli/bdi/BdiSession.h"
 #include "qmcli/cmi/MsgSession.h"
 #include "qmcli/cmi/MsgValueForms.h"
 #include "qmcli/dpi/DpiSession.h"
@@ -82,8 +86,11 @@ private:
                           size_t* MonitoredP = nullptr);
     // A system file fetched, edited and put back, and alarms raised and cleared.
     void SystemStatusSteps();
-    // A message to a simulated device, its delivery report and the device's answers.
-    void MessagingSteps();
+    // A message to a simulated device, its delivery report and the device's answers; the
+    // message's key.
+    MsgIMessageKey MessagingSteps();
+    // The billing records of the message Key, fetched and shown.
+    void BillingStep(const MsgIMessageKey& Key);
     // A status page watched while a message is sent.
     void StatusDisplaySteps();
     // An account and a device provisioned and the device read back.
@@ -307,7 +314,7 @@ void CDemo::ProvisioningSteps()
     DisconnectStep("DpiClient", SessionP);
 }
 
-void CDemo::MessagingSteps()
+MsgIMessageKey CDemo::MessagingSteps()
 {
     std::unique_ptr<CMsgSession> SessionP;
     MsgIMessageKey Key(0, 0);
@@ -337,6 +344,38 @@ void CDemo::MessagingSteps()
                        }).Name);
     });
     DisconnectStep("MsgIClient", SessionP);
+    return Key;
+}
+
+void CDemo::BillingStep(const MsgIMessageKey& Key)
+{
+    const std::string Msg = MsgKeyText(Key);
+    Step("Connect a BdiClient and fetch the billing records of message " + Msg + ": GetNext(128)",
+         [&] {
+             auto SessionP = Connected<BdiInterface>();
+             // Every record waiting is fetched; those of other traffic are counted, not shown.
+             nlohmann::json Mine = nlohmann::json::array();
+             size_t Fetched = 0;
+             for (bool More = true; More;) {
+                 const BdiBatch B = BdiFetchBatch(SessionP->Client(), 128);
+                 Fetched += B.Records.size();
+                 for (const nlohmann::json& R : B.Records)
+                     if (R["msg"] == Msg) Mine.push_back(R);
+                 More = B.Overflow;
+             }
+             Say(std::to_string(Mine.size()) + " of the " + std::to_string(Fetched) +
+                 " records waiting are of message " + Msg + ":");
+             Say(BdiTableHeader());
+             bool Delivered = false;
+             for (const nlohmann::json& R : Mine) {
+                 Say(BdiTableRow(R));
+                 Delivered = Delivered || R["eventId"] == "delivered";
+             }
+             m_Current["records"] = Mine;
+             if (!Delivered) throw CCliError("no record of its delivery");
+             // Last, so that the simulator's line of the ended session follows the table.
+             if (!SessionP->Disconnect()) throw CCliError("no DisconnectEvent came");
+         });
 }
 
 void CDemo::StatusDisplaySteps()
@@ -467,7 +506,7 @@ void CDemo::Run()
         Expect(*TlsP, "DisconnectEvent");
     });
     SystemStatusSteps();
-    MessagingSteps();
+    const MsgIMessageKey Sent = MessagingSteps();
     StatusDisplaySteps();
     ProvisioningSteps();
     Step("Log in on every module port, over TCP and over TLS, all at once", [&] {
@@ -496,6 +535,7 @@ void CDemo::Run()
         m_QuietSimulator = false;
         Say(std::to_string(Clients.size()) + " logins");
     });
+    BillingStep(Sent);
     Step("Stop qmsim and the transport: QuillmorFramework::StopFramework()", [&] {
         m_HostP->Stop();
         m_HostP.reset();

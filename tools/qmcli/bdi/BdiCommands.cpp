@@ -4,6 +4,7 @@
 #include "qmcli/InterfaceSession.h"
 #include "qmcli/ParsedOption.h"
 #include "qmcli/StopSignals.h"
+#include "qmcli/bdi/BdiBatch.h"
 #include "qmcli/bdi/BdiRecordForms.h"
 #include "qmcli/bdi/BdiSession.h"
 
@@ -55,25 +56,6 @@ private:
     uint64_t m_Printed = 0;
 };
 
-// One batch: its records as JSON, and whether more wait.
-struct Batch
-{
-    nlohmann::json Records = nlohmann::json::array();
-    bool Overflow = false;
-    int64_t Remaining = 0;
-};
-
-Batch FetchBatch(BdiClient& Client, uint32_t Max)
-{
-    std::unique_ptr<BdiRecordSet> SetP = Client.GetNext(Max);
-    Batch B;
-    for (int64_t i = 0; i < SetP->Count(); ++i)
-        B.Records.push_back(BdiRecordJson(*SetP->Rec(i)));
-    B.Overflow = SetP->Overflow();
-    B.Remaining = SetP->RemainingCount();
-    return B;
-}
-
 std::string Records(uint64_t N)
 {
     return std::to_string(N) + (N == 1 ? " record" : " records");
@@ -81,7 +63,7 @@ std::string Records(uint64_t N)
 
 void FetchOnce(CCliContext& Ctx, const FetchArgs& A, CBdiSession& S)
 {
-    const Batch B = FetchBatch(S.Client(), A.Max);
+    const BdiBatch B = BdiFetchBatch(S.Client(), A.Max);
     if (Ctx.Output().Json()) {
         Ctx.Output().Result(
             {{"records", B.Records}, {"overflow", B.Overflow}, {"remaining", B.Remaining}},
@@ -104,7 +86,7 @@ void Follow(CCliContext& Ctx, const FetchArgs& A, CBdiSession& S)
     else
         Printer.Note("following billing records (Ctrl-C ends)");
     while (!QmcliStopRequested()) {
-        const Batch B = FetchBatch(S.Client(), A.Max);
+        const BdiBatch B = BdiFetchBatch(S.Client(), A.Max);
         for (const nlohmann::json& R : B.Records)
             Printer.Print(R);
         if (B.Overflow) continue;

@@ -5,13 +5,11 @@
 #pragma once
 
 #include "Interface/CBdiRecordSetSrc.h"
+#include "qmsim/CSimDb.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 // A record as the store keeps it: its number and the record to send (Head.SequenceNum is the
 // number).
@@ -28,9 +26,6 @@ public:
     // Opens or makes the database at Path (readable by the owner only). Throws std::runtime_error
     // with the reason when it cannot be used.
     explicit CSimBdiStore(const std::string& Path);
-    ~CSimBdiStore();
-    CSimBdiStore(const CSimBdiStore&) = delete;
-    CSimBdiStore& operator=(const CSimBdiStore&) = delete;
 
     // Keeps the record under the next number (which it returns, 0 when it could not be kept).
     int64_t Add(const BdiRecordSrc& Record);
@@ -42,16 +37,9 @@ public:
     // when the database refused.
     bool Received(const std::vector<int64_t>& Seqs);
     // The reason of the last refusal, for the simulator's lines.
-    std::string LastError() const;
+    const std::string& LastError() const { return m_LastError; }
 
 private:
-    void Close();
-    sqlite3_stmt* Prepare(const char* SqlP);
-    void Exec(const char* SqlP);
-
-    sqlite3* m_DbP = nullptr;
-    sqlite3_stmt* m_AddP = nullptr;
-    sqlite3_stmt* m_PendingP = nullptr;
-    sqlite3_stmt* m_CountP = nullptr;
-    sqlite3_stmt* m_DropP = nullptr;
+    CSimDb m_Db;
+    std::string m_LastError;
 };

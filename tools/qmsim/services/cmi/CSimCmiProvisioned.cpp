@@ -15,10 +15,10 @@ constexpr int64_t AliasGroup = 2;
 constexpr uint8_t ModeGrant = 0;
 
 // The stored row of Key in host order: false when there is none.
-template <typename T> bool Read(CSimDpiDb& Db, uint32_t Key, T* RowP)
+template <typename T> bool Read(CSimDb& Db, uint32_t Key, T* RowP)
 {
     const SimDpiTable& Table = *SimDpiTableOf(T::Layout);
-    CSimDpiStmt Stmt =
+    CSimDbStmt Stmt =
         Db.Prepare("SELECT Image FROM " + std::string(Table.NameP) + " WHERE " + Table.KeyMatch());
     Stmt.Bind(1, int64_t(Key));
     if (!Stmt.Step() || Stmt.BlobLen(0) != T::Size) return false;
@@ -34,11 +34,11 @@ template <size_t N> std::string Text(const char (&Field)[N])
 
 } // namespace
 
-CSimDpiDb* CSimCmiProvisioned::Db() const
+CSimDb* CSimCmiProvisioned::Db() const
 {
     if (!m_DbP && SimIsFile(m_Path)) {
         try {
-            m_DbP = std::make_unique<CSimDpiDb>(m_Path, true);
+            m_DbP = std::make_unique<CSimDb>(m_Path, true);
         } catch (const std::runtime_error&) {
             // Not there yet: asked again at the next lookup.
         }
@@ -46,10 +46,10 @@ CSimDpiDb* CSimCmiProvisioned::Db() const
     return m_DbP.get();
 }
 
-std::vector<std::string> CSimCmiProvisioned::AliasesOf(CSimDpiDb& Db, int64_t Type, uint32_t Key)
+std::vector<std::string> CSimCmiProvisioned::AliasesOf(CSimDb& Db, int64_t Type, uint32_t Key)
 {
-    CSimDpiStmt Stmt = Db.Prepare("SELECT AliasId FROM alias WHERE Type = ?1 AND IdKey = ?2 "
-                                  "ORDER BY \"Primary\" DESC, AliasId");
+    CSimDbStmt Stmt = Db.Prepare("SELECT AliasId FROM alias WHERE Type = ?1 AND IdKey = ?2 "
+                                 "ORDER BY \"Primary\" DESC, AliasId");
     Stmt.Bind(1, Type).Bind(2, int64_t(Key));
     std::vector<std::string> Out;
     while (Stmt.Step())
@@ -57,7 +57,7 @@ std::vector<std::string> CSimCmiProvisioned::AliasesOf(CSimDpiDb& Db, int64_t Ty
     return Out;
 }
 
-std::optional<SimCmiEntry> CSimCmiProvisioned::Device(CSimDpiDb& Db, uint32_t PAddr) const
+std::optional<SimCmiEntry> CSimCmiProvisioned::Device(CSimDb& Db, uint32_t PAddr) const
 {
     DpiDevice Row;
     if (!Read(Db, PAddr, &Row)) return std::nullopt;
@@ -71,7 +71,7 @@ std::optional<SimCmiEntry> CSimCmiProvisioned::Device(CSimDpiDb& Db, uint32_t PA
     return Entry;
 }
 
-std::optional<SimCmiEntry> CSimCmiProvisioned::Group(CSimDpiDb& Db, uint32_t ISAddr) const
+std::optional<SimCmiEntry> CSimCmiProvisioned::Group(CSimDb& Db, uint32_t ISAddr) const
 {
     DpiGroup Row;
     if (!Read(Db, ISAddr, &Row)) return std::nullopt;
@@ -80,7 +80,7 @@ std::optional<SimCmiEntry> CSimCmiProvisioned::Group(CSimDpiDb& Db, uint32_t ISA
     Entry.Kind = SimCmiEntryKind::Group;
     Entry.LastName = Text(Row.Name);
     Entry.Aliases = AliasesOf(Db, AliasGroup, ISAddr);
-    CSimDpiStmt Stmt = Db.Prepare("SELECT PAddr FROM group_list WHERE GroupID = ?1 ORDER BY PAddr");
+    CSimDbStmt Stmt = Db.Prepare("SELECT PAddr FROM group_list WHERE GroupID = ?1 ORDER BY PAddr");
     Stmt.Bind(1, int64_t(ISAddr));
     while (Stmt.Step())
         Entry.Members.push_back(uint32_t(Stmt.Int(0)));
@@ -89,7 +89,7 @@ std::optional<SimCmiEntry> CSimCmiProvisioned::Group(CSimDpiDb& Db, uint32_t ISA
 
 std::optional<SimCmiEntry> CSimCmiProvisioned::Find(uint32_t Address) const
 {
-    CSimDpiDb* DbP = Db();
+    CSimDb* DbP = Db();
     if (!DbP) return std::nullopt;
     try {
         if (std::optional<SimCmiEntry> EntryP = Device(*DbP, Address)) return EntryP;
@@ -101,10 +101,10 @@ std::optional<SimCmiEntry> CSimCmiProvisioned::Find(uint32_t Address) const
 
 std::optional<SimCmiEntry> CSimCmiProvisioned::FindAlias(std::string_view Alias) const
 {
-    CSimDpiDb* DbP = Db();
+    CSimDb* DbP = Db();
     if (!DbP) return std::nullopt;
     try {
-        CSimDpiStmt Stmt = DbP->Prepare("SELECT Type, IdKey FROM alias WHERE AliasId = ?1");
+        CSimDbStmt Stmt = DbP->Prepare("SELECT Type, IdKey FROM alias WHERE AliasId = ?1");
         Stmt.Bind(1, Alias);
         if (!Stmt.Step()) return std::nullopt;
         const int64_t Type = Stmt.Int(0);

@@ -5,8 +5,8 @@
 // members are its memberships. Aliases of IS addresses name no entry here.
 #pragma once
 
+#include "qmsim/CSimDb.h"
 #include "qmsim/services/cmi/CSimCmiDevices.h"
-#include "qmsim/services/dpi/CSimDpiDb.h"
 
 #include <memory>
 #include <string>
@@ -21,11 +21,11 @@ public:
 
 private:
     // The connection, or null while there is no database.
-    CSimDpiDb* Db() const;
-    std::optional<SimCmiEntry> Device(CSimDpiDb& Db, uint32_t PAddr) const;
-    std::optional<SimCmiEntry> Group(CSimDpiDb& Db, uint32_t ISAddr) const;
-    static std::vector<std::string> AliasesOf(CSimDpiDb& Db, int64_t Type, uint32_t Key);
+    CSimDb* Db() const;
+    std::optional<SimCmiEntry> Device(CSimDb& Db, uint32_t PAddr) const;
+    std::optional<SimCmiEntry> Group(CSimDb& Db, uint32_t ISAddr) const;
+    static std::vector<std::string> AliasesOf(CSimDb& Db, int64_t Type, uint32_t Key);
 
     std::string m_Path;
-    mutable std::unique_ptr<CSimDpiDb> m_DbP;
+    mutable std::unique_ptr<CSimDb> m_DbP;
 };

@@ -8,7 +8,7 @@
 
 namespace {
 
-void BindAll(CSimDpiStmt& Stmt, const std::vector<SimDpiValue>& Args, int First = 1)
+void BindAll(CSimDbStmt& Stmt, const std::vector<SimDpiValue>& Args, int First = 1)
 {
     for (size_t i = 0; i < Args.size(); ++i) {
         if (const int64_t* NumberP = std::get_if<int64_t>(&Args[i]))
@@ -32,14 +32,9 @@ bool HasVersion(const SimDpiTable& Table)
 
 CSimDpiStore::CSimDpiStore(const std::string& Path) : m_Db(Path, false)
 {
-    // A simulator's database: the write-ahead log keeps a change to one append, and NORMAL
-    // syncs only at checkpoints, so a crash of the machine (not of qmsim) may lose the last
-    // changes but never corrupts the file.
     // Pages are read through a mapping and up to 64 MiB of them cached: a population of some
     // 100,000 devices pages through memory.
-    m_Db.Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA cache_size=-65536; "
-              "PRAGMA mmap_size=268435456;",
-              "settings");
+    m_Db.Exec("PRAGMA cache_size=-65536; PRAGMA mmap_size=268435456;", "settings");
     std::string Schema = "BEGIN;\n";
     for (const SimDpiTable& Table : SimDpiTables())
         Schema += Table.Schema();
@@ -63,7 +58,7 @@ uint32_t CSimDpiStore::Select(const SimDpiTable& Table, const char* WhereP,
     for (const DpiFieldInfo* KeyP : Table.Keys)
         Order += (Order.empty() ? "" : ", ") + ("\"" + std::string(KeyP->NameP) + "\"") +
                  (Desc ? " DESC" : "");
-    CSimDpiStmt Stmt =
+    CSimDbStmt Stmt =
         m_Db.Prepare("SELECT Image FROM " + std::string(Table.NameP) + Where(WhereP) +
                      " ORDER BY " + Order + " LIMIT ?" + std::to_string(Args.size() + 1));
     BindAll(Stmt, Args);
@@ -83,7 +78,7 @@ uint32_t CSimDpiStore::Select(const SimDpiTable& Table, const char* WhereP,
 uint32_t CSimDpiStore::Count(const SimDpiTable& Table, const char* WhereP,
                              const std::vector<SimDpiValue>& Args)
 {
-    CSimDpiStmt Stmt =
+    CSimDbStmt Stmt =
         m_Db.Prepare("SELECT COUNT(*) FROM " + std::string(Table.NameP) + Where(WhereP));
     BindAll(Stmt, Args);
     return Stmt.Step() ? uint32_t(Stmt.Int(0)) : 0;
@@ -118,7 +113,7 @@ void CSimDpiStore::Write(const SimDpiTable& Table, const uint8_t* RowP, bool Rep
     const size_t Columns = Table.Keys.size() + Table.Columns.size();
     for (size_t i = 1; i <= Columns + 1; ++i)
         Params += (i > 1 ? ", ?" : "?") + std::to_string(i);
-    CSimDpiStmt Stmt =
+    CSimDbStmt Stmt =
         m_Db.Prepare(std::string(Replace ? "REPLACE" : "INSERT") + " INTO " + Table.NameP + " (" +
                      Table.ColumnList() + ", Image) VALUES (" + Params + ")");
     std::vector<SimDpiValue> Values = KeyOf(Table, RowP);
@@ -151,7 +146,7 @@ uint32_t CSimDpiStore::WriteRow(const SimDpiTable& Table, uint8_t* RowP, bool Ad
 
 uint32_t CSimDpiStore::Add(const SimDpiTable& Table, const SimDpiRows& Rows)
 {
-    CSimDpiDb::CTransaction Transaction(m_Db);
+    CSimDb::CTransaction Transaction(m_Db);
     SimDpiRows Copy = Rows;
     for (size_t At = 0; At < Copy.size(); At += Table.RecordP->Size)
         if (const uint32_t Refusal = WriteRow(Table, Copy.data() + At, true)) return Refusal;
@@ -161,7 +156,7 @@ uint32_t CSimDpiStore::Add(const SimDpiTable& Table, const SimDpiRows& Rows)
 
 uint32_t CSimDpiStore::Put(const SimDpiTable& Table, const SimDpiRows& Rows)
 {
-    CSimDpiDb::CTransaction Transaction(m_Db);
+    CSimDb::CTransaction Transaction(m_Db);
     SimDpiRows Copy = Rows;
     for (size_t At = 0; At < Copy.size(); At += Table.RecordP->Size)
         if (const uint32_t Refusal = WriteRow(Table, Copy.data() + At, false)) return Refusal;
@@ -171,11 +166,11 @@ uint32_t CSimDpiStore::Put(const SimDpiTable& Table, const SimDpiRows& Rows)
 
 uint32_t CSimDpiStore::Del(const SimDpiTable& Table, const std::vector<SimDpiValue>& Key)
 {
-    CSimDpiDb::CTransaction Transaction(m_Db);
+    CSimDb::CTransaction Transaction(m_Db);
     std::vector<uint8_t> Row;
     if (!Find(Table, Key, &Row)) return QmfRc::RowNotFound;
     if (const uint32_t Refusal = CheckDelete(Table, Row.data())) return Refusal;
-    CSimDpiStmt Stmt =
+    CSimDbStmt Stmt =
         m_Db.Prepare("DELETE FROM " + std::string(Table.NameP) + " WHERE " + Table.KeyMatch());
     BindAll(Stmt, Key);
     Stmt.Run();
@@ -187,7 +182,7 @@ uint32_t CSimDpiStore::Del(const SimDpiTable& Table, const std::vector<SimDpiVal
 uint32_t CSimDpiStore::Swap(uint32_t PAddrA, uint32_t PAddrB)
 {
     const SimDpiTable& Devices = *SimDpiTableOf(DpiDevice::Layout);
-    CSimDpiDb::CTransaction Transaction(m_Db);
+    CSimDb::CTransaction Transaction(m_Db);
     std::vector<uint8_t> A, B;
     if (!Find(Devices, {int64_t(PAddrA)}, &A) || !Find(Devices, {int64_t(PAddrB)}, &B))
         return QmfRc::RowNotFound;
@@ -208,7 +203,7 @@ uint32_t CSimDpiStore::Swap(uint32_t PAddrA, uint32_t PAddrB)
 uint32_t CSimDpiStore::ResetDevice(uint32_t PAddr)
 {
     const SimDpiTable& Devices = *SimDpiTableOf(DpiDevice::Layout);
-    CSimDpiDb::CTransaction Transaction(m_Db);
+    CSimDb::CTransaction Transaction(m_Db);
     std::vector<uint8_t> Row;
     if (!Find(Devices, {int64_t(PAddr)}, &Row)) return QmfRc::RowNotFound;
     auto& Device = *reinterpret_cast<DpiDevice*>(Row.data());

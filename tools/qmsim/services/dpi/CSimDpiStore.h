@@ -6,7 +6,7 @@
 // the next; a put must carry the version stored (RowStale otherwise).
 #pragma once
 
-#include "qmsim/services/dpi/CSimDpiDb.h"
+#include "qmsim/CSimDb.h"
 #include "qmsim/services/dpi/SimDpiTables.h"
 
 #include <cstdint>
@@ -49,7 +49,7 @@ public:
     // The device back in stand-by, its programming idle and its sequence numbers at 0.
     uint32_t ResetDevice(uint32_t PAddr);
 
-    CSimDpiDb& Db() { return m_Db; }
+    CSimDb& Db() { return m_Db; }
 
 private:
     // The stored row of Key in host order into *RowP; false when there is none.
@@ -72,5 +72,5 @@ private:
     void AfterWrite(const SimDpiTable& Table, const uint8_t* RowP);
     void AfterDelete(const SimDpiTable& Table, const uint8_t* RowP);
 
-    CSimDpiDb m_Db;
+    CSimDb m_Db;
 };

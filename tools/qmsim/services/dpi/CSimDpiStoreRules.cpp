@@ -123,7 +123,7 @@ uint32_t CSimDpiStore::CheckDelete(const SimDpiTable& Table, const uint8_t* RowP
         Refusals = {Named(Devices, "ServicePlan = ?1", QmfRc::DepDeviceExists),
                     Named(Groups, "SvcPlan = ?1", QmfRc::DepGroupExists)};
     else if (Is<DpiRegion>(Table)) {
-        CSimDpiStmt Stmt = m_Db.Prepare("SELECT 1 FROM service_plan_region WHERE Region = ?1");
+        CSimDbStmt Stmt = m_Db.Prepare("SELECT 1 FROM service_plan_region WHERE Region = ?1");
         Stmt.Bind(1, Key);
         Refusals = {Stmt.Step() ? QmfRc::DepServicePlanExists : 0u};
     } else if (Is<DpiCanGroup>(Table))
