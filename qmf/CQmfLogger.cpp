@@ -75,8 +75,8 @@ bool CQmfLogger::VLogEvent(char Level, const char* FormatP, va_list Args)
     if (!EntryP) return false;
     QmfLogRow& Row = EntryP->Row();
     Row.Level = Level;
-    const int Len = std::vsnprintf(Row.Text, sizeof Row.Text, FormatP ? FormatP : "", Args);
-    if (Len < 0) Row.Text[0] = '\0';
+    const int Len = FormatP ? std::vsnprintf(Row.Text, sizeof Row.Text, FormatP, Args) : 0;
+    if (Len <= 0) Row.Text[0] = '\0';
     EntryP->EntryLen(Len < 0 ? 0 : Kept(size_t(Len)));
     return Submit(EntryP);
 }

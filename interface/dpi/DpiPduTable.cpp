@@ -7,8 +7,10 @@
 
 namespace {
 
+// A class only received (the two-key read) has no operation's row made from it.
 #define DPI_CLASS_ROW(ID, Name, ...)                                                               \
-    constexpr IfPduInfo k##Name = QM_IF_PDU_ROW_OF(CDpiPdu_, ID, Name, __VA_ARGS__);
+    [[maybe_unused]] constexpr IfPduInfo k##Name =                                                 \
+        QM_IF_PDU_ROW_OF(CDpiPdu_, ID, Name, __VA_ARGS__);
 DPI_PDUS(DPI_CLASS_ROW)
 #undef DPI_CLASS_ROW
 

@@ -114,7 +114,9 @@ TEST_P(CMallocPoolReuse, ReleasedBlockIsHandedOutAgainForItsRoundedSize)
     auto* ThenP = static_cast<uint8_t*>(PoolP->Malloc(C.Then));
     // The heap may hand back the same address too; only the pool's own reuse takes none.
     EXPECT_EQ(CMallocPool::HeapBlocks() - HeapBefore, C.Reused ? 0u : 1u);
-    if (C.Reused) EXPECT_EQ(ThenP, FirstP);
+    if (C.Reused) {
+        EXPECT_EQ(ThenP, FirstP);
+    }
     // A reused block reads as a new one: the fill, its size, the statistics.
     for (uint32_t i = 0; i < QmfPoolRound8(C.Then); ++i)
         ASSERT_EQ(ThenP[i], 0x55) << i;

@@ -143,8 +143,11 @@ TEST_F(TxQueueLimit, AClientWhoseServerDoesNotReadHasItsRequestsRefusedWithLocal
     }
     ASSERT_TRUE(Refused);
     // Only refusals ended; the others wait for answers on a connection that stays up.
-    for (const auto& RspP : Posted)
-        if (RspP->Done()) EXPECT_EQ(RspP->Result(), TriRc::LocalCongestion);
+    for (const auto& RspP : Posted) {
+        if (RspP->Done()) {
+            EXPECT_EQ(RspP->Result(), TriRc::LocalCongestion);
+        }
+    }
     EXPECT_EQ(ClientP->State(), uint32_t(TriClientState_Connected));
     EXPECT_EQ(ClientP->NoteCount(ClientNote::Disconnect), 0u);
     ClientP->Disconnect();

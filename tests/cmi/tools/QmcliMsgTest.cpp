@@ -129,8 +129,12 @@ TEST_F(QmcliMsg, ReportsAndAnswersWaitUnderTheCookieUntilAListenAnswersThem)
             EXPECT_EQ(L.at("mcr"), 1);
             EXPECT_EQ(L.at("text"), "Accept");
         }
-        if (Event == "MsgXStatusEvent") EXPECT_EQ(L.at("status").at("name"), "Read");
-        if (Event == "LongRspEvent") EXPECT_EQ(L.at("payload").at("text"), "Received, on my way");
+        if (Event == "MsgXStatusEvent") {
+            EXPECT_EQ(L.at("status").at("name"), "Read");
+        }
+        if (Event == "LongRspEvent") {
+            EXPECT_EQ(L.at("payload").at("text"), "Received, on my way");
+        }
         EXPECT_EQ(L.at("answered").at("code"), 0x41700001u);
     }
 }

@@ -41,7 +41,9 @@ TEST(CSqiPageSet, DecodesOnlyWithinItsLimitsAndItsData)
         TQmfRef<CSqiPageSet> SetP(new CSqiPageSet(QmTest::Segment(C.Data)));
         EXPECT_EQ(SetP->Decode(), C.Decodes) << C.Name;
         EXPECT_EQ(SetP->Decoded(), C.Decodes) << C.Name;
-        if (!C.Decodes) EXPECT_EQ(SetP->PageCount(), 0u) << C.Name;
+        if (!C.Decodes) {
+            EXPECT_EQ(SetP->PageCount(), 0u) << C.Name;
+        }
     }
 }
 

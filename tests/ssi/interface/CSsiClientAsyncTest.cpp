@@ -49,6 +49,7 @@ template <typename Base> class TRx : public Base, public COutcome
 {
 public:
     explicit TRx(CTriEndpoint* EndpointP, const char* NameP = "Async") : Base(EndpointP, NameP) {}
+    using Base::Reply;
     void Reply(uint32_t Result) override { Set("result " + Hex(Result)); }
 };
 

@@ -107,12 +107,6 @@ struct CommandCase
     std::string Text;    // a part of the text output
     std::string JsonKey; // a member of the JSON result
     nlohmann::json JsonValue;
-
-    friend void PrintTo(const CommandCase& C, std::ostream* OutP)
-    {
-        for (const std::string& A : C.Args)
-            *OutP << A << ' ';
-    }
 };
 
 TEST_F(QmcliSsi, ValueAndControlCommandsInTextAndJson)
