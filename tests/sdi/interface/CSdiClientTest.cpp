@@ -34,16 +34,7 @@ std::string Names(CQmfStringList* ListP)
     return Text;
 }
 
-struct SyncCase
-{
-    const char* Name;
-    std::function<std::string(CSdiClient&)> Call;
-    uint16_t PduID;
-    Bytes Body;
-    std::function<CTriPdu*()> Answer;
-    std::string Outcome;
-    const char* TxName;
-};
+using SyncCase = QmTest::TRequestCase<CSdiClient>;
 
 std::vector<SyncCase> Cases()
 {
@@ -81,21 +72,21 @@ std::vector<SyncCase> Cases()
     auto Name = [](const char* NameP) { return CWire().Text(NameP, 63).U8(0); };
     // clang-format off
     return {
-        {"page names", PageDir, 0x09, Zero, Names(Bytes{'a', 0, 'b', 0, 0}), "00000000 a,b", "PageDir"},
-        {"page names refused", PageDir, 0x09, Zero, General(Refused), "41A00013", "PageDir"},
-        {"page names missing", PageDir, 0x09, Zero, General(0), "41100600", "PageDir"},
-        {"page names without their end", PageDir, 0x09, Zero, Names(Bytes{'a', 0}), "41100601", "PageDir"},
-        {"page names answered with a number", PageDir, 0x09, Zero, Number(3), "41100009", "PageDir"},
-        {"file names", FileDir, 0x0A, Zero, Names(Bytes{'e', 'v', 0, 0}), "00000000 ev", "FileDir"},
-        {"page subscribed", Subscribe(&C::PageSubscribe, "Status"), 0x00, Name("Status"), Number(12), "00000000 12", "PageSubscribe"},
-        {"page subscription refused", Subscribe(&C::PageSubscribe, "Status"), 0x00, Name("Status"), General(Refused), "41A00013", "PageSubscribe"},
-        {"page subscription without a number", Subscribe(&C::PageSubscribe, "Status"), 0x00, Name("Status"), General(0), "4120000D", "PageSubscribe"},
-        {"page subscription answered with names", Subscribe(&C::PageSubscribe, "Status"), 0x00, Name("Status"), Names(Bytes{0}), "4120000D", "PageSubscribe"},
-        {"file subscribed", Subscribe(&C::FileSubscribe, "Events"), 0x04, Name("Events"), Number(0xFFFFFFFF), "00000000 4294967295", "FileSubscribe"},
-        {"page unsubscribed", Plain(&C::PageUnsubscribe, 12), 0x01, CWire().U32(12), General(0), "00000000 done", "PageUnsubscribe"},
-        {"page unsubscription refused", Plain(&C::PageUnsubscribe, 12), 0x01, CWire().U32(12), General(Refused), "41A00013", "PageUnsubscribe"},
-        {"page unsubscription answered with a number", Plain(&C::PageUnsubscribe, 12), 0x01, CWire().U32(12), Number(12), "41100009", "PageUnsubscribe"},
-        {"file unsubscribed", Plain(&C::FileUnsubscribe, 0x80000000), 0x05, CWire().U32(0x80000000), General(0), "00000000 done", "FileUnsubscribe"},
+        {"page names", PageDir, 0x09, 5, Zero, {}, Names(Bytes{'a', 0, 'b', 0, 0}), "00000000 a,b", "PageDir"},
+        {"page names refused", PageDir, 0x09, 5, Zero, {}, General(Refused), "41A00013", "PageDir"},
+        {"page names missing", PageDir, 0x09, 5, Zero, {}, General(0), "41100600", "PageDir"},
+        {"page names without their end", PageDir, 0x09, 5, Zero, {}, Names(Bytes{'a', 0}), "41100601", "PageDir"},
+        {"page names answered with a number", PageDir, 0x09, 5, Zero, {}, Number(3), "41100009", "PageDir"},
+        {"file names", FileDir, 0x0A, 5, Zero, {}, Names(Bytes{'e', 'v', 0, 0}), "00000000 ev", "FileDir"},
+        {"page subscribed", Subscribe(&C::PageSubscribe, "Status"), 0x00, 5, Name("Status"), {}, Number(12), "00000000 12", "PageSubscribe"},
+        {"page subscription refused", Subscribe(&C::PageSubscribe, "Status"), 0x00, 5, Name("Status"), {}, General(Refused), "41A00013", "PageSubscribe"},
+        {"page subscription without a number", Subscribe(&C::PageSubscribe, "Status"), 0x00, 5, Name("Status"), {}, General(0), "4120000D", "PageSubscribe"},
+        {"page subscription answered with names", Subscribe(&C::PageSubscribe, "Status"), 0x00, 5, Name("Status"), {}, Names(Bytes{0}), "4120000D", "PageSubscribe"},
+        {"file subscribed", Subscribe(&C::FileSubscribe, "Events"), 0x04, 5, Name("Events"), {}, Number(0xFFFFFFFF), "00000000 4294967295", "FileSubscribe"},
+        {"page unsubscribed", Plain(&C::PageUnsubscribe, 12), 0x01, 5, CWire().U32(12), {}, General(0), "00000000 done", "PageUnsubscribe"},
+        {"page unsubscription refused", Plain(&C::PageUnsubscribe, 12), 0x01, 5, CWire().U32(12), {}, General(Refused), "41A00013", "PageUnsubscribe"},
+        {"page unsubscription answered with a number", Plain(&C::PageUnsubscribe, 12), 0x01, 5, CWire().U32(12), {}, Number(12), "41100009", "PageUnsubscribe"},
+        {"file unsubscribed", Plain(&C::FileUnsubscribe, 0x80000000), 0x05, 5, CWire().U32(0x80000000), {}, General(0), "00000000 done", "FileUnsubscribe"},
     };
     // clang-format on
 }
@@ -116,20 +107,7 @@ TEST_F(SdiClientTest, LogsInWithTheInterfaceConfiguration)
 
 TEST_F(SdiClientTest, EveryRequestSendsItsPduAndReadsItsAnswer)
 {
-    uint32_t SerN = 0;
-    for (const SyncCase& C : Cases()) {
-        SCOPED_TRACE(C.Name);
-        const uint32_t Before = Tri_CurrentTime();
-        auto Result = Async([&] { return C.Call(*ClientP); });
-        ExpectRequest(C.PduID, SerN, 5, Before, C.Body, {});
-        TQmfRef<CTriPdu> AnswerP(C.Answer());
-        ASSERT_TRUE(Peer.Send(*AnswerP, SerN));
-        ASSERT_EQ(Result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-        EXPECT_EQ(Result.get(), C.Outcome);
-        EXPECT_TRUE(Logged('i', "<- Rsp(" + std::to_string(SerN) + ") " + C.TxName + " (Success)"))
-            << Dump();
-        ++SerN;
-    }
+    ExpectRequestCases(Cases());
 }
 
 // A receiver of each kind that notes what it was given.

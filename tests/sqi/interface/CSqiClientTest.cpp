@@ -34,16 +34,7 @@ std::string Pages(CSqiPageSet* SetP)
     return Text;
 }
 
-struct SyncCase
-{
-    const char* Name;
-    std::function<std::string(CSqiClient&)> Call;
-    uint16_t PduID;
-    Bytes Body;
-    std::function<CTriPdu*()> Answer;
-    std::string Outcome;
-    const char* TxName;
-};
+using SyncCase = QmTest::TRequestCase<CSqiClient>;
 
 std::vector<SyncCase> Cases()
 {
@@ -87,24 +78,24 @@ std::vector<SyncCase> Cases()
     const Bytes One = CWire().U32(1), Zero = CWire().U32(0);
     // clang-format off
     return {
-        {"first hour", Hour(&C::GetFirstHour), 0x02, One, Key(170), "00000000 week 1 hour 2", "GetFirstHour"},
-        {"last hour", Hour(&C::GetLastHour), 0x02, Zero, Key(0xFFFFFFFF), "00000000 week 25565281 hour 87", "GetLastHour"},
-        {"hour refused", Hour(&C::GetFirstHour), 0x02, One, General(Refused), "41900013week 0 hour 0", "GetFirstHour"},
-        {"hour without a key", Hour(&C::GetLastHour), 0x02, Zero, General(0), "41100009week 0 hour 0", "GetLastHour"},
-        {"hour answered with names", Hour(&C::GetLastHour), 0x02, Zero, WithData(Bytes{0}), "41100009week 0 hour 0", "GetLastHour"},
-        {"page list", List(1, 2, 24), 0x00, CWire().U32(170).U32(24), WithData(PageSet(3, 2)), "00000000 2 pages 01000000 02000000", "GetPageList"},
-        {"page list of hour 167 of week 0", List(0, 167, 1), 0x00, CWire().U32(167).U32(1), WithData(PageSet(0, 0)), "00000000 0 pages", "GetPageList"},
-        {"page list refused", List(1, 2, 3), 0x00, CWire().U32(170).U32(3), General(Refused), "41900013", "GetPageList"},
-        {"page list without data", List(1, 2, 3), 0x00, CWire().U32(170).U32(3), General(0), "41100600", "GetPageList"},
-        {"page list of 25 pages", List(1, 2, 3), 0x00, CWire().U32(170).U32(3), WithData(PageSet(1, 25)), "41100601", "GetPageList"},
-        {"page list cut", List(1, 2, 3), 0x00, CWire().U32(170).U32(3), WithData(PageSet(4, 1, 3)), "41100601", "GetPageList"},
-        {"page list answered with a key", List(1, 2, 3), 0x00, CWire().U32(170).U32(3), Key(1), "41100009", "GetPageList"},
-        {"page sum", Sum, 0x01, CWire().U32(5).U32(2), WithData(PageSet(1, 1)), "00000000 1 pages 01000000", "GetPageSum"},
-        {"file names", Dir, 0x03, Zero, WithData(Bytes{'a', 0, 'b', 0, 0}), "00000000 a;b;", "GetDir"},
-        {"file names without their end", Dir, 0x03, Zero, WithData(Bytes{'a'}), "41100601", "GetDir"},
-        {"file opened", Open, 0x04, CWire().Text("stats", 63).U8(0), General(0), "00000000 open", "FileOpen"},
-        {"file locked", Open, 0x04, CWire().Text("stats", 63).U8(0), General(SqiRc::FileLocked), "41900000", "FileOpen"},
-        {"file open answered with a key", Open, 0x04, CWire().Text("stats", 63).U8(0), Key(0), "41100009", "FileOpen"},
+        {"first hour", Hour(&C::GetFirstHour), 0x02, 10, One, {}, Key(170), "00000000 week 1 hour 2", "GetFirstHour"},
+        {"last hour", Hour(&C::GetLastHour), 0x02, 10, Zero, {}, Key(0xFFFFFFFF), "00000000 week 25565281 hour 87", "GetLastHour"},
+        {"hour refused", Hour(&C::GetFirstHour), 0x02, 10, One, {}, General(Refused), "41900013week 0 hour 0", "GetFirstHour"},
+        {"hour without a key", Hour(&C::GetLastHour), 0x02, 10, Zero, {}, General(0), "41100009week 0 hour 0", "GetLastHour"},
+        {"hour answered with names", Hour(&C::GetLastHour), 0x02, 10, Zero, {}, WithData(Bytes{0}), "41100009week 0 hour 0", "GetLastHour"},
+        {"page list", List(1, 2, 24), 0x00, 10, CWire().U32(170).U32(24), {}, WithData(PageSet(3, 2)), "00000000 2 pages 01000000 02000000", "GetPageList"},
+        {"page list of hour 167 of week 0", List(0, 167, 1), 0x00, 10, CWire().U32(167).U32(1), {}, WithData(PageSet(0, 0)), "00000000 0 pages", "GetPageList"},
+        {"page list refused", List(1, 2, 3), 0x00, 10, CWire().U32(170).U32(3), {}, General(Refused), "41900013", "GetPageList"},
+        {"page list without data", List(1, 2, 3), 0x00, 10, CWire().U32(170).U32(3), {}, General(0), "41100600", "GetPageList"},
+        {"page list of 25 pages", List(1, 2, 3), 0x00, 10, CWire().U32(170).U32(3), {}, WithData(PageSet(1, 25)), "41100601", "GetPageList"},
+        {"page list cut", List(1, 2, 3), 0x00, 10, CWire().U32(170).U32(3), {}, WithData(PageSet(4, 1, 3)), "41100601", "GetPageList"},
+        {"page list answered with a key", List(1, 2, 3), 0x00, 10, CWire().U32(170).U32(3), {}, Key(1), "41100009", "GetPageList"},
+        {"page sum", Sum, 0x01, 10, CWire().U32(5).U32(2), {}, WithData(PageSet(1, 1)), "00000000 1 pages 01000000", "GetPageSum"},
+        {"file names", Dir, 0x03, 10, Zero, {}, WithData(Bytes{'a', 0, 'b', 0, 0}), "00000000 a;b;", "GetDir"},
+        {"file names without their end", Dir, 0x03, 10, Zero, {}, WithData(Bytes{'a'}), "41100601", "GetDir"},
+        {"file opened", Open, 0x04, 10, CWire().Text("stats", 63).U8(0), {}, General(0), "00000000 open", "FileOpen"},
+        {"file locked", Open, 0x04, 10, CWire().Text("stats", 63).U8(0), {}, General(SqiRc::FileLocked), "41900000", "FileOpen"},
+        {"file open answered with a key", Open, 0x04, 10, CWire().Text("stats", 63).U8(0), {}, Key(0), "41100009", "FileOpen"},
     };
     // clang-format on
 }
@@ -122,20 +113,7 @@ TEST_F(SqiClientTest, LogsInWithTheInterfaceConfiguration)
 
 TEST_F(SqiClientTest, EveryRequestSendsItsPduAndReadsItsAnswer)
 {
-    uint32_t SerN = 0;
-    for (const SyncCase& C : Cases()) {
-        SCOPED_TRACE(C.Name);
-        const uint32_t Before = Tri_CurrentTime();
-        auto Result = Async([&] { return C.Call(*ClientP); });
-        ExpectRequest(C.PduID, SerN, 10, Before, C.Body, {});
-        TQmfRef<CTriPdu> AnswerP(C.Answer());
-        ASSERT_TRUE(Peer.Send(*AnswerP, SerN));
-        ASSERT_EQ(Result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-        EXPECT_EQ(Result.get(), C.Outcome);
-        EXPECT_TRUE(Logged('i', "<- Rsp(" + std::to_string(SerN) + ") " + C.TxName + " (Success)"))
-            << Dump();
-        ++SerN;
-    }
+    ExpectRequestCases(Cases());
 }
 
 std::mutex RepliesLock;
