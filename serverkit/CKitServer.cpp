@@ -163,6 +163,12 @@ TQmfRef<CTriServer> CKitServer::MakeServer(const char* AcctIdP, const char* Acct
         }
         Check = m_CheckLogin;
     }
+    if (const std::optional<KitFault> FaultP =
+            m_FaultsP->Take(m_Protocol.InterfaceP(), KitFault::Login)) {
+        ++m_Refusals;
+        *ResultP = FaultP->Code;
+        return TQmfRef<CTriServer>();
+    }
     const uint32_t Refusal = Check ? Check(KitLogin{AcctIdP, AcctPwP, PeerP, Type, Version}) : 0;
     if (Refusal != 0) {
         ++m_Refusals;

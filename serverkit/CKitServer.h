@@ -1,9 +1,9 @@
 // The server kit: the one serving side that the tests and the simulator build on. A CKitServer
 // serves one protocol on one port through the library's serving side and makes its sessions
 // (CKitSession); the program that embeds it supplies the handling of requests and the hooks
-// for logins and session events. Faults come on demand: refused logins, and per request
-// identifier the faults of its fault list (CKitFaults): answers with a given code, delayed or
-// dropped answers, a stream cut before, after or in the middle of an answer, malformed bytes.
+// for logins and session events. Faults come on demand: refused logins, and from its fault list
+// (CKitFaults), per request identifier, answers with a given code, delayed or dropped answers, a
+// stream cut before, after or in the middle of an answer, malformed bytes, and refused logins.
 #pragma once
 
 #include "Interface/CIfPduFactory.h"

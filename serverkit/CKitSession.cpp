@@ -162,7 +162,7 @@ void CKitSession::TxFaulty(TQmfRef<CTriPdu> PduP, const KitFault& Fault)
             HandlerP->FailWhenSent(TriRc::TransportFailure);
         return;
     case KitFaultAction::CutMidFrame:
-        if (TxCut(*PduP, Fault.Bytes)) return;
+        if (TxCut(*PduP, Fault.Bytes, Fault.Draw)) return;
         break;
     case KitFaultAction::Malformed:
         SendRaw(Fault.Raw);
@@ -173,15 +173,37 @@ void CKitSession::TxFaulty(TQmfRef<CTriPdu> PduP, const KitFault& Fault)
     CTriServer::_Tx(PduP);
 }
 
+namespace {
+
+// Writes the first Len bytes of Block in raw cells; what is left of Len.
+uint64_t TxPrefix(CTriHandler& Handler, const TriTxBlock& Block, uint64_t Len)
+{
+    const uint64_t Here = std::min<uint64_t>(Len, Block.Len);
+    for (uint64_t Done = 0; Done < Here;) {
+        const uint32_t Part = uint32_t(std::min<uint64_t>(Here - Done, CTriTxCell::EnvelopeSize));
+        Handler.TxRaw(Block.DataP + Done, Part);
+        Done += Part;
+    }
+    return Len - Here;
+}
+
+} // namespace
+
 // A cut frame still counts as sent: the session logs it, and a resumed session sends it again.
-bool CKitSession::TxCut(CTriPdu& Pdu, uint32_t Bytes)
+bool CKitSession::TxCut(CTriPdu& Pdu, uint32_t Bytes, uint32_t Draw)
 {
     CTriHandler* HandlerP = _HandlerP();
     if (!HandlerP || HandlerP->ConnectState() != CTriHandler::ConnectState_LoggedIn) return false;
     CTriTask* TaskP = Tri_TaskP();
     const TriTxFrame Frame = TriEncodeTx(Pdu, TaskP->WorkP(), TaskP->WorkSize());
-    const uint32_t Cut = std::min({Bytes, Frame.Head.Len - 1, CTriTxCell::EnvelopeSize});
-    HandlerP->TxRaw(Frame.Head.DataP, Cut);
+    // Up to the frame's last byte that is not padding: a cut before it leaves the frame short.
+    const CTriOda* OdaP = Pdu.OdaP();
+    const uint64_t FrameLen = OdaP && OdaP->Used() != 0
+                                  ? uint64_t(Frame.Head.Len) + OdaP->Used()
+                                  : uint64_t(TriEnvSize(TriTxEnvKind(Pdu))) + Pdu.EncSize();
+    const uint64_t Cut = Bytes == KitFault::AnyByte ? 1 + Draw % (FrameLen - 1)
+                                                    : std::min<uint64_t>(Bytes, FrameLen - 1);
+    TxPrefix(*HandlerP, Frame.Oda, TxPrefix(*HandlerP, Frame.Head, Cut));
     HandlerP->FailWhenSent(TriRc::TransportFailure);
     return true;
 }

@@ -57,8 +57,8 @@ public:
     void _PostReq(TQmfRef<CTriPdu> PduP, CTriRspRx* RspP) override;
     void _Tx(TQmfRef<CTriPdu> PduP) override;
 
-    // Transport thread: the next frame this session sends goes out only up to CutBytes bytes
-    // (at most 256), after which the connection fails as if the network cut it.
+    // Transport thread: the next frame this session sends goes out only up to CutBytes bytes,
+    // after which the connection fails as if the network cut it.
     void CutNextFrame(uint32_t CutBytes) { m_CutBytes = CutBytes; }
     // Transport thread: the connection fails now as if cut (the session is held for its client
     // to come back).
@@ -86,9 +86,10 @@ private:
     bool TakeFault(const CTriPdu& Request, CTriRspTx& Rsp);
     // Sends the answer as its fault says.
     void TxFaulty(TQmfRef<CTriPdu> PduP, const KitFault& Fault);
-    // Writes the first Bytes bytes of the PDU's frame and fails the connection once they are
-    // written; false (nothing done) without a logged-in connection.
-    bool TxCut(CTriPdu& Pdu, uint32_t Bytes);
+    // Writes the first Bytes bytes of the PDU's frame (KitFault::AnyByte: 1 + Draw modulo the
+    // frame's length less one) and fails the connection once they are written; false (nothing
+    // done) without a logged-in connection.
+    bool TxCut(CTriPdu& Pdu, uint32_t Bytes, uint32_t Draw = 0);
 
     CKitServer* m_KitP;
     uint32_t m_CutBytes = 0;

@@ -1,5 +1,5 @@
-// qmsim's fault file: faults read by name or number, with their interface, action and count,
-// and every malformed fault refused with its file, line and reason.
+// qmsim's fault file: faults read by name or number, with their interface, action, count and
+// chance, and every malformed fault refused with its file, line and reason.
 #include "qmsim/SimFaults.h"
 #include "support/FacadeRaised.h"
 #include "support/TempDir.h"
@@ -33,7 +33,11 @@ TEST(SimFaults, FaultsAreReadByNameOrNumberInTheirOrder)
              " node fault[5] { string pdu=\"3\"; string action=\"drop\"; }\n"
              " node fault[6] { string pdu=\"7\"; string action=\"cut\"; u32 bytes=2; }\n"
              " node fault[7] { string pdu=\"Alarm_Get\"; string action=\"malformed\"; "
-             "binary data=00 ff 41; }\n"));
+             "binary data=00 ff 41; }\n"
+             " node fault[8] { string pdu=\"7\"; string action=\"cut\"; string when=\"mid-frame\"; "
+             "string bytes=\"Random\"; u32 percent=5; }\n"
+             " node fault[9] { string interface=\"cmi\"; string action=\"refuse\"; "
+             "u32 code=0x41100203; u32 percent=2; }\n"));
     struct Expected
     {
         const char* Interface;
@@ -49,6 +53,8 @@ TEST(SimFaults, FaultsAreReadByNameOrNumberInTheirOrder)
         {"", 0x03, KitFaultAction::Drop, KitFault::Always},
         {"", 0x07, KitFaultAction::CutBefore, KitFault::Always},
         {"ssi", 0x0A, KitFaultAction::Malformed, KitFault::Always},
+        {"", 0x07, KitFaultAction::CutMidFrame, KitFault::Always},
+        {"cmi", KitFault::Login, KitFaultAction::Refuse, KitFault::Always},
     };
     ASSERT_EQ(Faults.size(), Want.size());
     for (size_t i = 0; i < Want.size(); ++i) {
@@ -62,6 +68,11 @@ TEST(SimFaults, FaultsAreReadByNameOrNumberInTheirOrder)
     EXPECT_EQ(Faults[2].Bytes, KitFault::DefaultCutBytes);
     EXPECT_EQ(Faults[5].Bytes, 2u);
     EXPECT_EQ(Faults[6].Raw, (std::vector<uint8_t>{0x00, 0xFF, 0x41}));
+    EXPECT_EQ(Faults[6].Percent, 100u);
+    EXPECT_EQ(Faults[7].Bytes, KitFault::AnyByte);
+    EXPECT_EQ(Faults[7].Percent, 5u);
+    EXPECT_EQ(Faults[8].Code, 0x41100203u);
+    EXPECT_EQ(Faults[8].Percent, 2u);
 }
 
 TEST(SimFaults, AMalformedFaultIsRefusedWithItsLineAndReason)
@@ -86,7 +97,16 @@ TEST(SimFaults, AMalformedFaultIsRefusedWithItsLineAndReason)
              {"node fault[1] { string pdu=\"3x\"; " + Drop + "}",
               ":3: no PDU '3x' in the table of any interface"},
              {"node fault[1] { string pdu=\"3\"; string action=\"explode\"; }",
-              ":3: action is answer, drop, delay, cut or malformed"},
+              ":3: action is answer, drop, delay, cut, malformed or refuse"},
+             {"node fault[1] { string pdu=\"3\"; string action=\"refuse\"; u32 code=1; }",
+              ":3: refuse applies to logins, not to a pdu"},
+             {"node fault[1] { string action=\"refuse\"; }", ":3: refuse needs a u32 code"},
+             {"node fault[1] { string pdu=\"3\"; string action=\"cut\"; string bytes=\"half\"; }",
+              ":3: bytes is a u32 or \"random\""},
+             {"node fault[1] { string pdu=\"3\"; " + Drop + "u32 percent=0; }",
+              ":3: percent is 1 to 100"},
+             {"node fault[1] { string pdu=\"3\"; " + Drop + "u32 percent=101; }",
+              ":3: percent is 1 to 100"},
              {"node fault[1] { string pdu=\"3\"; string action=\"answer\"; }",
               ":3: answer needs a u32 code"},
              {"node fault[1] { string pdu=\"3\"; string action=\"delay\";\n string ms=\"5\"; }",

@@ -1,6 +1,7 @@
 // The server kit's fault list: which fault a request takes, and each kind of fault as the
 // library's client sees it over a real socket: an answer with a given code, a delayed or
-// dropped answer, the stream cut before, after or in the middle of the answer, malformed bytes.
+// dropped answer, the stream cut before, after or in the middle of the answer, malformed bytes,
+// a refused login; and faults that apply by a chance drawn from a seed.
 #include "Qmf/QmfResultCodes.h"
 #include "serverkit/CKitFaults.h"
 #include "support/KitFixture.h"
@@ -10,6 +11,8 @@
 #include <atomic>
 #include <chrono>
 #include <optional>
+#include <utility>
+#include <vector>
 
 using namespace QmTest;
 
@@ -55,6 +58,50 @@ TEST(KitFaultList, ARequestTakesTheFirstFaultOfItsIdentifierAndInterfaceWhileIts
     Faults.Clear();
     EXPECT_EQ(Faults.Active(), 0u);
     EXPECT_FALSE(Faults.Take("tst", 0x05));
+}
+
+// How many of N takes of a fault with a chance of Percent apply, and the cut positions drawn.
+std::pair<int, std::vector<uint32_t>> TakeWithChance(uint64_t Seed, uint32_t Percent, int N)
+{
+    CKitFaults Faults;
+    Faults.Seed(Seed);
+    KitFault F = Fault(KitFaultAction::CutMidFrame, 0x22, KitFault::Always);
+    F.Percent = Percent;
+    Faults.Add(F);
+    int Applied = 0;
+    std::vector<uint32_t> Draws;
+    for (int i = 0; i < N; ++i)
+        if (const std::optional<KitFault> T = Faults.Take("ssi", 0x22)) {
+            ++Applied;
+            Draws.push_back(T->Draw);
+        }
+    EXPECT_EQ(Faults.Taken()[size_t(KitFaultAction::CutMidFrame)], uint64_t(Applied));
+    return {Applied, Draws};
+}
+
+TEST(KitFaultList, AFaultWithAChanceAppliesToThatShareOfRequestsRepeatablyForItsSeed)
+{
+    const auto [Applied, Draws] = TakeWithChance(7, 10, 2000);
+    EXPECT_GT(Applied, 100);
+    EXPECT_LT(Applied, 300);
+    EXPECT_EQ(TakeWithChance(7, 10, 2000).second, Draws);
+    EXPECT_NE(TakeWithChance(8, 10, 2000).second, Draws);
+    EXPECT_EQ(TakeWithChance(7, 100, 50).first, 50);
+}
+
+TEST(KitFaultList, ARequestWhoseChanceFailsTakesTheNextMatchingFault)
+{
+    CKitFaults Faults;
+    KitFault Rare = Fault(KitFaultAction::Drop, 0x22, KitFault::Always);
+    Rare.Percent = 1;
+    Faults.Add(Rare);
+    Faults.Add(Fault(KitFaultAction::Delay, 0x22, KitFault::Always));
+    int Delays = 0;
+    for (int i = 0; i < 200; ++i)
+        Delays += Faults.Take("ssi", 0x22)->Action == KitFaultAction::Delay ? 1 : 0;
+    EXPECT_GT(Delays, 150);
+    const auto Taken = Faults.Taken();
+    EXPECT_EQ(Taken[size_t(KitFaultAction::Delay)] + Taken[size_t(KitFaultAction::Drop)], 200u);
 }
 
 // A receiver that notes how many breaks its client had seen when the answer came.
@@ -145,6 +192,8 @@ class KitFaultOnAnswer : public KitFaults, public testing::WithParamInterface<An
 TEST_P(KitFaultOnAnswer, TheClientGetsTheAnswerAsTheFaultSaysAndTheNextRequestIsServed)
 {
     const AnswerCase& C = GetParam();
+    // A cut anywhere falls where this seed puts it.
+    m_Kit->Faults().Seed(1);
     m_Kit->Faults().Add(C.Fault);
     const auto Start = std::chrono::steady_clock::now();
     auto RspP = Post(7);
@@ -183,6 +232,9 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"CutBefore", Fault(KitFaultAction::CutBefore), TestRsp, 7, true, true, true},
         AnswerCase{"CutAfter", Fault(KitFaultAction::CutAfter), TestRsp, 7, true, true, false},
         AnswerCase{"CutMidFrame", With(Fault(KitFaultAction::CutMidFrame), &KitFault::Bytes, 5),
+                   TestRsp, 7, true, true, true},
+        AnswerCase{"CutMidFrameAnywhere",
+                   With(Fault(KitFaultAction::CutMidFrame), &KitFault::Bytes, KitFault::AnyByte),
                    TestRsp, 7, true, true, true}),
     [](const testing::TestParamInfo<AnswerCase>& Info) { return Info.param.Name; });
 
@@ -194,6 +246,23 @@ TEST_F(KitFaults, ADroppedRequestIsNotServedAndRunsIntoItsTimeOut)
     EXPECT_EQ(RspP->Result(), TriRc::Timeout);
     EXPECT_EQ(m_Served, 0);
     ExpectServedAfter(0);
+}
+
+TEST_F(KitFaults, ALoginFaultRefusesTheNextLoginWithItsCode)
+{
+    KitFault F = Fault(KitFaultAction::Refuse, KitFault::Login);
+    F.Code = TriRc::BadAccount;
+    m_Kit->Faults().Add(F);
+    // Requests do not take it.
+    ExpectServedAfter(0);
+    TQmfRef<CTestClient> OtherP(new CTestClient(m_ConfigP, TQmfRef<CQmfLogSink>(m_LogP.Get())));
+    ASSERT_EQ(OtherP->ConnectTo(m_Kit->Port()), 0u);
+    uint32_t Code = 0;
+    ASSERT_TRUE(OtherP->WaitNote(ClientNote::ConnectFail, &Code));
+    EXPECT_EQ(Code, TriRc::BadAccount);
+    EXPECT_EQ(m_Kit->Refusals(), 1u);
+    ASSERT_EQ(OtherP->ConnectTo(m_Kit->Port()), 0u);
+    ASSERT_TRUE(OtherP->WaitNote(ClientNote::Connect));
 }
 
 TEST_F(KitFaults, MalformedBytesInPlaceOfTheAnswerEndTheClientsConnection)

@@ -71,7 +71,12 @@ CSimHost::CSimHost(SimHostSettings Settings, CSimLog* LogP)
     m_AccountCount = Accounts.Count();
     if (!Settings.CertFile.empty() || !Settings.KeyFile.empty())
         m_Tls = SimGivenCertificate(Settings.CertFile, Settings.KeyFile);
-    if (!m_FaultsFile.empty()) ReadFaults();
+    if (!m_FaultsFile.empty()) {
+        const uint64_t Seed = Settings.FaultSeed.value_or(std::random_device{}());
+        m_FaultsP->Seed(Seed);
+        ReadFaults();
+        Tell("fault chances drawn from seed " + std::to_string(Seed) + " (--fault-seed)");
+    }
     m_SimP = std::make_unique<CSimulator>(std::move(Accounts), m_Print, m_LogP->SinkP(),
                                           Settings.DataDir, m_FaultsP);
     m_SimP->TxQueueLimit(Settings.TxQueueLimit);
@@ -104,6 +109,19 @@ void CSimHost::Stop()
 {
     m_ControlP.reset();
     if (m_SimP) m_SimP->Stop();
+    TellFaultsApplied();
+}
+
+void CSimHost::TellFaultsApplied()
+{
+    if (m_FaultsFile.empty() || m_ToldFaults) return;
+    m_ToldFaults = true;
+    const auto Taken = m_FaultsP->Taken();
+    std::string Line = "faults applied:";
+    for (size_t i = 0; i < Taken.size(); ++i)
+        Line += std::string(i ? ", " : " ") + KitFaultActionName(KitFaultAction(i)) + " " +
+                std::to_string(Taken[i]);
+    Tell(Line);
 }
 
 void CSimHost::Tell(const std::string& Note)

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct SimHostSettings
     std::string KeyFile;
     // The fault file (SimFaults.h); empty: no faults.
     std::string FaultsFile;
+    // Where the faults' chances and random cuts start; empty: a seed at random, which is told.
+    std::optional<uint64_t> FaultSeed;
     // Bytes that may wait to be written to a client before its connection ends (0: no limit).
     uint32_t TxQueueLimit = CTriHandler::DefaultTxQueueLimit;
     // Takes every line the simulator prints, from any thread.
@@ -58,8 +61,8 @@ public:
     // The control socket's path, empty when it could not be made (the reason was told).
     std::string ControlPath() const { return m_ControlP ? m_ControlP->Path() : std::string(); }
     size_t AccountCount() const { return m_AccountCount; }
-    // Closes the control socket, ends the ports and sessions (their summary lines are printed)
-    // and writes the log out.
+    // Closes the control socket, ends the ports and sessions (their summary lines are printed),
+    // tells how many faults of each kind were applied and writes the log out.
     void Stop();
     // Reads the fault file again and tells how many faults are active; a file that cannot be
     // read leaves the faults as they were, and is told why.
@@ -76,6 +79,8 @@ private:
     void Tell(const std::string& Note);
     // Replaces the faults with the fault file's (std::runtime_error when it cannot be read).
     void ReadFaults();
+    // "faults applied: answer N, drop N, ..." once, when there is a fault file.
+    void TellFaultsApplied();
 
     CSimulator::PrintFn m_Print;
     std::string m_FaultsFile;
@@ -87,6 +92,7 @@ private:
     std::unique_ptr<CSimControl> m_ControlP;
     SimTlsFiles m_Tls;
     size_t m_AccountCount = 0;
+    bool m_ToldFaults = false;
 };
 
 // A random loopback address of 127.1.0.1 to 127.254.255.254.

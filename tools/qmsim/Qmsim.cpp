@@ -116,6 +116,9 @@ int RunQmsim(int argc, const char* const* argv, std::ostream& Out, std::ostream&
     Program.add_option("--faults", Settings.FaultsFile,
                        "Fault file: requests answered with a code, delayed, dropped, cut or "
                        "garbled on demand (read again on SIGHUP)");
+    Program.add_option("--fault-seed", Settings.FaultSeed,
+                       "Seed of the faults' chances and random cut positions, to repeat a run "
+                       "(default: one at random, printed at start)");
     Program
         .add_option("--tx-queue-limit", Settings.TxQueueLimit,
                     "Bytes that may wait to be written to a client that does not read before its "

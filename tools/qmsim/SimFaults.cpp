@@ -25,15 +25,19 @@ private:
     // Settles PduID and Interface from pdu and interface.
     void ReadPdu(KitFault& Fault) const;
     void ReadAction(KitFault& Fault) const;
+    // The bytes of a cut mid-frame: a number, or "random" for anywhere in the frame.
+    uint32_t ReadCutBytes() const;
 };
 
 KitFault CFaultNode::Read()
 {
-    CheckNames({"interface", "pdu", "action", "code", "ms", "when", "bytes", "data", "count"});
+    CheckNames(
+        {"interface", "pdu", "action", "code", "ms", "when", "bytes", "data", "count", "percent"});
     KitFault Fault;
-    ReadPdu(Fault);
     ReadAction(Fault);
+    ReadPdu(Fault);
     Fault.Count = Number("count", 1).value_or(KitFault::Always);
+    Fault.Percent = Number("percent", 1, 100).value_or(100);
     return Fault;
 }
 
@@ -45,6 +49,12 @@ void CFaultNode::ReadPdu(KitFault& Fault) const
         Fail(At("interface"),
              "no interface '" + Interface + "' (served: " + SimServiceNames(", ") + ")");
     const std::string Pdu = Text("pdu").value_or("");
+    if (Fault.Action == KitFaultAction::Refuse) {
+        if (!Pdu.empty()) Fail(At("pdu"), "refuse applies to logins, not to a pdu");
+        Fault.PduID = KitFault::Login;
+        if (ServiceP) Fault.Interface = ServiceP->Config().NameP;
+        return;
+    }
     if (Pdu.empty()) Fail("a fault needs a string pdu");
 
     char* EndP = nullptr;
@@ -100,7 +110,7 @@ void CFaultNode::ReadAction(KitFault& Fault) const
             Fault.Action = KitFaultAction::CutMidFrame;
         else
             Fail(At("when"), "when is before, after or mid-frame");
-        Fault.Bytes = Number("bytes", 1).value_or(KitFault::DefaultCutBytes);
+        Fault.Bytes = ReadCutBytes();
     } else if (Is("malformed")) {
         Fault.Action = KitFaultAction::Malformed;
         const CQmfCfgValue* DataP = Typed("data", QmfCfgBinary);
@@ -108,9 +118,22 @@ void CFaultNode::ReadAction(KitFault& Fault) const
             Fail(At("data"), "malformed needs a binary data of 1 to " +
                                  std::to_string(KitFault::MaxRaw) + " bytes");
         Fault.Raw.assign(DataP->DataP(), DataP->DataP() + DataP->DataLen());
+    } else if (Is("refuse")) {
+        Fault.Action = KitFaultAction::Refuse;
+        Fault.Code = Needed("code", "refuse");
     } else {
-        Fail(At("action"), "action is answer, drop, delay, cut or malformed");
+        Fail(At("action"), "action is answer, drop, delay, cut, malformed or refuse");
     }
+}
+
+uint32_t CFaultNode::ReadCutBytes() const
+{
+    const CQmfCfgValue* ValueP = Node().GetValue("bytes", 0);
+    if (!ValueP || ValueP->ValueType() != QmfCfgString)
+        return Number("bytes", 1).value_or(KitFault::DefaultCutBytes);
+    if (strcasecmp(Text("bytes")->c_str(), "random") != 0)
+        Fail(At("bytes"), "bytes is a u32 or \"random\"");
+    return KitFault::AnyByte;
 }
 
 } // namespace

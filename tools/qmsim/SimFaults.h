@@ -16,8 +16,11 @@
 // - action: answer (u32 code: the general response carrying it), drop (never answered), delay
 //   (u32 ms before the answer goes out), cut (string when: before, the default, after or
 //   mid-frame, with u32 bytes of the answer's frame written first, 4 by default), malformed
-//   (binary data, 1 to 256 bytes, written in place of the answer).
+//   (binary data, 1 to 256 bytes, written in place of the answer); bytes="random" cuts anywhere
+//   in the answer's frame. refuse (u32 code, without pdu) refuses logins with the code.
 // - count (optional, at least 1): the next N matching requests; without it, every one.
+// - percent (optional, 1 to 100): the chance that the fault applies to a matching request; the
+//   chances and random cuts follow from qmsim's --fault-seed.
 #pragma once
 
 #include "serverkit/CKitFaults.h"
