@@ -201,8 +201,13 @@ bool CKitSession::TxCut(CTriPdu& Pdu, uint32_t Bytes, uint32_t Draw)
     const uint64_t FrameLen = OdaP && OdaP->Used() != 0
                                   ? uint64_t(Frame.Head.Len) + OdaP->Used()
                                   : uint64_t(TriEnvSize(TriTxEnvKind(Pdu))) + Pdu.EncSize();
-    const uint64_t Cut = Bytes == KitFault::AnyByte ? 1 + Draw % (FrameLen - 1)
-                                                    : std::min<uint64_t>(Bytes, FrameLen - 1);
+    // The stream writes raw bytes in words: a cut ends on a word's end, before the last byte.
+    constexpr uint64_t Word = 4;
+    const uint64_t Words = (FrameLen - 1) / Word;
+    const uint64_t Cut =
+        Bytes == KitFault::AnyByte
+            ? Word * (1 + Draw % Words)
+            : std::max(Word, std::min<uint64_t>(Bytes, FrameLen - 1) / Word * Word);
     TxPrefix(*HandlerP, Frame.Oda, TxPrefix(*HandlerP, Frame.Head, Cut));
     HandlerP->FailWhenSent(TriRc::TransportFailure);
     return true;

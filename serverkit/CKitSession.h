@@ -86,9 +86,9 @@ private:
     bool TakeFault(const CTriPdu& Request, CTriRspTx& Rsp);
     // Sends the answer as its fault says.
     void TxFaulty(TQmfRef<CTriPdu> PduP, const KitFault& Fault);
-    // Writes the first Bytes bytes of the PDU's frame (KitFault::AnyByte: 1 + Draw modulo the
-    // frame's length less one) and fails the connection once they are written; false (nothing
-    // done) without a logged-in connection.
+    // Writes the first Bytes bytes of the PDU's frame (KitFault::AnyByte: a number drawn from
+    // Draw), in whole words and short of its last byte that is not padding, and fails the
+    // connection once they are written; false (nothing done) without a logged-in connection.
     bool TxCut(CTriPdu& Pdu, uint32_t Bytes, uint32_t Draw = 0);
 
     CKitServer* m_KitP;

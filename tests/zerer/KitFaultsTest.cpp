@@ -104,6 +104,9 @@ TEST(KitFaultList, ARequestWhoseChanceFailsTakesTheNextMatchingFault)
     EXPECT_EQ(Taken[size_t(KitFaultAction::Delay)] + Taken[size_t(KitFaultAction::Drop)], 200u);
 }
 
+// The second value of every request, which the echo answers with.
+constexpr uint32_t SecondValue = 0x01020304;
+
 // A receiver that notes how many breaks its client had seen when the answer came.
 class CNotedRsp : public CTestRsp
 {
@@ -148,7 +151,8 @@ protected:
     std::unique_ptr<CNotedRsp> Post(uint32_t A, uint32_t DeadlineTicks = 1000)
     {
         auto RspP = std::make_unique<CNotedRsp>(m_ClientP.Get());
-        EXPECT_EQ(m_ClientP->PostReq(MakeReq(A, 0, Now() + DeadlineTicks), RspP.get()), 0u);
+        EXPECT_EQ(m_ClientP->PostReq(MakeReq(A, SecondValue, Now() + DeadlineTicks), RspP.get()),
+                  0u);
         return RspP;
     }
     // The next request, without a fault, is served and answered on a connection that stays.
@@ -203,6 +207,10 @@ TEST_P(KitFaultOnAnswer, TheClientGetsTheAnswerAsTheFaultSaysAndTheNextRequestIs
     ASSERT_TRUE(RspP->Response());
     EXPECT_EQ(RspP->Response()->PduID(), C.RspID);
     EXPECT_EQ(Value1(RspP->Response()), C.Value);
+    if (C.Served) {
+        // The whole answer, never one completed with zeros after a cut.
+        EXPECT_EQ(Value2(RspP->Response()), SecondValue);
+    }
     EXPECT_EQ(RspP->BreaksBefore(), C.AnswerAfterBreak ? 1u : 0u);
     EXPECT_GE(Elapsed, std::chrono::milliseconds(C.Fault.Ms));
     EXPECT_EQ(m_Served, C.Served ? 1 : 0);
@@ -233,6 +241,10 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"CutAfter", Fault(KitFaultAction::CutAfter), TestRsp, 7, true, true, false},
         AnswerCase{"CutMidFrame", With(Fault(KitFaultAction::CutMidFrame), &KitFault::Bytes, 5),
                    TestRsp, 7, true, true, true},
+        // Past the frame's end: short of its last word.
+        AnswerCase{"CutMidFrameBeyondItsEnd",
+                   With(Fault(KitFaultAction::CutMidFrame), &KitFault::Bytes, 100000), TestRsp, 7,
+                   true, true, true},
         AnswerCase{"CutMidFrameAnywhere",
                    With(Fault(KitFaultAction::CutMidFrame), &KitFault::Bytes, KitFault::AnyByte),
                    TestRsp, 7, true, true, true}),

@@ -1,0 +1,33 @@
+// Receivers that end their soak slot with the code their reply carries, for the receiver
+// kinds whose reply is a code alone or a code and a value the soak does not look at.
+#pragma once
+
+#include "ZerER/CTriEndpoint.h"
+#include "qmsoak/CSoakLine.h"
+
+#include <cstdint>
+
+template <typename RxT> class TSoakRx : public RxT
+{
+public:
+    TSoakRx(CTriEndpoint* EndpointP, CSoakSlot* SlotP) : RxT(EndpointP, "soak"), m_SlotP(SlotP) {}
+
+protected:
+    CSoakSlot* m_SlotP;
+};
+
+// Reply(Result).
+template <typename RxT> class TSoakResultRx : public TSoakRx<RxT>
+{
+public:
+    using TSoakRx<RxT>::TSoakRx;
+    void Reply(uint32_t Result) override { this->m_SlotP->End(Result); }
+};
+
+// Reply(Result, Value).
+template <typename RxT, typename OutT> class TSoakValueRx : public TSoakRx<RxT>
+{
+public:
+    using TSoakRx<RxT>::TSoakRx;
+    void Reply(uint32_t Result, OutT) override { this->m_SlotP->End(Result); }
+};
