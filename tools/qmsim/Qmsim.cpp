@@ -2,6 +2,7 @@
 #include "qmsim/Qmsim.h"
 
 #include "Qmf/QmfAce.h"
+#include "RaiseFileLimit.h"
 #include "ZerER/TriStart.h"
 #include "qmsim/CSimHost.h"
 #include "qmsim/CSimService.h"
@@ -10,22 +11,12 @@
 #include <CLI/CLI.hpp>
 
 #include <signal.h>
-#include <sys/resource.h>
 
 #include <cstdlib>
 #include <mutex>
 #include <ostream>
 
 namespace {
-
-// Each client takes a descriptor: the soft limit goes up to the hard one.
-void RaiseFileLimit()
-{
-    rlimit Limit{};
-    if (getrlimit(RLIMIT_NOFILE, &Limit) != 0 || Limit.rlim_cur == Limit.rlim_max) return;
-    Limit.rlim_cur = Limit.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &Limit);
-}
 
 // Serves until SIGINT or SIGTERM; SIGHUP reads the fault file again. The signals are blocked
 // before any thread starts, so that every thread inherits the mask and only the wait below

@@ -46,8 +46,10 @@ void CSoakBilling::Received(const BdiRecord& Record)
         ++m_RepeatedSeqs;
         return;
     }
-    const std::string Kind = std::to_string(Record.Activity) + " " +
-                             Text(Record.EventP(), Record.EventLen);
+    // Refused messages have no sequence number of their own: only their records' count.
+    if (Record.Activity == uint32_t(BdiActivity::ActForwardMsgClosed)) return;
+    const std::string Kind =
+        std::to_string(Record.Activity) + " " + Text(Record.EventP(), Record.EventLen);
     ++m_ByMessage[{Text(Record.MsgP(), Record.MsgLen), Kind}];
 }
 

@@ -50,8 +50,7 @@ private:
     {
         CCmiSlot& S = static_cast<CCmiSlot&>(Slot);
         const std::string Text = "soak " + std::to_string(Number()) + "." +
-                                 std::to_string(S.m_Index) + "." +
-                                 std::to_string(S.m_Serial);
+                                 std::to_string(S.m_Index) + "." + std::to_string(S.m_Serial);
         CQmfPool* PoolP = TheClient().PoolP().Get();
         TQmfRef<CTriOda> PayloadP;
         try {

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <cstring>
 #include <map>
-#include <optional>
 #include <new>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -75,9 +75,9 @@ private:
     void Cycle(uint32_t Id)
     {
         const uint32_t Added = Timed([&] { return Add(Id); });
-        m_States[Id] = Added == 0                ? SoakSubscriber::Added
+        m_States[Id] = Added == 0              ? SoakSubscriber::Added
                        : SoakUnanswered(Added) ? SoakSubscriber::Unsure
-                                                : SoakSubscriber::Refused;
+                                               : SoakSubscriber::Refused;
         Timed([&] {
             TQmfRef<TDpiCltn<DpiAccount>> RowsP;
             return m_ClientP->GetAccount(Id, &RowsP);

@@ -1,5 +1,5 @@
 // Receivers that end their soak slot with the code their reply carries, for the receiver
-// kinds whose reply is a code alone or a code and a value the soak does not look at.
+// kinds whose reply is a code alone or a code and a value.
 #pragma once
 
 #include "ZerER/CTriEndpoint.h"
@@ -24,10 +24,15 @@ public:
     void Reply(uint32_t Result) override { this->m_SlotP->End(Result); }
 };
 
-// Reply(Result, Value).
+// Reply(Result, Value); the value of the last success stays for the requests that follow.
 template <typename RxT, typename OutT> class TSoakValueRx : public TSoakRx<RxT>
 {
 public:
     using TSoakRx<RxT>::TSoakRx;
-    void Reply(uint32_t Result, OutT) override { this->m_SlotP->End(Result); }
+    void Reply(uint32_t Result, OutT Value) override
+    {
+        if (Result == 0) m_Last = Value;
+        this->m_SlotP->End(Result);
+    }
+    OutT m_Last{};
 };

@@ -172,12 +172,11 @@ void CRun::Start()
     m_SelfBefore = SoakReadProc(0);
     m_TaskPoolBefore = PoolUsed(*Tri_TaskP()->PoolP());
     if (m_S.ServerPid != 0) m_ServerBefore = SoakReadProc(m_S.ServerPid);
-    const uint32_t Lines = m_S.Connections > m_S.SlowReaders ? m_S.Connections - m_S.SlowReaders
-                                                             : 0;
+    const uint32_t Lines =
+        m_S.Connections > m_S.SlowReaders ? m_S.Connections - m_S.SlowReaders : 0;
     for (uint32_t i = 0; i < Lines; ++i) {
         const bool Tls = !m_S.CaFile.empty() && i % 100 < m_S.TlsPercent;
-        m_Lines.push_back(
-            SoakMakeLine(SoakIface(i % SoakIfaceCount), m_Ctx, i, Tls, m_S.Window));
+        m_Lines.push_back(SoakMakeLine(SoakIface(i % SoakIfaceCount), m_Ctx, i, Tls, m_S.Window));
     }
     m_LineCount = m_Lines.size();
     m_SlowP = std::make_unique<CSoakSlowReaders>(m_S.SlowReaders, m_S.Host, m_S.TcpPort, m_S.User,
@@ -230,13 +229,14 @@ void CRun::CheckProcesses()
     if (!Settle([&] { return PoolUsed(TaskPool) <= m_TaskPoolBefore; }))
         Fail("the transport's pool holds " + std::to_string(PoolUsed(TaskPool)) +
              " bytes, at the start " + std::to_string(m_TaskPoolBefore));
-    const auto Within = [&](const SoakProcStat& Now, const SoakProcStat& Before) {
+    const auto Within = [&](const SoakProcStat& Now, const SoakProcStat& Before, bool Memory) {
         return Now.Descriptors <= Before.Descriptors + int(m_S.DescriptorSlack) &&
-               Now.RssKb <= Before.RssKb + uint64_t(m_S.RssSlackMb) * 1024;
+               (!Memory || Now.RssKb <= Before.RssKb + uint64_t(m_S.RssSlackMb) * 1024);
     };
+    // The driver's own memory holds the ledger, which grows with every transaction.
     SoakProcStat Self;
-    if (!Settle([&] { return Within(Self = SoakReadProc(0), m_SelfBefore); }))
-        Fail("qmsoak did not come back to its start");
+    if (!Settle([&] { return Within(Self = SoakReadProc(0), m_SelfBefore, false); }))
+        Fail("qmsoak's descriptors did not come back to their start");
     m_Out << "qmsoak before: " << SoakProcText(m_SelfBefore) << "\n"
           << "qmsoak after:  " << SoakProcText(Self) << "\n";
     if (m_S.ServerPid == 0) {
@@ -244,7 +244,7 @@ void CRun::CheckProcesses()
         return;
     }
     SoakProcStat Server;
-    if (!Settle([&] { return Within(Server = SoakReadProc(m_S.ServerPid), m_ServerBefore); }))
+    if (!Settle([&] { return Within(Server = SoakReadProc(m_S.ServerPid), m_ServerBefore, true); }))
         Fail("qmsim did not come back to its start within " + std::to_string(m_S.DescriptorSlack) +
              " descriptors and " + std::to_string(m_S.RssSlackMb) + " MiB");
     if (m_S.PeakMb != 0 && Server.PeakRssKb > uint64_t(m_S.PeakMb) * 1024)
@@ -278,8 +278,8 @@ void CRun::Report()
           << m_SlowEnded << ", logins that failed " << m_SlowRefused << "\n";
     const CSoakBilling::Figures B = m_Billing.Check();
     m_Out << "messages taken: " << B.Taken << " (submits without an answer " << B.Unsure
-          << "); billing records " << B.Records << ": lost " << B.Lost << ", doubled "
-          << B.Doubled << ", unknown " << B.Unknown << "\n";
+          << "); billing records " << B.Records << ": lost " << B.Lost << ", doubled " << B.Doubled
+          << ", unknown " << B.Unknown << "\n";
     for (const std::string& Sample : B.Samples)
         m_Out << "    " << Sample << "\n";
     if (B.Lost || B.Doubled || B.Unknown) Fail("billing records lost, doubled or unknown");

@@ -22,19 +22,6 @@ public:
     void Notify_FileClose(uint32_t) override {}
 };
 
-// A subscription's answer: the page number, for the end of the subscription that follows.
-class CSubscribeRx : public TSoakRx<CSdiRspRx_ObjNum>
-{
-public:
-    using TSoakRx::TSoakRx;
-    void Reply(uint32_t Result, uint32_t PageNum) override
-    {
-        if (Result == 0) m_PageNum = PageNum;
-        m_SlotP->End(Result);
-    }
-    uint32_t m_PageNum = 0;
-};
-
 struct CSdiSlot : CSoakSlot
 {
     CSdiSlot(CSoakLine* LineP, CTriEndpoint* ClientP)
@@ -42,7 +29,7 @@ struct CSdiSlot : CSoakSlot
     {
     }
     TSoakValueRx<CSdiRspRx_Dir, TQmfRef<CQmfStringList>> Dir;
-    CSubscribeRx Subscribe;
+    TSoakValueRx<CSdiRspRx_ObjNum, uint32_t> Subscribe;
     TSoakResultRx<CSdiRspRx_General> End;
 };
 
@@ -63,7 +50,7 @@ private:
             TheClient().PageSubscribe(Pages[(S.m_Serial / 3) % std::size(Pages)], &S.Subscribe);
             break;
         default:
-            TheClient().PageUnsubscribe(S.Subscribe.m_PageNum, &S.End);
+            TheClient().PageUnsubscribe(S.Subscribe.m_Last, &S.End);
             break;
         }
     }

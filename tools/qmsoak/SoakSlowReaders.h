@@ -1,7 +1,7 @@
 // CSoakSlowReaders: hostile clients on plain sockets. Each logs in to the system status
-// interface and sends compatibility number requests as fast as it can without ever reading an answer,
-// so that the server's queue for it grows until the server ends the connection (its transmit
-// queue limit); then it logs in again, until the soak stops.
+// interface and sends compatibility number requests as fast as it can without ever reading an
+// answer, so that the server's queue for it grows until the server ends the connection (its
+// transmit queue limit); then it logs in again, until the soak stops.
 #pragma once
 
 #include <atomic>

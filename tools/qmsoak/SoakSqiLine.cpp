@@ -11,25 +11,13 @@ namespace {
 
 using CSqiSoakClient = TSoakClient<CSqiClient>;
 
-class CLastHourRx : public TSoakRx<CSqiRspRx_Key>
-{
-public:
-    using TSoakRx::TSoakRx;
-    void Reply(uint32_t Result, uint32_t Key) override
-    {
-        if (Result == 0) m_Key = Key;
-        m_SlotP->End(Result);
-    }
-    uint32_t m_Key = 0;
-};
-
 struct CSqiSlot : CSoakSlot
 {
     CSqiSlot(CSoakLine* LineP, CTriEndpoint* ClientP)
         : CSoakSlot(LineP), LastHour(ClientP, this), Dir(ClientP, this), Sums(ClientP, this)
     {
     }
-    CLastHourRx LastHour;
+    TSoakValueRx<CSqiRspRx_Key, uint32_t> LastHour;
     TSoakValueRx<CSqiRspRx_Dir, TQmfRef<CQmfStringList>> Dir;
     TSoakValueRx<CSqiRspRx_Query, TQmfRef<CSqiPageSet>> Sums;
 };
@@ -43,7 +31,7 @@ private:
     void Issue(CSoakSlot& Slot) override
     {
         CSqiSlot& S = static_cast<CSqiSlot&>(Slot);
-        const uint32_t Key = S.LastHour.m_Key;
+        const uint32_t Key = S.LastHour.m_Last;
         switch (S.m_Serial % 3) {
         case 0:
             TheClient().GetLastHour(&S.LastHour);

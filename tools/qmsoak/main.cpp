@@ -1,27 +1,13 @@
 // qmsoak: the soak driver (see SoakRun.h and scripts/soak.sh).
 #include "Qmf/QmfAce.h"
+#include "RaiseFileLimit.h"
 #include "ZerER/TriStart.h"
 #include "qmsoak/SoakRun.h"
 
 #include <CLI/CLI.hpp>
 
-#include <sys/resource.h>
-
 #include <cstdlib>
 #include <iostream>
-
-namespace {
-
-// Each connection takes a descriptor: the soft limit goes up to the hard one.
-void RaiseFileLimit()
-{
-    rlimit Limit{};
-    if (getrlimit(RLIMIT_NOFILE, &Limit) != 0 || Limit.rlim_cur == Limit.rlim_max) return;
-    Limit.rlim_cur = Limit.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &Limit);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -55,23 +41,25 @@ int main(int argc, char** argv)
                        "A code the server's faults answer with (repeatable)");
     Program.add_option("--server-pid", S.ServerPid,
                        "The server's process, whose descriptors and memory are checked");
-    Program.add_option("--descriptor-slack", S.DescriptorSlack,
-                       "Descriptors a process may hold beyond its start after the run")
+    Program
+        .add_option("--descriptor-slack", S.DescriptorSlack,
+                    "Descriptors a process may hold beyond its start after the run")
         ->capture_default_str();
-    Program.add_option("--rss-slack-mb", S.RssSlackMb,
-                       "Resident MiB a process may hold beyond its start after the run")
+    Program
+        .add_option("--rss-slack-mb", S.RssSlackMb,
+                    "Resident MiB a process may hold beyond its start after the run")
         ->capture_default_str();
     Program.add_option("--peak-mb", S.PeakMb, "Bound of the server's peak resident memory (MiB)");
-    Program.add_option("--drain-seconds", S.DrainSeconds,
-                       "How long transactions under way may take to end after the run")
+    Program
+        .add_option("--drain-seconds", S.DrainSeconds,
+                    "How long transactions under way may take to end after the run")
         ->capture_default_str();
     CLI11_PARSE(Program, argc, argv);
     if (const char* PasswordP = std::getenv("QUILLMOR_PASSWORD")) S.Password = PasswordP;
     RaiseFileLimit();
 
     QmfStartAce(0, 0, false);
-    Tri_Start(S.Connections, 0, nullptr, nullptr, TQmfRef<CQmfLogSink>(), nullptr, nullptr,
-              false);
+    Tri_Start(S.Connections, 0, nullptr, nullptr, TQmfRef<CQmfLogSink>(), nullptr, nullptr, false);
     const int Exit = SoakRun(S, std::cout);
     Tri_Stop();
     QmfStopAce();
