@@ -10,7 +10,8 @@
 #
 # QM_SOAK_SECONDS gives the time in seconds instead; QM_SOAK_SEED the faults' seed (default: one
 # at random, printed); QM_SOAK_PEAK_MB the bound of qmsim's peak resident memory (default 512,
-# 0: none); QM_SOAK_RSS_SLACK_MB how far a process's resident memory may end above its start
+# 0: none); QM_SOAK_SLOW_READERS the number of slow readers (default a hundredth of the
+# connections); QM_SOAK_RSS_SLACK_MB how far a process's resident memory may end above its start
 # (default 64).
 # Without QMSIM and QMSOAK (the programs to run) it builds them in build/ first.
 set -euo pipefail
@@ -22,7 +23,7 @@ seconds=${QM_SOAK_SECONDS:-$((minutes * 60))}
 seed=${QM_SOAK_SEED:-$RANDOM$RANDOM}
 peak_mb=${QM_SOAK_PEAK_MB:-512}
 rss_slack_mb=${QM_SOAK_RSS_SLACK_MB:-64}
-slow=$((connections / 100 > 0 ? connections / 100 : 1))
+slow=${QM_SOAK_SLOW_READERS:-$((connections / 100 > 0 ? connections / 100 : 1))}
 
 if [ -z "${QMSIM:-}" ] || [ -z "${QMSOAK:-}" ]; then
     [ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2

@@ -12,6 +12,7 @@
 #include "ZerER/TriStart.h"
 #include "ZerER/TriTls.h"
 #include "facade/FacadeText.h"
+#include "qmsoak/CSoakServerProbe.h"
 #include "qmsoak/SoakLines.h"
 #include "qmsoak/SoakProcess.h"
 #include "qmsoak/SoakSlowReaders.h"
@@ -33,6 +34,12 @@ constexpr auto PollEvery = std::chrono::milliseconds(20);
 // descriptors to come back, and the last reports to be billed.
 constexpr auto SettleTime = std::chrono::seconds(30);
 constexpr auto ReportsDue = std::chrono::seconds(2);
+// How long the server's sessions may take to end after their clients went: a session whose
+// connection broke is held for its protocol's hold time, at most a minute.
+constexpr auto SessionsEnd = std::chrono::seconds(90);
+// The server's pool may hold this many bytes more than at the start once every session ended.
+constexpr double ServerPoolSlack = 65536;
+constexpr int ProbeTries = 10;
 
 // What the transport, the load and the faults may end any transaction with.
 std::set<uint32_t> CommonCodes(const std::set<uint32_t>& FaultCodes)
@@ -151,6 +158,9 @@ private:
     void Drain();
     void Report();
     void CheckProcesses();
+    // The server's own figures before any client and after every client went.
+    void StartProbe();
+    void CheckServerFigures();
 
     const SoakSettings& m_S;
     std::ostream& m_Out;
@@ -162,15 +172,58 @@ private:
     std::unique_ptr<CSoakSlowReaders> m_SlowP;
     uint64_t m_SlowEnded = 0, m_SlowRefused = 0, m_SlowRequests = 0;
     SoakProcStat m_ServerBefore, m_SelfBefore;
+    TQmfRef<CSoakServerProbe> m_ProbeP;
+    CSoakServerProbe::Figures m_FiguresBefore;
     uint32_t m_TaskPoolBefore = 0;
     size_t m_LineCount = 0;
     bool m_Failed = false;
 };
 
+void CRun::StartProbe()
+{
+    for (int Try = 0; Try < ProbeTries && !m_ProbeP; ++Try) {
+        TQmfRef<CSoakServerProbe> ProbeP(new CSoakServerProbe(m_Ctx.Pools[size_t(SoakIface::Sdi)]));
+        if (ProbeP->Start(m_Ctx.Tcp, m_S.User, m_S.Password) &&
+            Settle([&] { return ProbeP->Now().has_value(); }))
+            m_ProbeP = ProbeP;
+        else
+            ProbeP->Disconnect();
+    }
+    if (!m_ProbeP) {
+        Fail("the server's figures (status display pages sessions and pool) cannot be read");
+        return;
+    }
+    m_FiguresBefore = *m_ProbeP->Now();
+}
+
+void CRun::CheckServerFigures()
+{
+    if (!m_ProbeP) return;
+    std::optional<CSoakServerProbe::Figures> After;
+    const bool Back = Settle(
+        [&] {
+            After = m_ProbeP->Now();
+            return After && After->Sessions == m_FiguresBefore.Sessions &&
+                   After->PoolUsed <= m_FiguresBefore.PoolUsed + ServerPoolSlack;
+        },
+        SessionsEnd);
+    m_Out << "qmsim sessions before: " << m_FiguresBefore.Sessions
+          << ", after: " << (After ? After->Sessions : -1)
+          << "; qmsim pool bytes in use before: " << int64_t(m_FiguresBefore.PoolUsed)
+          << ", after: " << (After ? int64_t(After->PoolUsed) : -1) << "\n";
+    if (!Back)
+        Fail("qmsim's sessions did not all end, or its pool did not come back within " +
+             std::to_string(int64_t(ServerPoolSlack)) + " bytes");
+    m_ProbeP->Disconnect();
+    Settle([&] { return m_ProbeP->State() == TriClientState_Disconnected; });
+    m_ProbeP = nullptr;
+}
+
 void CRun::Start()
 {
     m_SelfBefore = SoakReadProc(0);
     m_TaskPoolBefore = PoolUsed(*Tri_TaskP()->PoolP());
+    StartProbe();
     if (m_S.ServerPid != 0) m_ServerBefore = SoakReadProc(m_S.ServerPid);
     const uint32_t Lines =
         m_S.Connections > m_S.SlowReaders ? m_S.Connections - m_S.SlowReaders : 0;
@@ -221,6 +274,7 @@ void CRun::Drain()
 
 void CRun::CheckProcesses()
 {
+    CheckServerFigures();
     for (const TQmfRef<CQmfPool>& PoolP : m_Ctx.Pools)
         if (!Settle([&] { return PoolUsed(*PoolP) == 0; }))
             Fail(std::string("pool ") + PoolP->Name() + ": " + std::to_string(PoolUsed(*PoolP)) +
