@@ -26,5 +26,6 @@ nlohmann::ordered_json QmfPoolStatsValue(const std::vector<QmfPoolStats>& Pools)
 // Names are whatever their creators gave: a byte that is not UTF-8 is replaced, not refused.
 std::string QmfPoolStatsJson(const std::vector<QmfPoolStats>& Pools)
 {
-    return QmfPoolStatsValue(Pools).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return QmfPoolStatsValue(Pools).dump(-1, ' ', false,
+                                         nlohmann::ordered_json::error_handler_t::replace);
 }

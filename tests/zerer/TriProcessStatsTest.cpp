@@ -38,7 +38,8 @@ TEST_F(TaskStats, CountTheScriptedSequenceExactly)
     ASSERT_EQ(ClientP->ConnectTo(Listener.Port()), 0u);
     CRawPeer Peer = Listener.Accept();
     ASSERT_EQ(Peer.Read(44).size(), 44u);
-    ASSERT_TRUE(Peer.Send(EnvABytes(TestTag0, TestTag1, 3, 7, 5, CTriPdu::NoSerN, CTriPdu::NoSerN)));
+    ASSERT_TRUE(
+        Peer.Send(EnvABytes(TestTag0, TestTag1, 3, 7, 5, CTriPdu::NoSerN, CTriPdu::NoSerN)));
     ASSERT_TRUE(ClientP->WaitNote(ClientNote::Connect));
     const TriTaskStats Connected = Tri_TaskStats();
     EXPECT_EQ(Connected.HandlesWatched, Idle.HandlesWatched + 1);
