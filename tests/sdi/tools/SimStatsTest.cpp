@@ -1,15 +1,19 @@
 // The simulator's statistics: the control socket's command sim stats answers one JSON line with
 // the process snapshot and what each interface served (connections, sessions, requests, faults,
-// bytes), which follow a scripted sequence of logins, messages, a fault and a logout.
+// bytes), which follow a scripted sequence of logins, messages, a fault and a logout; the status
+// display's process page shows the same figures live.
 #include "SdiSimFixture.h"
 
 #include "Interface/CmiPdu.h"
 #include "Interface/CmiResultCodes.h"
 #include "qmsim/CSimControl.h"
 #include "qmsim/CSimulator.h"
+#include "qmsim/services/sdi/CSimSdiFigures.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 using namespace SdiSim;
 
@@ -83,6 +87,42 @@ TEST_F(SimStats, FollowTheSessionsOfEachInterface)
     EXPECT_GE(Cmi["BytesIn"], Before["BytesIn"]);
     EXPECT_GE(Cmi["BytesOut"], Before["BytesOut"]);
     EXPECT_EQ(Doc["Interfaces"]["sdi"]["Connections"], 1);
+}
+
+// The process page's field of that name, numbered from 1.
+uint32_t ProcessField(const char* NameP)
+{
+#define SIM_STATS_FIELD_NAME(Name) #Name,
+    const std::vector<std::string> Names = {SIM_SDI_PROCESS_FIELDS(SIM_STATS_FIELD_NAME)};
+#undef SIM_STATS_FIELD_NAME
+    return uint32_t(std::find(Names.begin(), Names.end(), NameP) - Names.begin() + 1);
+}
+
+TEST_F(SimStats, TheProcessPageShowsThemLive)
+{
+    auto SdiP = Connect();
+    ASSERT_TRUE(SdiP);
+    uint32_t Page = 0;
+    ASSERT_EQ(SdiP->PageSubscribe("process", &Page), 0u);
+    EXPECT_EQ(Page, 5u);
+    EXPECT_TRUE(SdiP->WaitField(Page, ProcessField("Connections"), "1"));
+    const nlohmann::json Task = Stats(m_HostP->ControlPath())["Task"];
+    EXPECT_EQ(SdiP->Field(Page, ProcessField("Servers")), std::to_string(int(Task["Servers"])));
+    EXPECT_NE(SdiP->Field(Page, ProcessField("Descriptors")), "0");
+
+    KitFault Refuse;
+    Refuse.Interface = "cmi";
+    Refuse.PduID = CCmiPdu_ReqPMsg::ID;
+    Refuse.Code = CmiRc::DeviceQueueFull;
+    Refuse.Count = 1;
+    m_HostP->Simulator().Faults().Add(Refuse);
+    auto MessengerP = Messenger();
+    ASSERT_TRUE(MessengerP->Connected());
+    EXPECT_EQ(MessengerP->Send(1001, "refused"), 0u);
+    EXPECT_TRUE(SdiP->WaitField(Page, ProcessField("Connections"), "2"));
+    EXPECT_TRUE(SdiP->WaitField(Page, ProcessField("Faults"), "1"));
+    MessengerP.reset();
+    EXPECT_TRUE(SdiP->WaitField(Page, ProcessField("Connections"), "1"));
 }
 
 TEST_F(SimStats, RefuseWhatTheHostDoesNotKnow)
