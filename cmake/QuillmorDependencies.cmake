@@ -4,4 +4,6 @@ find_package(OpenSSL 3 REQUIRED)
 find_package(ACE REQUIRED)
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
+# Header-only, used inside the library's sources for its statistics texts.
+find_package(nlohmann_json 3 REQUIRED)
 set(QM_PUBLIC_LIBS ACE::SSL ACE::ACE OpenSSL::SSL OpenSSL::Crypto Threads::Threads ZLIB::ZLIB rt)

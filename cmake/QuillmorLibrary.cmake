@@ -12,7 +12,7 @@ target_include_directories(quillmor_objects
     PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(quillmor_objects
     PUBLIC ${QM_PUBLIC_LIBS}
-    PRIVATE quillmor_warnings)
+    PRIVATE quillmor_warnings $<BUILD_INTERFACE:nlohmann_json::nlohmann_json>)
 
 foreach(kind static shared)
     string(TOUPPER ${kind} KIND)

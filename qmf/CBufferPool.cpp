@@ -37,11 +37,13 @@ CBufferPool::CBufferPool(uint32_t BufSize, uint32_t BufCount, bool, const char* 
         Disassemble();
         throw;
     }
+    // Stored atomically: the list of live pools may be read meanwhile (QmfPoolSnapshot).
     Status* S = m_StatusP;
-    S->MaxChunk = BufSize;
-    S->TotalSpace = BufCount * BufSize;
-    S->Overhead = uint32_t(BufCount * (Stride - BufSize) + sizeof(CBufferPool));
-    S->Data.Free = S->TotalSpace;
+    __atomic_store_n(&S->MaxChunk, BufSize, __ATOMIC_RELAXED);
+    __atomic_store_n(&S->TotalSpace, BufCount * BufSize, __ATOMIC_RELAXED);
+    __atomic_store_n(&S->Overhead, uint32_t(BufCount * (Stride - BufSize) + sizeof(CBufferPool)),
+                     __ATOMIC_RELAXED);
+    __atomic_store_n(&S->Data.Free, BufCount * BufSize, __ATOMIC_RELAXED);
 }
 
 CBufferPool::~CBufferPool()

@@ -21,6 +21,7 @@ bool CQmfActorMit::ScheduleMit(CQmfMitMMapHandler* HandlerP, uint32_t Time)
 
 void CQmfActorMit::_Tick(uint32_t Time)
 {
+    m_Ticks.fetch_add(1, std::memory_order_relaxed);
     m_Mit.Advance(Time);
     Tick(Time);
 }

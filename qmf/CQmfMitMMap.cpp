@@ -62,6 +62,7 @@ CQmfMitMMapHandler* CQmfMitMMap::Unlink(size_t Slot)
     CQmfMitMMapHandler* HandlerP = m_Heap[Slot];
     CQmfMitMMapHandler* LastP = m_Heap.back();
     m_Heap.pop_back();
+    m_Count.store(uint32_t(m_Heap.size()), std::memory_order_relaxed);
     if (Slot < m_Heap.size()) {
         Place(Slot, LastP);
         SiftUp(Slot);
@@ -78,6 +79,7 @@ bool CQmfMitMMap::ScheduleTimer(CQmfMitMMapHandler* HandlerP, uint32_t IntervalN
     HandlerP->m_Order = ++m_Scheduled;
     HandlerP->m_MapP = this;
     m_Heap.push_back(HandlerP);
+    m_Count.store(uint32_t(m_Heap.size()), std::memory_order_relaxed);
     SiftUp(m_Heap.size() - 1);
     return true;
 }

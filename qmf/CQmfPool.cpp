@@ -8,6 +8,7 @@
 #include "Qmf/QmfAssert.h"
 #include "Qmf/QmfAtomic.h"
 #include "Qmf/QmfString.h"
+#include "qmf/QmfPoolRegistry.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -37,6 +38,12 @@ CQmfPool::CQmfPool(const char* NameP, const char* TypeP, CStatusMap* MapP, bool 
     std::memcpy(m_StatusP->Name, Name, sizeof Name);
     std::memcpy(m_StatusP->Type, Type, sizeof Type);
     m_StatusP->DebugPrintfs = Track ? 1 : 0;
+    QmfPoolRegister(this);
+}
+
+CQmfPool::~CQmfPool()
+{
+    QmfPoolUnregister(this);
 }
 
 // Writers and Sequence, and Free and Unavail, are pairs of 32-bit words that also change together

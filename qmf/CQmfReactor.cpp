@@ -24,10 +24,15 @@ uint32_t EventsOf(ACE_Reactor_Mask Mask)
 
 } // namespace
 
-CQmfReactor::CQmfReactor(const CQmfTime* ClockP)
-    : m_ClockP(ClockP), m_EpollFd(epoll_create1(EPOLL_CLOEXEC))
+CQmfReactor::CQmfReactor(const CQmfTime* ClockP, std::atomic<uint32_t>* WatchedP)
+    : m_ClockP(ClockP), m_WatchedP(WatchedP), m_EpollFd(epoll_create1(EPOLL_CLOEXEC))
 {
     QMF_ASSERT(m_EpollFd != -1);
+}
+
+void CQmfReactor::Publish()
+{
+    if (m_WatchedP) m_WatchedP->store(uint32_t(m_Watched), std::memory_order_relaxed);
 }
 
 CQmfReactor::~CQmfReactor()
@@ -68,6 +73,7 @@ bool CQmfReactor::Apply(ACE_HANDLE Handle, Entry& E)
             epoll_ctl(m_EpollFd, EPOLL_CTL_DEL, Handle, nullptr);
             E.InEpoll = false;
             --m_Watched;
+            Publish();
         }
         return true;
     }
@@ -76,7 +82,10 @@ bool CQmfReactor::Apply(ACE_HANDLE Handle, Entry& E)
     Event.data.u64 = (uint64_t(E.Generation) << 32) | uint32_t(Handle);
     if (epoll_ctl(m_EpollFd, E.InEpoll ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, Handle, &Event) != 0)
         return false;
-    if (!E.InEpoll) ++m_Watched;
+    if (!E.InEpoll) {
+        ++m_Watched;
+        Publish();
+    }
     E.InEpoll = true;
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include <sys/epoll.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -31,7 +32,9 @@ public:
     // Timers run on ClockP's local clock when given (CQmfTime::LocalClockUsec), otherwise on the
     // machine's monotonic clock. A clock the caller moves by hand (CQmfManualTime) holds every
     // timer back until it is moved.
-    explicit CQmfReactor(const CQmfTime* ClockP = nullptr);
+    // WatchedP, when given, follows the number of handles watched, for readers on any thread.
+    explicit CQmfReactor(const CQmfTime* ClockP = nullptr,
+                         std::atomic<uint32_t>* WatchedP = nullptr);
     ~CQmfReactor();
     CQmfReactor(const CQmfReactor&) = delete;
     CQmfReactor& operator=(const CQmfReactor&) = delete;
@@ -87,7 +90,10 @@ private:
 
     static constexpr int MaxEvents = 128;
 
+    void Publish();
+
     const CQmfTime* m_ClockP;
+    std::atomic<uint32_t>* m_WatchedP;
     int m_EpollFd;
     std::vector<Entry> m_Entries;
     size_t m_Watched = 0;

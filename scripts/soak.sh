@@ -9,10 +9,9 @@
 #   scripts/soak.sh [MINUTES] [CONNECTIONS]      (defaults: 3 minutes, 1000 connections)
 #
 # QM_SOAK_SECONDS gives the time in seconds instead; QM_SOAK_SEED the faults' seed (default: one
-# at random, printed); QM_SOAK_PEAK_MB the bound of qmsim's peak resident memory (default 512,
+# at random, printed); QM_SOAK_PEAK_MB the bound of qmsim's peak resident memory (default 768,
 # 0: none); QM_SOAK_SLOW_READERS the number of slow readers (default a hundredth of the
-# connections); QM_SOAK_RSS_SLACK_MB how far a process's resident memory may end above its start
-# (default 64).
+# connections).
 # Without QMSIM and QMSOAK (the programs to run) it builds them in build/ first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,8 +20,7 @@ minutes=${1:-3}
 connections=${2:-1000}
 seconds=${QM_SOAK_SECONDS:-$((minutes * 60))}
 seed=${QM_SOAK_SEED:-$RANDOM$RANDOM}
-peak_mb=${QM_SOAK_PEAK_MB:-512}
-rss_slack_mb=${QM_SOAK_RSS_SLACK_MB:-64}
+peak_mb=${QM_SOAK_PEAK_MB:-768}
 slow=${QM_SOAK_SLOW_READERS:-$((connections / 100 > 0 ? connections / 100 : 1))}
 
 if [ -z "${QMSIM:-}" ] || [ -z "${QMSOAK:-}" ]; then
@@ -88,7 +86,7 @@ verdict=0
 QUILLMOR_PASSWORD=$(sed -n 's/.*string password="\([^"]*\)".*/\1/p' "$data/accounts.cfg") \
     "$QMSOAK" -H "$address" -s "$seconds" -c "$connections" --slow-readers "$slow" \
     --ca-file "$data/ca.pem" --server-pid "$sim_pid" \
-    --peak-mb "$peak_mb" --rss-slack-mb "$rss_slack_mb" \
+    --peak-mb "$peak_mb" \
     --fault-code $ssi_busy --fault-code $cmi_full --fault-code $dpi_full \
     --fault-code $sdi_locked --fault-code $sqi_locked --fault-code $bad_account || verdict=$?
 

@@ -4,6 +4,7 @@
 #include "Interface/CIfSinkPdu.h"
 #include "Qmf/CQmfGenericPdu.h"
 #include "Qmf/CQmfPoolObj.h"
+#include "Qmf/QmfResultCodes.h"
 #include "ZerER/CTriPortService.h"
 #include "ZerER/TriStart.h"
 #include "serverkit/KitLater.h"
@@ -165,6 +166,7 @@ TQmfRef<CTriServer> CKitServer::MakeServer(const char* AcctIdP, const char* Acct
     }
     if (const std::optional<KitFault> FaultP =
             m_FaultsP->Take(m_Protocol.InterfaceP(), KitFault::Login)) {
+        CountFault();
         ++m_Refusals;
         *ResultP = FaultP->Code;
         return TQmfRef<CTriServer>();
@@ -229,9 +231,44 @@ void CKitServer::Record(KitEvent Event)
     m_Events.push_back(Event);
 }
 
+KitFigures& operator+=(KitFigures& Sum, const KitFigures& More)
+{
+    Sum.Connections += More.Connections;
+    Sum.Sessions += More.Sessions;
+    Sum.Requests += More.Requests;
+    Sum.Faults += More.Faults;
+    Sum.TxQueueFull += More.TxQueueFull;
+    Sum.BytesIn += More.BytesIn;
+    Sum.BytesOut += More.BytesOut;
+    return Sum;
+}
+
+KitFigures CKitServer::Figures() const
+{
+    KitFigures F;
+    F.Sessions = m_Logins.load();
+    F.Requests = m_Requests.load();
+    F.Faults = m_Faults.load();
+    F.TxQueueFull = m_TxQueueFull;
+    F.BytesIn = m_EndedBytesIn;
+    F.BytesOut = m_EndedBytesOut;
+    for (const auto& SessionP : Sessions()) {
+        if (SessionP->ServerState() == TriServerState_Ended) continue;
+        F.Connections += SessionP->Connected();
+        F.BytesIn += SessionP->StatsCounters().BytesIn.load(std::memory_order_relaxed);
+        F.BytesOut += SessionP->StatsCounters().BytesOut.load(std::memory_order_relaxed);
+    }
+    return F;
+}
+
 void CKitServer::SessionEvent(CKitSession& Session, KitEvent Event, uint32_t Result)
 {
     Record(Event);
+    if (Event == KitEvent::Disconnect) {
+        m_TxQueueFull += Result == TriRc::RemoteCongestion;
+        m_EndedBytesIn += Session.StatsCounters().BytesIn.load(std::memory_order_relaxed);
+        m_EndedBytesOut += Session.StatsCounters().BytesOut.load(std::memory_order_relaxed);
+    }
     SessionFn Fn;
     {
         std::lock_guard<std::mutex> Lock(m_Mutex);

@@ -58,6 +58,24 @@ struct KitOptions
     bool KeepHistory = true;
 };
 
+// What a server has served so far.
+struct KitFigures
+{
+    // Sessions whose connection is up now.
+    uint32_t Connections = 0;
+    // Logins accepted (each a new session), requests and events received, faults applied.
+    uint64_t Sessions = 0;
+    uint64_t Requests = 0;
+    uint64_t Faults = 0;
+    // Sessions ended because their client did not read what was sent (the transmit queue full).
+    uint64_t TxQueueFull = 0;
+    // Wire bytes of every session, ended or not.
+    uint64_t BytesIn = 0;
+    uint64_t BytesOut = 0;
+};
+
+KitFigures& operator+=(KitFigures& Sum, const KitFigures& More);
+
 // Methods may be called on any thread unless noted; the handler, the hooks and the sessions'
 // notifications run on the transport thread.
 class CKitServer : public CTriServerFactory
@@ -114,6 +132,8 @@ public:
     uint32_t Refusals() const { return m_Refusals.load(); }
     uint64_t Requests() const { return m_Requests.load(); }
     std::vector<KitEvent> Events() const;
+    // Transport thread.
+    KitFigures Figures() const;
 
     TQmfRef<CQmfPool> PoolP() const { return m_PoolP; }
     const CKitProtocol& Protocol() const { return m_Protocol; }
@@ -134,6 +154,7 @@ private:
     TQmfRef<CTriPdu> NewSink(uint32_t PduID, uint32_t OdaLen);
     void Dispatch(CKitSession& Session, TQmfRef<CTriPdu> PduP, CTriRspTx* RspP, bool Congestion);
     void Record(KitEvent Event);
+    void CountFault() { ++m_Faults; }
     void SessionEvent(CKitSession& Session, KitEvent Event, uint32_t Result);
     // Drops the oldest ended sessions beyond what is kept (under m_Mutex).
     void PruneEnded();
@@ -161,4 +182,9 @@ private:
     std::atomic<uint32_t> m_Logins{0};
     std::atomic<uint32_t> m_Refusals{0};
     std::atomic<uint64_t> m_Requests{0};
+    std::atomic<uint64_t> m_Faults{0};
+    // Of the sessions that ended (transport thread).
+    uint64_t m_TxQueueFull = 0;
+    uint64_t m_EndedBytesIn = 0;
+    uint64_t m_EndedBytesOut = 0;
 };

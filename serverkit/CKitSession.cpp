@@ -88,6 +88,7 @@ bool CKitSession::TakeFault(const CTriPdu& Request, CTriRspTx& Rsp)
     std::optional<KitFault> FaultP =
         m_KitP->Faults().Take(m_KitP->Protocol().InterfaceP(), Request.PduID());
     if (!FaultP) return false;
+    m_KitP->CountFault();
     LogEvent('i', "fault on request 0x%04x: %s", Request.PduID(),
              KitFaultActionName(FaultP->Action));
     switch (FaultP->Action) {
@@ -120,6 +121,7 @@ void CKitSession::_Tx(TQmfRef<CTriPdu> PduP)
     if (m_PostingFault && PduP.Get() == m_PostingP) {
         const KitFault Fault = std::move(*m_PostingFault);
         m_PostingFault.reset();
+        m_KitP->CountFault();
         LogEvent('i', "fault on own %s 0x%04x: %s", PduP->PduTypeNameP(), PduP->PduID(),
                  KitFaultActionName(Fault.Action));
         // A dropped one stays in the retransmission log, as if the network had lost it.

@@ -40,6 +40,8 @@ public:
 
     bool InMyThread() const override;
     CQmfReactor* ReactorP() const { return m_ReactorP; }
+    // Any thread: the handles the reactor watches now (the inbox's wake-up handle among them).
+    uint32_t HandlesWatched() const { return m_HandlesWatched.load(std::memory_order_relaxed); }
 
     // Reactor access, on the actor's own thread only: each fails (false or -1) on another thread
     // and unless the actor is running (removal and cancellation: running or stopping).
@@ -82,6 +84,7 @@ private:
     long m_Priority;
     long m_Flags;
     CQmfReactor* m_ReactorP = nullptr;
+    std::atomic<uint32_t> m_HandlesWatched{0};
     const CQmfTime* m_TimerClockP = nullptr;
     size_t m_PassBudget = 0;
     bool m_Backlog = false;

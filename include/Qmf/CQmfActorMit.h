@@ -5,6 +5,9 @@
 #include "Qmf/CQmfMitMMap.h"
 #include "Qmf/CQmfTickHandler.h"
 
+#include <atomic>
+#include <cstdint>
+
 class CQmfActorMit : public CQmfActor1, public CQmfTickHandler
 {
 public:
@@ -19,10 +22,14 @@ public:
     void _Tick(uint32_t Time) override;
 
     CQmfMitMMap& MitMap() { return m_Mit; }
+    // Any thread: ticks handled so far, and the tick-indexed timers scheduled.
+    uint64_t TicksHandled() const { return m_Ticks.load(std::memory_order_relaxed); }
+    size_t TickTimersPending() const { return m_Mit.ScheduleCount(); }
 
 protected:
     virtual void Tick(uint32_t) {}
 
 private:
     CQmfMitMMap m_Mit;
+    std::atomic<uint64_t> m_Ticks{0};
 };

@@ -1,6 +1,7 @@
 // Tick-indexed timers: an ordered map from tick number to the handlers due at that tick.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -56,7 +57,8 @@ public:
     // schedules into this map again is a fault (the map would never empty).
     void CancelAll();
 
-    size_t ScheduleCount() const { return m_Heap.size(); }
+    // Any thread: the handlers scheduled, as the map's own thread last left them.
+    size_t ScheduleCount() const { return m_Count.load(std::memory_order_relaxed); }
 
 private:
     friend class CQmfMitMMapHandler;
@@ -69,4 +71,5 @@ private:
 
     std::vector<CQmfMitMMapHandler*> m_Heap;
     uint64_t m_Scheduled = 0;
+    std::atomic<uint32_t> m_Count{0};
 };

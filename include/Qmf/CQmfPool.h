@@ -90,8 +90,9 @@ public:
 
 protected:
     // The status block in use is zero-filled and named here; the kind fills in its figures.
+    // The pool joins the list of live pools (QmfPoolSnapshot) here and leaves it on destruction.
     CQmfPool(const char* NameP, const char* TypeP, CStatusMap* MapP, bool Track);
-    ~CQmfPool() override = default;
+    ~CQmfPool() override;
 
     Status m_Status;
     Status* m_StatusP;

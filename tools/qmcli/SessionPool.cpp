@@ -2,6 +2,7 @@
 #include "qmcli/SessionPool.h"
 
 #include "Tavrin/PlatformExceptions.h"
+#include "ZerER/TriProcessStats.h"
 #include "qmcli/CliContext.h"
 #include "qmcli/CliError.h"
 #include "qmcli/InterfaceSession.h"
@@ -55,6 +56,8 @@ void CSessionPool::Close(COutput& Out)
 {
     for (const Entry& E : m_Sessions)
         if (m_Stats) Out.Stats(std::get<0>(E.Of), E.SessionP->Events().Client().StatisticsJson());
+    if (m_Stats && !m_Sessions.empty())
+        Out.Stats("process", TriProcessStatsJson(Tri_ProcessStats()));
     while (!m_Sessions.empty()) {
         if (!m_Sessions.back().SessionP->Disconnect())
             Out.Warning("the disconnection was not reported");

@@ -2,6 +2,7 @@
 // (DATADIR/control.sock, see qmsim/CSimControl.h). sim inject makes the simulated messaging
 // infrastructure send one request of a kind now: a device's report, answer or message, or a
 // change. Its options are the inject command's values, from the simulator's table of kinds.
+// sim stats prints the simulator's statistics (qmsim/SimStats.h).
 #include "Qmf/CQmfCfgFile.h"
 #include "Qmf/CQmfCfgNode.h"
 #include "Qmf/CQmfCfgValue.h"
@@ -12,6 +13,7 @@
 #include "qmcli/ParsedOption.h"
 #include "qmcli/ValueForms.h"
 #include "qmsim/CSimControl.h"
+#include "qmsim/CSimHost.h"
 #include "qmsim/SimFiles.h"
 #include "qmsim/services/cmi/SimCmiKinds.h"
 
@@ -66,12 +68,13 @@ std::string Request(const InjectArgs& A)
     return Text;
 }
 
-void Inject(CCliContext& Ctx, const InjectArgs& A)
+// Sends one command to the control socket in DataDir; the text of its "ok" answer.
+std::string Ask(const std::string& DataDir, const std::string& Request, const char* CommandP)
 {
-    const std::string Path = A.DataDir + "/" + CSimControl::FileNameP;
+    const std::string Path = DataDir + "/" + CSimControl::FileNameP;
     std::string Answer;
     try {
-        Answer = CSimControl::Send(Path, Request(A));
+        Answer = CSimControl::Send(Path, Request);
     } catch (const std::runtime_error& E) {
         throw CCliError(std::string("cannot reach qmsim's control socket ") + E.what(),
                         {{"file", Path}}, QmcliExitConnection);
@@ -79,11 +82,17 @@ void Inject(CCliContext& Ctx, const InjectArgs& A)
     while (!Answer.empty() && Answer.back() == '\n')
         Answer.pop_back();
     if (Answer.rfind("ok ", 0) != 0)
-        throw CCliError("sim inject: " + (Answer.empty() ? "qmsim gave no answer" : Answer),
+        throw CCliError(std::string(CommandP) + ": " +
+                            (Answer.empty() ? "qmsim gave no answer" : Answer),
                         {{"file", Path}});
+    return Answer.substr(3);
+}
+
+void Inject(CCliContext& Ctx, const InjectArgs& A)
+{
     const nlohmann::json Doc = {{"kind", QmfEnumName(SimCmiKindNames, A.Kind)},
                                 {"device", A.Device},
-                                {"injected", Answer.substr(3)}};
+                                {"injected", Ask(A.DataDir, Request(A), "sim inject")}};
     Ctx.Output().Result(Doc, [&](std::ostream& Out) {
         Out << "injected " << Doc["injected"].get<std::string>() << '\n';
     });
@@ -145,11 +154,36 @@ void AddInject(CLI::App& Sim, CCliContext& Ctx)
     Ctx.OnSelected(Command, [&Ctx, A] { Inject(Ctx, *A); });
 }
 
+void Stats(CCliContext& Ctx, const std::string& DataDir)
+{
+    TQmfRef<CQmfCfgFile> FileP = new CQmfCfgFile("control", 0, 1, 0);
+    *FileP->Root()->AddChild(CSimHost::ControlNodeP, 1)->AddValue("command") = "stats";
+    std::string Request;
+    FileP->ExportText(&Request);
+    const std::string Text = Ask(DataDir, Request, "sim stats");
+    const nlohmann::json Doc = nlohmann::json::parse(Text, nullptr, false);
+    if (!Doc.is_object()) throw CCliError("sim stats: qmsim's answer is not a JSON object");
+    Ctx.Output().Result(Doc, [&](std::ostream& Out) { Out << Text << '\n'; });
+}
+
+void AddStats(CLI::App& Sim, CCliContext& Ctx)
+{
+    auto DataDir = std::make_shared<std::string>(SimDefaultDataDir());
+    auto* Command = Sim.add_subcommand(
+        "stats", "Print the simulator's statistics as one JSON object: its transport task, "
+                 "pools, descriptors and memory, and per interface what it served");
+    Command->add_option("-d,--data-dir", *DataDir,
+                        "qmsim's data directory, which holds its control socket (default "
+                        "qmsim's)");
+    Ctx.OnSelected(Command, [&Ctx, DataDir] { Stats(Ctx, *DataDir); });
+}
+
 } // namespace
 
 void AddSimCommands(CLI::App& Program, CCliContext& Ctx)
 {
-    auto* Sim = Program.add_subcommand("sim", "A qmsim on this machine: inject");
+    auto* Sim = Program.add_subcommand("sim", "A qmsim on this machine: inject, stats");
     Sim->require_subcommand(1);
     AddInject(*Sim, Ctx);
+    AddStats(*Sim, Ctx);
 }

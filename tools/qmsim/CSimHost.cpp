@@ -1,14 +1,19 @@
 // A simulator with its data directory, log, accounts, certificate and address.
 #include "qmsim/CSimHost.h"
 
+#include "Qmf/CQmfCfgNode.h"
+#include "Qmf/QmfLogRow.h"
 #include "Qmf/QmfResultCodes.h"
 #include "ZerER/TriStart.h"
+#include "qmsim/SimCfg.h"
 #include "qmsim/SimFaults.h"
 #include "qmsim/SimFiles.h"
+#include "qmsim/SimStats.h"
 
 #include <openssl/rand.h>
 
 #include <fcntl.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <random>
@@ -94,7 +99,7 @@ void CSimHost::OpenControl(const std::string& Path)
 {
     try {
         m_ControlP = std::make_unique<CSimControl>(
-            Path, [this](CQmfCfgNode& Command) { return m_SimP->Control(Command); });
+            Path, [this](CQmfCfgNode& Command) { return Control(Command); });
     } catch (const std::exception& E) {
         Tell(std::string("no control socket: ") + E.what());
     }
@@ -135,6 +140,29 @@ void CSimHost::ReadFaults()
     m_FaultsP->Replace(SimReadFaults(m_FaultsFile));
     const size_t N = m_FaultsP->Active();
     Tell(std::to_string(N) + (N == 1 ? " fault" : " faults") + " active from " + m_FaultsFile);
+}
+
+// A log record holds at most QmfLogMaxText bytes: the log has the line in numbered pieces,
+// "qmsim: stats K/N PIECE", which put together again give the JSON.
+void CSimHost::TellStats()
+{
+    const std::string Json = SimStatsJson(*m_SimP);
+    if (m_Print) m_Print(std::string(StatsLineP) + Json);
+    constexpr size_t Piece = QmfLogMaxText - 32;
+    const size_t Count = (Json.size() + Piece - 1) / Piece;
+    for (size_t I = 0; I < Count; ++I)
+        m_LogP->Write('i', std::string(StatsLineP) + std::to_string(I + 1) + "/" +
+                               std::to_string(Count) + " " + Json.substr(I * Piece, Piece));
+}
+
+std::string CSimHost::Control(CQmfCfgNode& Command)
+{
+    if (::strcasecmp(Command.NameP(), ControlNodeP) != 0) return m_SimP->Control(Command);
+    const CSimCfgNode Node(Command, std::string());
+    Node.CheckNames({"command"});
+    if (Node.Text("command").value_or("") != "stats")
+        Node.Fail(Node.At("command"), "the commands of sim are: stats");
+    return SimStatsJson(*m_SimP);
 }
 
 void CSimHost::ReloadFaults()

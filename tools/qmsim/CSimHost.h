@@ -44,6 +44,9 @@ class CSimHost
 public:
     static constexpr const char* AccountsFileNameP = "accounts.cfg";
     static constexpr const char* FirstUserP = "operator";
+    // The node name of the control socket's commands for the host rather than an interface.
+    static constexpr const char* ControlNodeP = "sim";
+    static constexpr const char* StatsLineP = "qmsim: stats ";
 
     // The transport task must run (and ACE be started); it gets the certificate (Tri_Ssl).
     // LogP (which must outlive the host) is the log in the data directory when the caller has
@@ -67,6 +70,11 @@ public:
     // Reads the fault file again and tells how many faults are active; a file that cannot be
     // read leaves the faults as they were, and is told why.
     void ReloadFaults();
+    // Prints the statistics line, StatsLineP and SimStatsJson, and logs it (in pieces).
+    void TellStats();
+    // A command of the control socket: the host's own (node sim: command "stats") or the
+    // interface's its node names (CSimulator::Control).
+    std::string Control(CQmfCfgNode& Command);
 
 private:
     // The accounts of the settings with the passwords changed since.

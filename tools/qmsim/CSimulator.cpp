@@ -88,7 +88,7 @@ void CSimulator::Stop()
 
 template <typename CountFn> auto CSimulator::Total(CountFn Count, const CSimService* ServiceP) const
 {
-    decltype(Count(m_Protocols.front()->Kit())) N = 0;
+    decltype(Count(m_Protocols.front()->Kit())) N{};
     for (const auto& ProtocolP : m_Protocols)
         if (!ServiceP || ProtocolP->Place().ServiceP == ServiceP) N += Count(ProtocolP->Kit());
     return N;
@@ -129,6 +129,11 @@ uint32_t CSimulator::LiveSessionsOf(const CSimService& Service) const
 uint64_t CSimulator::RequestsOf(const CSimService& Service) const
 {
     return Total([](const CKitServer& Kit) { return Kit.Requests(); }, &Service);
+}
+
+KitFigures CSimulator::FiguresOf(const CSimService& Service) const
+{
+    return Total([](const CKitServer& Kit) { return Kit.Figures(); }, &Service);
 }
 
 void CSimulator::CutConnections()

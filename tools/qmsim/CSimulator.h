@@ -82,6 +82,8 @@ public:
     // every port (transport thread).
     uint32_t LiveSessionsOf(const CSimService& Service) const;
     uint64_t RequestsOf(const CSimService& Service) const;
+    // What every port served of Service (transport thread).
+    KitFigures FiguresOf(const CSimService& Service) const;
 
 private:
     // Sums Count over every protocol of every port (of ServiceP's alone when given).

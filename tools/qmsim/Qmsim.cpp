@@ -12,16 +12,43 @@
 
 #include <signal.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <ostream>
 
 namespace {
 
+// Waits for one of Signals; every StatsS seconds (0: never) meanwhile the host tells its
+// statistics. The signal, or 0 when the wait failed.
+int AwaitSignal(const sigset_t& Signals, uint32_t StatsS, CSimHost& Host)
+{
+    using Clock = std::chrono::steady_clock;
+    auto Next = Clock::now() + std::chrono::seconds(StatsS);
+    for (;;) {
+        if (StatsS == 0) {
+            int Signal = 0;
+            return sigwait(&Signals, &Signal) == 0 ? Signal : 0;
+        }
+        const auto Left = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::max(Next - Clock::now(), Clock::duration::zero()));
+        const timespec Timeout{time_t(Left.count() / 1000000000), long(Left.count() % 1000000000)};
+        const int Signal = sigtimedwait(&Signals, nullptr, &Timeout);
+        if (Signal > 0) return Signal;
+        if (errno != EAGAIN && errno != EINTR) return 0;
+        if (Clock::now() < Next) continue;
+        Host.TellStats();
+        Next += std::chrono::seconds(StatsS);
+    }
+}
+
 // Serves until SIGINT or SIGTERM; SIGHUP reads the fault file again. The signals are blocked
 // before any thread starts, so that every thread inherits the mask and only the wait below
 // takes them.
-int Serve(SimHostSettings Settings, std::ostream& Out, std::ostream& Err)
+int Serve(SimHostSettings Settings, uint32_t StatsS, std::ostream& Out, std::ostream& Err)
 {
     sigset_t Signals;
     sigemptyset(&Signals);
@@ -55,8 +82,7 @@ int Serve(SimHostSettings Settings, std::ostream& Out, std::ostream& Err)
             Print("qmsim: log " + Host.LogPath());
             if (!Host.ControlPath().empty()) Print("qmsim: control socket " + Host.ControlPath());
             Print("qmsim: ready; stop with Ctrl-C");
-            int Signal = 0;
-            while (sigwait(&Signals, &Signal) == 0 && Signal == SIGHUP)
+            while (AwaitSignal(Signals, StatsS, Host) == SIGHUP)
                 Host.ReloadFaults();
             Print("qmsim: stopping");
             Host.Stop();
@@ -115,6 +141,12 @@ int RunQmsim(int argc, const char* const* argv, std::ostream& Out, std::ostream&
                     "Bytes that may wait to be written to a client that does not read before its "
                     "connection ends (0: no limit)")
         ->capture_default_str();
+    uint32_t StatsS = 0;
+    Program
+        .add_option("--stats-interval", StatsS,
+                    "Every SECONDS, write the statistics line 'qmsim: stats {JSON}' (as qmcli sim "
+                    "stats prints it) to the output and the log (0: never)")
+        ->capture_default_str();
     try {
         Program.parse(argc, argv);
     } catch (const CLI::CallForHelp& E) {
@@ -123,5 +155,5 @@ int RunQmsim(int argc, const char* const* argv, std::ostream& Out, std::ostream&
         Err << "qmsim: " << E.what() << "\nRun 'qmsim --help' for the options.\n";
         return 2;
     }
-    return Serve(std::move(Settings), Out, Err);
+    return Serve(std::move(Settings), StatsS, Out, Err);
 }

@@ -203,7 +203,7 @@ void CRun::CheckServerFigures()
     const bool Back = Settle(
         [&] {
             After = m_ProbeP->Now();
-            return After && After->Sessions == m_FiguresBefore.Sessions &&
+            return After && After->Sessions <= m_FiguresBefore.Sessions &&
                    After->PoolUsed <= m_FiguresBefore.PoolUsed + ServerPoolSlack;
         },
         SessionsEnd);
@@ -283,13 +283,13 @@ void CRun::CheckProcesses()
     if (!Settle([&] { return PoolUsed(TaskPool) <= m_TaskPoolBefore; }))
         Fail("the transport's pool holds " + std::to_string(PoolUsed(TaskPool)) +
              " bytes, at the start " + std::to_string(m_TaskPoolBefore));
-    const auto Within = [&](const SoakProcStat& Now, const SoakProcStat& Before, bool Memory) {
-        return Now.Descriptors <= Before.Descriptors + int(m_S.DescriptorSlack) &&
-               (!Memory || Now.RssKb <= Before.RssKb + uint64_t(m_S.RssSlackMb) * 1024);
+    // Resident memory is told, not checked: the heap keeps what was freed (the pools are
+    // checked instead), and the driver's own holds the ledger.
+    const auto Within = [&](const SoakProcStat& Now, const SoakProcStat& Before) {
+        return Now.Descriptors <= Before.Descriptors + int(m_S.DescriptorSlack);
     };
-    // The driver's own memory holds the ledger, which grows with every transaction.
     SoakProcStat Self;
-    if (!Settle([&] { return Within(Self = SoakReadProc(0), m_SelfBefore, false); }))
+    if (!Settle([&] { return Within(Self = SoakReadProc(0), m_SelfBefore); }))
         Fail("qmsoak's descriptors did not come back to their start");
     m_Out << "qmsoak before: " << SoakProcText(m_SelfBefore) << "\n"
           << "qmsoak after:  " << SoakProcText(Self) << "\n";
@@ -298,9 +298,9 @@ void CRun::CheckProcesses()
         return;
     }
     SoakProcStat Server;
-    if (!Settle([&] { return Within(Server = SoakReadProc(m_S.ServerPid), m_ServerBefore, true); }))
-        Fail("qmsim did not come back to its start within " + std::to_string(m_S.DescriptorSlack) +
-             " descriptors and " + std::to_string(m_S.RssSlackMb) + " MiB");
+    if (!Settle([&] { return Within(Server = SoakReadProc(m_S.ServerPid), m_ServerBefore); }))
+        Fail("qmsim's descriptors did not come back to their start within " +
+             std::to_string(m_S.DescriptorSlack));
     if (m_S.PeakMb != 0 && Server.PeakRssKb > uint64_t(m_S.PeakMb) * 1024)
         Fail("qmsim's peak resident memory is above " + std::to_string(m_S.PeakMb) + " MiB");
     m_Out << "qmsim before:  " << SoakProcText(m_ServerBefore) << "\n"

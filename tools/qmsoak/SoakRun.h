@@ -29,10 +29,9 @@ struct SoakSettings
     std::set<uint32_t> FaultCodes;
     // The simulator, whose descriptors and memory are checked; 0: not checked.
     pid_t ServerPid = 0;
-    // After the run, descriptors may exceed the start by this many, resident memory by this many
-    // MiB; the server's peak resident memory must stay within PeakMb (0: not checked).
+    // After the run, descriptors may exceed the start by this many; the server's peak resident
+    // memory must stay within PeakMb (0: not checked).
     uint32_t DescriptorSlack = 8;
-    uint32_t RssSlackMb = 64;
     uint32_t PeakMb = 0;
     // How long the transactions under way may take to end once the soak stops.
     uint32_t DrainSeconds = 120;

@@ -45,10 +45,6 @@ int main(int argc, char** argv)
         .add_option("--descriptor-slack", S.DescriptorSlack,
                     "Descriptors a process may hold beyond its start after the run")
         ->capture_default_str();
-    Program
-        .add_option("--rss-slack-mb", S.RssSlackMb,
-                    "Resident MiB a process may hold beyond its start after the run")
-        ->capture_default_str();
     Program.add_option("--peak-mb", S.PeakMb, "Bound of the server's peak resident memory (MiB)");
     Program
         .add_option("--drain-seconds", S.DrainSeconds,

@@ -28,7 +28,7 @@ TEST_F(QmcliSdi, ListsPagesAndFiles)
 {
     QmcliResult R = Sdi({"pages"});
     ASSERT_EQ(R.ExitCode, 0) << R.Err;
-    EXPECT_EQ(R.Out, "sessions\nrequests\nmessages\npool\n");
+    EXPECT_EQ(R.Out, "sessions\nrequests\nmessages\npool\nprocess\n");
     R = Sdi({"--json", "files"});
     ASSERT_EQ(R.ExitCode, 0) << R.Err;
     EXPECT_EQ(R.Json(), (nlohmann::json{{"files", {"qmsim", "transport"}}}));

@@ -47,7 +47,8 @@ TEST_F(SdiService, ListsPagesAndFilesAndNumbersThemOnSubscription)
     ASSERT_TRUE(ClientP);
     TQmfRef<CQmfStringList> DirP;
     ASSERT_EQ(ClientP->PageDir(&DirP), 0u);
-    EXPECT_EQ(Names(DirP), (std::vector<std::string>{"sessions", "requests", "messages", "pool"}));
+    EXPECT_EQ(Names(DirP),
+              (std::vector<std::string>{"sessions", "requests", "messages", "pool", "process"}));
     ASSERT_EQ(ClientP->FileDir(&DirP), 0u);
     EXPECT_EQ(Names(DirP), (std::vector<std::string>{"qmsim", "transport"}));
 

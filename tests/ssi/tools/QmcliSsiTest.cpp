@@ -258,7 +258,9 @@ TEST_F(QmcliSsi, StatsPrintTheSessionsFiguresWhenTheRunEnds)
     EXPECT_TRUE(Has(Run.Out, "computer index 1\n"));
     const std::string Head = "qmcli: stats ssi: ";
     ASSERT_EQ(Run.Err.rfind(Head, 0), 0u) << Run.Err;
-    const nlohmann::json Stats = nlohmann::json::parse(Run.Err.substr(Head.size()));
+    const size_t End = Run.Err.find('\n');
+    const nlohmann::json Stats =
+        nlohmann::json::parse(Run.Err.substr(Head.size(), End - Head.size()));
     EXPECT_EQ(Stats["State"], "connected");
     EXPECT_EQ(Stats["Connects"], 1);
     EXPECT_EQ(Stats["RequestsSent"], 3);
@@ -268,6 +270,14 @@ TEST_F(QmcliSsi, StatsPrintTheSessionsFiguresWhenTheRunEnds)
     EXPECT_GT(Stats["RttP50Us"].get<uint64_t>(), 0u);
     EXPECT_GT(Stats["BytesIn"].get<uint64_t>(), 0u);
     EXPECT_GT(Stats["BytesOut"].get<uint64_t>(), 0u);
+    // The process's figures follow: the task carries the one client, the pools are listed.
+    const std::string ProcessHead = "qmcli: stats process: ";
+    ASSERT_EQ(Run.Err.compare(End + 1, ProcessHead.size(), ProcessHead), 0) << Run.Err;
+    const nlohmann::json Process =
+        nlohmann::json::parse(Run.Err.substr(End + 1 + ProcessHead.size()));
+    EXPECT_EQ(Process["Task"]["Clients"], 1);
+    EXPECT_FALSE(Process["Pools"].empty());
+    EXPECT_GT(Process["Descriptors"].get<uint64_t>(), 0u);
     // Without the option nothing is printed.
     EXPECT_EQ(Script("ssi index\n").Err, "");
 }

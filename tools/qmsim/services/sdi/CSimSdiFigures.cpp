@@ -1,6 +1,7 @@
 // The figures of the simulator's status pages.
 #include "qmsim/services/sdi/CSimSdiFigures.h"
 
+#include "ZerER/TriProcessStats.h"
 #include "qmsim/CSimService.h"
 #include "qmsim/CSimulator.h"
 
@@ -13,6 +14,16 @@ namespace {
 int32_t Count(uint64_t N)
 {
     return int32_t(std::min<uint64_t>(N, uint64_t(std::numeric_limits<int32_t>::max())));
+}
+
+SimSdiValue Field(uint64_t N)
+{
+    return Count(N);
+}
+
+SimSdiValue Field(double X)
+{
+    return X;
 }
 
 } // namespace
@@ -67,7 +78,7 @@ std::vector<SimSdiFields> CSimSdiFigures::Sample()
     const auto Now = std::chrono::steady_clock::now();
     const double Seconds = std::chrono::duration<double>(Now - m_LastSample).count();
     m_LastSample = Now;
-    return {Sessions(), Requests(Seconds), Messages(), Pool()};
+    return {Sessions(), Requests(Seconds), Messages(), Pool(), Process()};
 }
 
 SimSdiFields CSimSdiFigures::Sessions() const
@@ -109,4 +120,23 @@ SimSdiFields CSimSdiFigures::Pool()
                   SimSdiValue(double(Data.Mallocs)), SimSdiValue(double(Data.Frees)),
                   SimSdiValue(double(Data.MallocFails))};
     return m_Pool;
+}
+
+// Figures that may pass what a count holds go as figures with a fraction.
+SimSdiFields CSimSdiFigures::Process() const
+{
+    const TriProcessStats P = Tri_ProcessStats();
+    KitFigures Served;
+    for (const CSimService* ServiceP : SimServices())
+        Served += m_Sim.FiguresOf(*ServiceP);
+    const uint64_t InboxLength = P.Task.InboxLength, Ticks = P.Task.Ticks,
+                   HandlesWatched = P.Task.HandlesWatched, TickTimers = P.Task.TickTimers,
+                   Clients = P.Task.Clients, Servers = P.Task.Servers, Pools = P.Pools.size(),
+                   Descriptors = P.Descriptors, Connections = Served.Connections,
+                   Faults = Served.Faults, TxQueueFull = Served.TxQueueFull;
+    const double InboxWakeups = double(P.Task.InboxWakeups), RssBytes = double(P.RssBytes),
+                 BytesIn = double(Served.BytesIn), BytesOut = double(Served.BytesOut);
+#define SIM_SDI_PROCESS_VALUE(Name) SimSdiValue(Field(Name)),
+    return {SIM_SDI_PROCESS_FIELDS(SIM_SDI_PROCESS_VALUE)};
+#undef SIM_SDI_PROCESS_VALUE
 }

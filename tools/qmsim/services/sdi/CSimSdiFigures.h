@@ -1,6 +1,6 @@
 // CSimSdiFigures: the simulator's own figures as the status display's pages show them: sessions
-// and requests of every interface, the messaging traffic and the simulator's pool. Transport
-// thread.
+// and requests of every interface, the messaging traffic, the simulator's pool, and the
+// process's statistics (as qmcli sim stats gives them). Transport thread.
 #pragma once
 
 #include "qmsim/CSimTraffic.h"
@@ -24,7 +24,8 @@ using SimSdiFields = std::vector<SimSdiValue>;
     X(Sessions, "sessions")                                                                        \
     X(Requests, "requests")                                                                        \
     X(Messages, "messages")                                                                        \
-    X(Pool, "pool")
+    X(Pool, "pool")                                                                                \
+    X(Process, "process")
 
 // The fields of the messages page, numbered from 1.
 #define SIM_SDI_MESSAGE_FIELDS(X)                                                                  \
@@ -35,6 +36,25 @@ using SimSdiFields = std::vector<SimSdiValue>;
     X(Answers)                                                                                     \
     X(Queued)                                                                                      \
     X(LongestQueue)
+
+// The fields of the process page, numbered from 1: the transport task's figures, the process's,
+// and what every interface served, summed.
+#define SIM_SDI_PROCESS_FIELDS(X)                                                                  \
+    X(InboxLength)                                                                                 \
+    X(InboxWakeups)                                                                                \
+    X(Ticks)                                                                                       \
+    X(HandlesWatched)                                                                              \
+    X(TickTimers)                                                                                  \
+    X(Clients)                                                                                     \
+    X(Servers)                                                                                     \
+    X(Pools)                                                                                       \
+    X(Descriptors)                                                                                 \
+    X(RssBytes)                                                                                    \
+    X(Connections)                                                                                 \
+    X(Faults)                                                                                      \
+    X(TxQueueFull)                                                                                 \
+    X(BytesIn)                                                                                     \
+    X(BytesOut)
 
 class CSimSdiFigures
 {
@@ -54,6 +74,7 @@ private:
     SimSdiFields Requests(double Seconds);
     SimSdiFields Messages() const;
     SimSdiFields Pool();
+    SimSdiFields Process() const;
 
     CSimulator& m_Sim;
 #define SIM_SDI_MESSAGE_COUNT(Name) uint64_t m_##Name = 0;
