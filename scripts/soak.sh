@@ -12,7 +12,7 @@
 # at random, printed); QM_SOAK_PEAK_MB the bound of qmsim's peak resident memory (default 768,
 # 0: none); QM_SOAK_SLOW_READERS the number of slow readers (default a hundredth of the
 # connections).
-# Without QMSIM and QMSOAK (the programs to run) it builds them in build/ first.
+# Without QMSIM, QMSOAK and QMCLI (the programs to run) it builds them in build/ first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,11 +23,12 @@ seed=${QM_SOAK_SEED:-$RANDOM$RANDOM}
 peak_mb=${QM_SOAK_PEAK_MB:-768}
 slow=${QM_SOAK_SLOW_READERS:-$((connections / 100 > 0 ? connections / 100 : 1))}
 
-if [ -z "${QMSIM:-}" ] || [ -z "${QMSOAK:-}" ]; then
+if [ -z "${QMSIM:-}" ] || [ -z "${QMSOAK:-}" ] || [ -z "${QMCLI:-}" ]; then
     [ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
-    cmake --build build --target qmsim qmsoak >&2
+    cmake --build build --target qmsim qmsoak qmcli >&2
     QMSIM=build/tools/qmsim/qmsim
     QMSOAK=build/tools/qmsoak/qmsoak
+    QMCLI=build/tools/qmcli/qmcli
 fi
 
 data=$(mktemp -d "${TMPDIR:-/tmp}/qmsoak.XXXXXX")
@@ -82,6 +83,7 @@ address=$(sed -n 's/^qmsim: serving \([0-9.]*\):.*/\1/p' "$data/qmsim.out")
 [ -n "$address" ] || { echo "soak: qmsim did not start" >&2; exit 1; }
 grep -E "fault chances|faults active" "$data/qmsim.out"
 
+"$QMCLI" sim stats -d "$data" >"$data/stats-before.json"
 verdict=0
 QUILLMOR_PASSWORD=$(sed -n 's/.*string password="\([^"]*\)".*/\1/p' "$data/accounts.cfg") \
     "$QMSOAK" -H "$address" -s "$seconds" -c "$connections" --slow-readers "$slow" \
@@ -89,6 +91,24 @@ QUILLMOR_PASSWORD=$(sed -n 's/.*string password="\([^"]*\)".*/\1/p' "$data/accou
     --peak-mb "$peak_mb" \
     --fault-code $ssi_busy --fault-code $cmi_full --fault-code $dpi_full \
     --fault-code $sdi_locked --fault-code $sqi_locked --fault-code $bad_account || verdict=$?
+
+# Every pool of qmsim back to what it held at the start (qmsoak waited for every session to
+# end), within what the sessions still held for resumption may hold.
+"$QMCLI" sim stats -d "$data" >"$data/stats-after.json"
+python3 - "$data/stats-before.json" "$data/stats-after.json" <<'PY' || verdict=1
+import json, sys
+before, after = (json.load(open(p)) for p in sys.argv[1:])
+used = {p["Name"]: p["Used"] for p in before["Pools"]}
+failed = False
+for pool in after["Pools"]:
+    start = used.get(pool["Name"], 0)
+    print(f"qmsim pool {pool['Name']}: {start} bytes in use before, {pool['Used']} after, "
+          f"{pool['Mallocs']} allocations, {pool['MallocFails']} refused")
+    failed |= pool["Used"] > start + 65536
+faults = {name: f["Faults"] for name, f in after["Interfaces"].items()}
+print("qmsim faults applied by interface:", ", ".join(f"{n} {c}" for n, c in faults.items()))
+sys.exit(1 if failed else 0)
+PY
 
 kill -INT "$sim_pid"
 wait "$sim_pid" || verdict=1
