@@ -209,7 +209,7 @@ bool CKitSession::TxCut(CTriPdu& Pdu, uint32_t Bytes, uint32_t Draw)
     const uint64_t Cut =
         Bytes == KitFault::AnyByte
             ? Word * (1 + Draw % Words)
-            : std::max(Word, std::min<uint64_t>(Bytes, FrameLen - 1) / Word * Word);
+            : std::min((std::min<uint64_t>(Bytes, FrameLen - 1) + Word - 1) / Word, Words) * Word;
     TxPrefix(*HandlerP, Frame.Oda, TxPrefix(*HandlerP, Frame.Head, Cut));
     HandlerP->FailWhenSent(TriRc::TransportFailure);
     return true;
