@@ -7,8 +7,8 @@
 #include "Interface/DpiResultCodes.h"
 #include "Interface/SqiResultCodes.h"
 #include "Interface/SsiResultCodes.h"
+#include "Qmf/QmfPoolStats.h"
 #include "Qmf/QmfResultCodes.h"
-#include "ZerER/CTriTask.h"
 #include "ZerER/TriStart.h"
 #include "ZerER/TriTls.h"
 #include "facade/FacadeText.h"
@@ -21,6 +21,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -74,12 +75,25 @@ std::string CodeText(uint32_t Code)
     return NameP ? std::string(NameP) + " (" + Hex + ")" : std::string(Hex);
 }
 
-uint32_t PoolUsed(CQmfPool& Pool)
+// The bytes in use of every live pool of the process, by name.
+std::map<std::string, uint64_t> PoolsInUse()
 {
-    CQmfPool::DataSet Data{};
-    while (!Pool.StatusP()->Get(&Data, 1000)) {
+    std::map<std::string, uint64_t> Used;
+    for (const QmfPoolStats& Pool : QmfPoolSnapshot())
+        Used[Pool.Name] += Pool.Data.Used;
+    return Used;
+}
+
+// The pools that hold more than in Before, with what they hold.
+std::string PoolsAbove(const std::map<std::string, uint64_t>& Before)
+{
+    std::string Above;
+    for (const auto& [Name, Used] : PoolsInUse()) {
+        const auto It = Before.find(Name);
+        if (Used > (It == Before.end() ? 0 : It->second))
+            Above += " " + Name + " (" + std::to_string(Used) + " bytes)";
     }
-    return Data.Used;
+    return Above;
 }
 
 // Waits until Done() holds or SettleTime passes; whether it held.
@@ -174,7 +188,7 @@ private:
     SoakProcStat m_ServerBefore, m_SelfBefore;
     TQmfRef<CSoakServerProbe> m_ProbeP;
     CSoakServerProbe::Figures m_FiguresBefore;
-    uint32_t m_TaskPoolBefore = 0;
+    std::map<std::string, uint64_t> m_PoolsBefore;
     size_t m_LineCount = 0;
     bool m_Failed = false;
 };
@@ -222,7 +236,7 @@ void CRun::CheckServerFigures()
 void CRun::Start()
 {
     m_SelfBefore = SoakReadProc(0);
-    m_TaskPoolBefore = PoolUsed(*Tri_TaskP()->PoolP());
+    m_PoolsBefore = PoolsInUse();
     StartProbe();
     if (m_S.ServerPid != 0) m_ServerBefore = SoakReadProc(m_S.ServerPid);
     const uint32_t Lines =
@@ -275,14 +289,9 @@ void CRun::Drain()
 void CRun::CheckProcesses()
 {
     CheckServerFigures();
-    for (const TQmfRef<CQmfPool>& PoolP : m_Ctx.Pools)
-        if (!Settle([&] { return PoolUsed(*PoolP) == 0; }))
-            Fail(std::string("pool ") + PoolP->Name() + ": " + std::to_string(PoolUsed(*PoolP)) +
-                 " bytes still held");
-    CQmfPool& TaskPool = *Tri_TaskP()->PoolP();
-    if (!Settle([&] { return PoolUsed(TaskPool) <= m_TaskPoolBefore; }))
-        Fail("the transport's pool holds " + std::to_string(PoolUsed(TaskPool)) +
-             " bytes, at the start " + std::to_string(m_TaskPoolBefore));
+    if (!Settle([&] { return PoolsAbove(m_PoolsBefore).empty(); }))
+        Fail("qmsoak's pools hold more than at the start:" + PoolsAbove(m_PoolsBefore));
+    m_Out << "qmsoak pools: " << m_PoolsBefore.size() << " back to their start\n";
     // Resident memory is told, not checked: the heap keeps what was freed (the pools are
     // checked instead), and the driver's own holds the ledger.
     const auto Within = [&](const SoakProcStat& Now, const SoakProcStat& Before) {
