@@ -27,6 +27,8 @@ protected:
 
 TEST_F(TaskStats, CountTheScriptedSequenceExactly)
 {
+    // Whatever the start posted has run.
+    OnTask([] { return 0u; });
     const TriTaskStats Idle = Tri_TaskStats();
     ASSERT_TRUE(Idle.Running);
     EXPECT_GE(Idle.HandlesWatched, 1u); // the inbox's wake-up handle
