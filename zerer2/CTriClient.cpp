@@ -133,7 +133,7 @@ TriClientStats CTriClient::Stats() const
 
 uint32_t CTriClient::StatsInterval(uint32_t Seconds)
 {
-    m_StatsInterval.store(Seconds, std::memory_order_relaxed);
+    if (m_StatsInterval.exchange(Seconds, std::memory_order_relaxed) == Seconds) return 0;
     const CTriTask* TaskP = Tri_TaskP();
     if (TaskP && TaskP->InMyThread()) {
         _ArmStats();

@@ -70,7 +70,8 @@ public:
     TriClientStats Stats() const;
     // Any thread: from Seconds transport ticks after this call on, Notify_Stats is called every
     // Seconds ticks with the client's figures, connected or not; 0 (the default) stops it, and
-    // so does the client's destruction. 0, or TriRc::Stopped when the task does not run.
+    // so does the client's destruction. The interval it has already changes nothing. 0, or
+    // TriRc::Stopped when the task does not run.
     uint32_t StatsInterval(uint32_t Seconds);
     uint32_t StatsInterval() const { return m_StatsInterval.load(std::memory_order_relaxed); }
     // On the transport thread's tick, which it must not block.
