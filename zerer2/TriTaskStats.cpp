@@ -18,6 +18,7 @@ TriTaskStats Tri_TaskStats()
     S.CurrentTick = TaskP->CurrentTime();
     S.HandlesWatched = TaskP->HandlesWatched();
     S.TickTimers = uint32_t(TaskP->TickTimersPending());
+    S.ReactorTimers = TaskP->TimersPending();
     S.Clients = TaskP->ClientCount();
     S.Servers = TaskP->ServerCount();
     return S;
@@ -32,6 +33,7 @@ nlohmann::ordered_json TriTaskStatsValue(const TriTaskStats& S)
             {"CurrentTick", S.CurrentTick},
             {"HandlesWatched", S.HandlesWatched},
             {"TickTimers", S.TickTimers},
+            {"ReactorTimers", S.ReactorTimers},
             {"Clients", S.Clients},
             {"Servers", S.Servers}};
 }
