@@ -1,5 +1,6 @@
-// The cost of the process snapshot (task, every pool, descriptors, memory) against its floor,
-// the two /proc reads it cannot do without, in the same run; and the pools' snapshot alone.
+// The cost of the process snapshot (task, every pool, descriptors, memory), with its JSON text
+// and without, against its floor, the two /proc reads it cannot do without, in the same run;
+// and the pools' snapshot alone.
 #include "Qmf/QmfAce.h"
 #include "Qmf/QmfPoolStats.h"
 #include "ZerER/TriProcessStats.h"
@@ -35,6 +36,13 @@ void ProcessOurs(benchmark::State& State)
         benchmark::DoNotOptimize(TriProcessStatsJson(Tri_ProcessStats()));
 }
 
+void ProcessStruct(benchmark::State& State)
+{
+    StartOnce();
+    for (auto _ : State)
+        benchmark::DoNotOptimize(Tri_ProcessStats());
+}
+
 void ProcessRef(benchmark::State& State)
 {
     StartOnce();
@@ -60,6 +68,7 @@ void Pools(benchmark::State& State)
 }
 
 BENCHMARK(ProcessOurs)->Name("ProcessStats/Ours");
+BENCHMARK(ProcessStruct)->Name("ProcessStats/Ours.Struct");
 BENCHMARK(ProcessRef)->Name("ProcessStats/Ref");
 BENCHMARK(Pools)->Name("PoolSnapshot");
 
