@@ -18,8 +18,7 @@ using namespace QmTest;
 
 namespace {
 
-constexpr uint32_t NoSerN = CTriPdu::NoSerN;
-constexpr uint32_t SessionID = 31;
+constexpr uint32_t StatsSessionID = 31;
 
 using ClientStats = TransportTest;
 
@@ -32,7 +31,8 @@ TEST_F(ClientStats, CountTheSessionAsItHappened)
     ASSERT_EQ(ClientP->ConnectTo(Listener.Port()), 0u);
     CRawPeer Peer = Listener.Accept();
     uint64_t ServerRead = Peer.Read(44).size(), ServerWrote = 0;
-    const Bytes EnvA = EnvABytes(TestTag0, TestTag1, 3, SessionID, 5, NoSerN, NoSerN);
+    const Bytes EnvA =
+        EnvABytes(TestTag0, TestTag1, 3, StatsSessionID, 5, CTriPdu::NoSerN, CTriPdu::NoSerN);
     ASSERT_TRUE(Peer.Send(EnvA));
     ServerWrote += EnvA.size();
     ASSERT_TRUE(ClientP->WaitNote(ClientNote::Connect));
@@ -71,7 +71,7 @@ TEST_F(ClientStats, CountTheSessionAsItHappened)
     ASSERT_TRUE(ClientP->WaitNote(ClientNote::Break));
     CRawPeer Again = Listener.Accept();
     ServerRead += Again.Read(56).size();
-    const Bytes Resume = EnvABytes(TestTag0, TestTag1, 3, SessionID, 5, NoSerN, 3);
+    const Bytes Resume = EnvABytes(TestTag0, TestTag1, 3, StatsSessionID, 5, CTriPdu::NoSerN, 3);
     ASSERT_TRUE(Again.Send(Resume));
     ServerWrote += Resume.size();
     ASSERT_TRUE(ClientP->WaitNote(ClientNote::Reconnect));
