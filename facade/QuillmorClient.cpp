@@ -108,6 +108,17 @@ void QuillmorClient::NotifyConnectFail(int64_t resultCode, const char* reason)
     OnConnectFail(*this, std::make_shared<ConnectionEventArgs>(resultCode, reason ? reason : ""));
 }
 
+void QuillmorClient::OnStatistics(QuillmorClient& sender,
+                                  const std::shared_ptr<StatisticsEventArgs>& args)
+{
+    StatisticsEvent.Raise(sender, args);
+}
+
+void QuillmorClient::NotifyStatistics(const char* json)
+{
+    OnStatistics(*this, std::make_shared<StatisticsEventArgs>(json));
+}
+
 void QuillmorClient::NotifyBreak()
 {
     OnBreak(*this, EventArgs::Empty());
@@ -144,6 +155,11 @@ void QuillmorClientEvent::Notify_ConnectFail(uint32_t FailCode, const char* Reas
 void QuillmorClientEvent::Notify_Break()
 {
     m_ClientP->NotifyBreak();
+}
+
+void QuillmorClientEvent::Notify_Statistics(const char* JsonP)
+{
+    m_ClientP->NotifyStatistics(JsonP);
 }
 
 void QuillmorClientEvent::Notify_Reconnect()

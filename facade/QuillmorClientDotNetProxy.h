@@ -27,8 +27,10 @@ public:
     virtual uint32_t Disconnect() = 0;
     // Nothing reaches the facade's sinks afterwards; drops the facade's reference.
     virtual void ReleaseClient() = 0;
-    // The native client's statistics (TriClientStatsJson).
+    // The native client's statistics (TriClientStatsJson), and the interval at which they go
+    // to the connection sink (CTriClient::StatsInterval).
     virtual std::string StatisticsJson() const = 0;
+    virtual uint32_t StatisticsInterval(uint32_t Seconds) = 0;
     virtual void AddRef() const = 0;
     virtual void Release() const = 0;
 
@@ -73,6 +75,7 @@ public:
 
     uint32_t Disconnect() override { return T::Disconnect(); }
     std::string StatisticsJson() const override { return TriClientStatsJson(T::Stats()); }
+    uint32_t StatisticsInterval(uint32_t Seconds) override { return T::StatsInterval(Seconds); }
 
     void ReleaseClient() override
     {
@@ -80,6 +83,7 @@ public:
             std::lock_guard<std::recursive_mutex> Guard(m_Lock);
             m_Released = true;
         }
+        T::StatsInterval(0);
         T::Disconnect();
         Release();
     }
@@ -119,6 +123,12 @@ public:
     {
         ForwardToSink(
             [this, Result] { m_ConnEventP->Notify_DisconnectFail(Result, T::FailReason()); });
+    }
+
+    void Notify_Stats(const TriClientStats& Stats) override
+    {
+        ForwardToSink(
+            [this, &Stats] { m_ConnEventP->Notify_Statistics(TriClientStatsJson(Stats).c_str()); });
     }
 
     int32_t Port() const { return m_Port; }

@@ -25,6 +25,7 @@ public:
     void Notify_Reconnect() override;
     void Notify_Disconnect(uint32_t ResultCode, const char* ReasonP) override;
     void Notify_DisconnectFail(uint32_t ResultCode, const char* ReasonP) override;
+    void Notify_Statistics(const char* JsonP) override;
 
 private:
     QuillmorClient* m_ClientP;

@@ -169,6 +169,13 @@ std::string QuillmorInterfaceClient::StatisticsJson() const
     return LiveProxy()->StatisticsJson();
 }
 
+void QuillmorInterfaceClient::SetStatisticsInterval(int64_t seconds)
+{
+    RequireRange(seconds, 0, std::numeric_limits<uint32_t>::max(), "seconds",
+                 "seconds must be between 0 and 4294967295.");
+    ThrowOnFailure(LiveProxy()->StatisticsInterval(static_cast<uint32_t>(seconds)));
+}
+
 TQmfRef<QuillmorProxyLink> QuillmorInterfaceClient::LiveProxy() const
 {
     std::lock_guard<std::recursive_mutex> Guard(m_Lock);

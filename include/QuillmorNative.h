@@ -162,6 +162,7 @@
 #include "Qmf/QmfPath.h"
 #include "Qmf/QmfPduImages.h"
 #include "Qmf/QmfPoolStats.h"
+#include "Qmf/QmfReactorLoad.h"
 #include "Qmf/QmfResultCodes.h"
 #include "Qmf/QmfString.h"
 #include "Qmf/QmfTimeVal.h"

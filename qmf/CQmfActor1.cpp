@@ -93,7 +93,7 @@ uint32_t CQmfActor1::RunInline()
 int CQmfActor1::svc()
 {
     m_ThreadId.store(ACE_OS::thr_self(), std::memory_order_release);
-    auto ReactorP = std::make_unique<CQmfReactor>(m_TimerClockP, &m_HandlesWatched);
+    auto ReactorP = std::make_unique<CQmfReactor>(m_TimerClockP, &m_Load);
     m_ReactorP = ReactorP.get();
     m_Q.SetOwner(this);
     SetState(RunRunning);

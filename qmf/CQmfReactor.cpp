@@ -24,15 +24,17 @@ uint32_t EventsOf(ACE_Reactor_Mask Mask)
 
 } // namespace
 
-CQmfReactor::CQmfReactor(const CQmfTime* ClockP, std::atomic<uint32_t>* WatchedP)
-    : m_ClockP(ClockP), m_WatchedP(WatchedP), m_EpollFd(epoll_create1(EPOLL_CLOEXEC))
+CQmfReactor::CQmfReactor(const CQmfTime* ClockP, QmfReactorLoad* LoadP)
+    : m_ClockP(ClockP), m_LoadP(LoadP), m_EpollFd(epoll_create1(EPOLL_CLOEXEC))
 {
     QMF_ASSERT(m_EpollFd != -1);
 }
 
 void CQmfReactor::Publish()
 {
-    if (m_WatchedP) m_WatchedP->store(uint32_t(m_Watched), std::memory_order_relaxed);
+    if (!m_LoadP) return;
+    m_LoadP->Handles.store(uint32_t(m_Watched), std::memory_order_relaxed);
+    m_LoadP->Timers.store(uint32_t(m_TimerCount), std::memory_order_relaxed);
 }
 
 CQmfReactor::~CQmfReactor()
@@ -165,13 +167,33 @@ bool CQmfReactor::CancelWakeup(ACE_HANDLE Handle, ACE_Reactor_Mask Mask)
 long CQmfReactor::ScheduleTimer(ACE_Event_Handler* HandlerP, const void* ArgP, int64_t DelayUsec,
                                 int64_t IntervalUsec)
 {
-    return m_Timers.schedule(HandlerP, ArgP, QmfUsec::To(NowUsec() + DelayUsec),
-                             QmfUsec::To(IntervalUsec));
+    const long Id = m_Timers.schedule(HandlerP, ArgP, QmfUsec::To(NowUsec() + DelayUsec),
+                                      QmfUsec::To(IntervalUsec));
+    if (Id != -1) {
+        ++m_TimerCount;
+        Publish();
+    }
+    return Id;
 }
 
 bool CQmfReactor::CancelTimer(long TimerId)
 {
-    return m_Timers.cancel(TimerId, nullptr, 1) == 1;
+    if (m_Timers.cancel(TimerId, nullptr, 1) != 1) return false;
+    --m_TimerCount;
+    Publish();
+    return true;
+}
+
+// Once-only timers leave the heap as they fire, and a handler's timers all go when its
+// handle_timeout refuses: the heap's own count is not to be had, so it is walked.
+void CQmfReactor::RecountTimers()
+{
+    size_t Count = 0;
+    ACE_Timer_Queue_Iterator_T<ACE_Event_Handler*>& It = m_Timers.iter();
+    for (It.first(); !It.isdone(); It.next())
+        ++Count;
+    m_TimerCount = Count;
+    Publish();
 }
 
 bool CQmfReactor::WatchesAtMost(size_t Handles) const
@@ -190,6 +212,7 @@ int CQmfReactor::RunPass(int64_t MaxWaitUsec)
     // spin until it is.
     const int Ready = epoll_wait(m_EpollFd, m_Events, MaxEvents, int((WaitUsec + 999) / 1000));
     int Ran = m_Timers.is_empty() ? 0 : m_Timers.expire(QmfUsec::To(NowUsec()));
+    if (Ran > 0) RecountTimers();
     for (int i = 0; i < Ready; ++i)
         Ran += Dispatch(m_Events[i]);
     return Ran;

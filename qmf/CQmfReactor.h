@@ -6,9 +6,10 @@
 #include <ace/Recursive_Thread_Mutex.h>
 #include <ace/Timer_Heap.h>
 
+#include "Qmf/QmfReactorLoad.h"
+
 #include <sys/epoll.h>
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -32,9 +33,8 @@ public:
     // Timers run on ClockP's local clock when given (CQmfTime::LocalClockUsec), otherwise on the
     // machine's monotonic clock. A clock the caller moves by hand (CQmfManualTime) holds every
     // timer back until it is moved.
-    // WatchedP, when given, follows the number of handles watched, for readers on any thread.
-    explicit CQmfReactor(const CQmfTime* ClockP = nullptr,
-                         std::atomic<uint32_t>* WatchedP = nullptr);
+    // LoadP, when given, follows the handles watched and the timers set.
+    explicit CQmfReactor(const CQmfTime* ClockP = nullptr, QmfReactorLoad* LoadP = nullptr);
     ~CQmfReactor();
     CQmfReactor(const CQmfReactor&) = delete;
     CQmfReactor& operator=(const CQmfReactor&) = delete;
@@ -91,12 +91,15 @@ private:
     static constexpr int MaxEvents = 128;
 
     void Publish();
+    // Counts the timers again, after an expiry that may have ended some.
+    void RecountTimers();
 
     const CQmfTime* m_ClockP;
-    std::atomic<uint32_t>* m_WatchedP;
+    QmfReactorLoad* m_LoadP;
     int m_EpollFd;
     std::vector<Entry> m_Entries;
     size_t m_Watched = 0;
+    size_t m_TimerCount = 0;
     ACE_Timer_Heap m_Timers;
     epoll_event m_Events[MaxEvents];
 };

@@ -131,6 +131,36 @@ TriClientStats CTriClient::Stats() const
     return S;
 }
 
+uint32_t CTriClient::StatsInterval(uint32_t Seconds)
+{
+    if (m_StatsInterval.exchange(Seconds, std::memory_order_relaxed) == Seconds) return 0;
+    const CTriTask* TaskP = Tri_TaskP();
+    if (TaskP && TaskP->InMyThread()) {
+        _ArmStats();
+        return 0;
+    }
+    return Post(NewCmd<CCmd_ArmStats>(this));
+}
+
+// The next tick carries the number CurrentTime(): the Seconds-th from now, one less than
+// CurrentTime() + Seconds.
+void CTriClient::_ArmStats()
+{
+    m_StatsTimer.CancelTimer();
+    const uint32_t Seconds = StatsInterval();
+    CTriTask* TaskP = Tri_TaskP();
+    if (Seconds != 0 && TaskP)
+        TaskP->ScheduleMit(&m_StatsTimer, TaskP->CurrentTime() + Seconds - 1);
+}
+
+// The handler may change the interval itself; then the timer is set as the change says.
+void CTriClient::CStatsTimer::HandleTimeout(uint32_t Tick)
+{
+    m_Client.Notify_Stats(m_Client.Stats());
+    const uint32_t Seconds = m_Client.StatsInterval();
+    if (Seconds != 0 && !IsScheduled()) Tri_TaskP()->ScheduleMit(this, Tick + Seconds);
+}
+
 // Each request moves the average an eighth of the way to its own time.
 void CTriClient::NoteXactTime(std::chrono::steady_clock::duration Took)
 {

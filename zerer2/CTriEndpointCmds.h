@@ -22,6 +22,16 @@ private:
     TQmfRef<CTriClient> m_ClientP;
 };
 
+class CCmd_ArmStats : public CQmfCommand
+{
+public:
+    explicit CCmd_ArmStats(CTriClient* ClientP) : m_ClientP(ClientP) {}
+    void Execute() override { m_ClientP->_ArmStats(); }
+
+private:
+    TQmfRef<CTriClient> m_ClientP;
+};
+
 class CCmd_Disconnect : public CQmfCommand
 {
 public:

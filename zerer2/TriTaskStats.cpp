@@ -18,6 +18,7 @@ TriTaskStats Tri_TaskStats()
     S.CurrentTick = TaskP->CurrentTime();
     S.HandlesWatched = TaskP->HandlesWatched();
     S.TickTimers = uint32_t(TaskP->TickTimersPending());
+    S.ReactorTimers = TaskP->TimersPending();
     S.Clients = TaskP->ClientCount();
     S.Servers = TaskP->ServerCount();
     return S;
@@ -25,15 +26,11 @@ TriTaskStats Tri_TaskStats()
 
 nlohmann::ordered_json TriTaskStatsValue(const TriTaskStats& S)
 {
-    return {{"Running", S.Running},
-            {"InboxLength", S.InboxLength},
-            {"InboxWakeups", S.InboxWakeups},
-            {"Ticks", S.Ticks},
-            {"CurrentTick", S.CurrentTick},
-            {"HandlesWatched", S.HandlesWatched},
-            {"TickTimers", S.TickTimers},
-            {"Clients", S.Clients},
-            {"Servers", S.Servers}};
+    return {{"Running", S.Running},           {"InboxLength", S.InboxLength},
+            {"InboxWakeups", S.InboxWakeups}, {"Ticks", S.Ticks},
+            {"CurrentTick", S.CurrentTick},   {"HandlesWatched", S.HandlesWatched},
+            {"TickTimers", S.TickTimers},     {"ReactorTimers", S.ReactorTimers},
+            {"Clients", S.Clients},           {"Servers", S.Servers}};
 }
 
 std::string TriTaskStatsJson(const TriTaskStats& Stats)

@@ -1,11 +1,12 @@
 // ssi-watch: prints the current alarms of a system, then its alarm, file and module events as
 // they come.
 //
-//   QUILLMOR_PASSWORD=... ssi-watch [-m MODULE] [-n COUNT] [-w SECONDS] HOST USER
+//   QUILLMOR_PASSWORD=... ssi-watch [-m MODULE] [-n COUNT] [-w SECONDS] [-s SECONDS] HOST USER
 //
 // MODULE is the server module by name (default System); the watch ends after COUNT events
-// (default: no limit), SECONDS (default 60) or Ctrl-C (SIGINT or SIGTERM). Exit codes: 0 done,
-// 1 refused, 2 wrong command line, 3 no connection.
+// (default: no limit), SECONDS (default 60) or Ctrl-C (SIGINT or SIGTERM); with -s the
+// client's statistics are printed every SECONDS as they come in StatisticsEvent. Exit codes:
+// 0 done, 1 refused, 2 wrong command line, 3 no connection.
 #include <Quillmor.h>
 
 #include <chrono>
@@ -28,6 +29,7 @@ struct Options
     ModuleType Module = ModuleType::System;
     long Count = -1;
     std::chrono::seconds Wait{60};
+    long StatsS = 0;
     std::string Host;
     std::string User;
 };
@@ -78,6 +80,9 @@ bool Parse(int argc, char** argv, Options& O)
             O.Count = std::atol(argv[i + 1]);
         } else if (Flag == "-w") {
             O.Wait = std::chrono::seconds(std::atol(argv[i + 1]));
+        } else if (Flag == "-s") {
+            O.StatsS = std::atol(argv[i + 1]);
+            if (O.StatsS <= 0) return false;
         } else {
             return false;
         }
@@ -158,6 +163,12 @@ int Watch(const Options& O, const char* PasswordP, CEventCount& Events)
     Client.BreakEvent.Add([](QuillmorClient&, const std::shared_ptr<EventArgs>&) {
         std::printf("connection broken, resuming\n");
     });
+    // On the transport thread, like every event: printed at once, never waited on.
+    Client.StatisticsEvent.Add([](QuillmorClient&, const std::shared_ptr<StatisticsEventArgs>& E) {
+        std::printf("statistics %s\n", E->StatisticsJson().c_str());
+        std::fflush(stdout);
+    });
+    Client.SetStatisticsInterval(O.StatsS);
     try {
         Client.ConnectAndWait(20000);
     } catch (const GeneralException& E) {
@@ -182,7 +193,8 @@ int main(int argc, char** argv)
 {
     Options O;
     if (!Parse(argc, argv, O)) {
-        std::fprintf(stderr, "usage: ssi-watch [-m MODULE] [-n COUNT] [-w SECONDS] HOST USER\n"
+        std::fprintf(stderr, "usage: ssi-watch [-m MODULE] [-n COUNT] [-w SECONDS] [-s SECONDS] "
+                             "HOST USER\n"
                              "       (the password comes from QUILLMOR_PASSWORD)\n");
         return 2;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Qmf/CQmfActor.h"
+#include "Qmf/QmfReactorLoad.h"
 
 #include <ace/Task.h>
 
@@ -40,8 +41,10 @@ public:
 
     bool InMyThread() const override;
     CQmfReactor* ReactorP() const { return m_ReactorP; }
-    // Any thread: the handles the reactor watches now (the inbox's wake-up handle among them).
-    uint32_t HandlesWatched() const { return m_HandlesWatched.load(std::memory_order_relaxed); }
+    // Any thread: the handles the reactor watches now (the inbox's wake-up handle among them),
+    // and the millisecond timers set.
+    uint32_t HandlesWatched() const { return m_Load.Handles.load(std::memory_order_relaxed); }
+    uint32_t TimersPending() const { return m_Load.Timers.load(std::memory_order_relaxed); }
 
     // Reactor access, on the actor's own thread only: each fails (false or -1) on another thread
     // and unless the actor is running (removal and cancellation: running or stopping).
@@ -84,7 +87,7 @@ private:
     long m_Priority;
     long m_Flags;
     CQmfReactor* m_ReactorP = nullptr;
-    std::atomic<uint32_t> m_HandlesWatched{0};
+    QmfReactorLoad m_Load;
     const CQmfTime* m_TimerClockP = nullptr;
     size_t m_PassBudget = 0;
     bool m_Backlog = false;

@@ -1,5 +1,6 @@
-// EventArgs, the empty argument of the plain event signature, and ConnectionEventArgs, the
-// argument of the connection events that carry a result code.
+// EventArgs, the empty argument of the plain event signature, ConnectionEventArgs, the argument
+// of the connection events that carry a result code, and StatisticsEventArgs, the client's
+// figures of StatisticsEvent.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,18 @@ public:
 private:
     int64_t m_ResultCode;
     std::string m_Reason;
+};
+
+// The client's runtime figures as QuillmorInterfaceClient::StatisticsJson() gives them.
+class StatisticsEventArgs : public EventArgs
+{
+public:
+    explicit StatisticsEventArgs(std::string Json) : m_Json(std::move(Json)) {}
+
+    const std::string& StatisticsJson() const noexcept { return m_Json; }
+
+private:
+    std::string m_Json;
 };
 
 } // namespace Tavrin::QuillmorDotNet

@@ -18,6 +18,8 @@ public:
     virtual void Notify_Reconnect() = 0;
     virtual void Notify_Disconnect(uint32_t ResultCode, const char* ReasonP) = 0;
     virtual void Notify_DisconnectFail(uint32_t ResultCode, const char* ReasonP) = 0;
+    // The client's figures (TriClientStatsJson) on the interval it was given.
+    virtual void Notify_Statistics(const char* JsonP) = 0;
 };
 
 } // namespace Tavrin::QuillmorDotNet

@@ -33,6 +33,7 @@ public:
     using ConnectFailEventHandler = Event<QuillmorClient, ConnectionEventArgs>::Handler;
     using DisconnectEventHandler = Event<QuillmorClient, ConnectionEventArgs>::Handler;
     using DisconnectFailEventHandler = Event<QuillmorClient, ConnectionEventArgs>::Handler;
+    using StatisticsEventHandler = Event<QuillmorClient, StatisticsEventArgs>::Handler;
 
     virtual ~QuillmorClient();
     QuillmorClient(const QuillmorClient&) = delete;
@@ -55,6 +56,9 @@ public:
     Event<QuillmorClient> ReconnectEvent{m_Lock};
     Event<QuillmorClient, ConnectionEventArgs> DisconnectEvent{m_Lock};
     Event<QuillmorClient, ConnectionEventArgs> DisconnectFailEvent{m_Lock};
+    // On the interval set with QuillmorInterfaceClient::SetStatisticsInterval (a native
+    // extension; docs/api.md).
+    Event<QuillmorClient, StatisticsEventArgs> StatisticsEvent{m_Lock};
 
 protected:
     // Each calls the event's handlers in subscription order.
@@ -67,6 +71,8 @@ protected:
                               const std::shared_ptr<ConnectionEventArgs>& args);
     virtual void OnDisconnectFail(QuillmorClient& sender,
                                   const std::shared_ptr<ConnectionEventArgs>& args);
+    virtual void OnStatistics(QuillmorClient& sender,
+                              const std::shared_ptr<StatisticsEventArgs>& args);
 
 private:
     friend class QuillmorClientEvent;
@@ -84,6 +90,7 @@ private:
     void NotifyReconnect();
     void NotifyDisconnect(int64_t resultCode, const char* reason);
     void NotifyDisconnectFail(int64_t resultCode, const char* reason);
+    void NotifyStatistics(const char* json);
     void NoteReason(const char* reason);
 
     // Why the last connection failed or ended (empty once connected again, or after a requested

@@ -69,6 +69,10 @@ public:
     // requests sent, answered, timed out and refused for congestion, requests pending, round
     // trip percentiles and bytes in and out (a native extension; docs/api.md).
     std::string StatisticsJson() const;
+    // From seconds (at most 4294967295) on, StatisticsEvent brings the same figures every
+    // seconds on the transport thread, connected or not; 0 (the default) stops it, as does
+    // Dispose(). A native extension (docs/api.md).
+    void SetStatisticsInterval(int64_t seconds);
     // Releases the proxy (after which no notification reaches this client, and one being
     // delivered has returned), destroys the interface sink, then the rest of the client.
     // Idempotent.

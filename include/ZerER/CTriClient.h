@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Qmf/CQmfLogSink.h"
+#include "Qmf/CQmfMitMMap.h"
 #include "Qmf/CQmfPool.h"
 #include "Qmf/TQmfRef.h"
 #include "ZerER/CTriEndpoint.h"
@@ -67,6 +68,14 @@ public:
     uint32_t State() const { return m_State.load(std::memory_order_acquire); }
     // Any thread: a snapshot of the client's figures (TriClientStatsJson gives it as text).
     TriClientStats Stats() const;
+    // Any thread: from Seconds transport ticks after this call on, Notify_Stats is called every
+    // Seconds ticks with the client's figures, connected or not; 0 (the default) stops it, and
+    // so does the client's destruction. The interval it has already changes nothing. 0, or
+    // TriRc::Stopped when the task does not run.
+    uint32_t StatsInterval(uint32_t Seconds);
+    uint32_t StatsInterval() const { return m_StatsInterval.load(std::memory_order_relaxed); }
+    // On the transport thread's tick, which it must not block.
+    virtual void Notify_Stats(const TriClientStats&) {}
     const TriConnectUri& Uri() const { return m_Uri; }
     uint32_t ReconnectAttempts() const { return m_Attempts; }
 
@@ -80,8 +89,21 @@ public:
     void _Notify_ReconnectFail(uint32_t FailCode) override;
     void _Notify_Disconnect(uint32_t FailCode) override;
     void _Notify_DisconnectFail(uint32_t FailCode);
+    // Schedules the next Notify_Stats as StatsInterval() says, or none.
+    void _ArmStats();
 
 private:
+    class CStatsTimer final : public CQmfMitMMapHandler
+    {
+    public:
+        explicit CStatsTimer(CTriClient& Client) : m_Client(Client) {}
+        void HandleTimeout(uint32_t Tick) override;
+        void HandleCancel() override {}
+
+    private:
+        CTriClient& m_Client;
+    };
+
     uint32_t _Reconnect();
     void LoggedIn(const char* WhatP);
     // A failure that no handler explained is reported with its code, after host and port.
@@ -100,4 +122,7 @@ private:
     std::atomic<uint32_t> m_TxQueueLimit;
     TriConnectUri m_Uri;
     uint32_t m_Attempts = 0;
+    std::atomic<uint32_t> m_StatsInterval{0};
+    // Transport thread; destroyed with the client, on that thread, which unschedules it.
+    CStatsTimer m_StatsTimer{*this};
 };

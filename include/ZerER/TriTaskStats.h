@@ -17,8 +17,10 @@ struct TriTaskStats
     uint32_t CurrentTick = 0;
     // Handles the reactor watches (the inbox's wake-up handle among them).
     uint32_t HandlesWatched = 0;
-    // Second-granularity time-outs scheduled (requests, held sessions, ...).
+    // Second-granularity time-outs scheduled (requests, held sessions, ...), and the
+    // reactor's millisecond timers set (connect, login and handshake time-outs, ...).
     uint32_t TickTimers = 0;
+    uint32_t ReactorTimers = 0;
     uint32_t Clients = 0;
     uint32_t Servers = 0;
 };

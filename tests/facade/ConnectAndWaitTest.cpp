@@ -26,7 +26,7 @@ using namespace Tavrin::QuillmorDotNet;
 
 namespace {
 
-constexpr uint16_t SystemTcpPort = 50204;
+constexpr uint16_t SystemPort = 50204;
 constexpr uint16_t SystemSslPort = 50104;
 
 class ConnectAndWaitTest : public TransportTest
@@ -39,7 +39,7 @@ protected:
         m_Kit = std::make_unique<CKitServer>(TestKitProtocol(m_ConfigP),
                                              TQmfRef<CQmfLogSink>(m_LogP.Get()));
         m_Address = ServeOnOwnLoopback([&](const std::string& A) {
-            return m_Kit->Serve(SystemTcpPort, TriServer_Tcp, nullptr, A.c_str()) == 0;
+            return m_Kit->Serve(SystemPort, TriServer_Tcp, nullptr, A.c_str()) == 0;
         });
         ASSERT_FALSE(m_Address.empty());
     }
@@ -174,7 +174,7 @@ TEST_F(ConnectAndWaitTest, NoOutcomeInTimeRaisesConnectionTimeoutAndTheAttemptGo
     const std::string Address = ServeOnOwnLoopback([&](const std::string& A) {
         sockaddr_in Sin{};
         Sin.sin_family = AF_INET;
-        Sin.sin_port = htons(SystemTcpPort);
+        Sin.sin_port = htons(SystemPort);
         ::inet_pton(AF_INET, A.c_str(), &Sin.sin_addr);
         return ::bind(Fd, reinterpret_cast<sockaddr*>(&Sin), sizeof Sin) == 0 &&
                ::listen(Fd, 4) == 0;

@@ -245,6 +245,40 @@ TEST_F(FacadeClient, EventsOfConnectBreakReconnectAndDisconnect)
     EXPECT_TRUE(Log.WaitFor("Connect", 2));
 }
 
+// StatisticsEvent brings the client's figures on its interval, connected or not, and nothing
+// once the client is disposed.
+TEST_F(FacadeClient, StatisticsEventComesOnItsIntervalUntilDisposal)
+{
+    auto ClientP = NewClient();
+    CEventLog Log(*ClientP);
+    std::mutex Lock;
+    std::vector<std::string> Seen;
+    ClientP->StatisticsEvent.Add(
+        [&](QuillmorClient&, const std::shared_ptr<StatisticsEventArgs>& A) {
+            std::lock_guard<std::mutex> Guard(Lock);
+            Seen.push_back(A->StatisticsJson());
+        });
+    auto Count = [&] {
+        std::lock_guard<std::mutex> Guard(Lock);
+        return Seen.size();
+    };
+    EXPECT_THROW(ClientP->SetStatisticsInterval(-1), ArgumentOutOfRangeException);
+    EXPECT_THROW(ClientP->SetStatisticsInterval(int64_t(1) << 32), ArgumentOutOfRangeException);
+    ClientP->SetStatisticsInterval(2);
+    ConnectAndWait(*ClientP, Log);
+    ASSERT_TRUE(WaitFor([&] { return Count() >= 2; }));
+    {
+        std::lock_guard<std::mutex> Guard(Lock);
+        EXPECT_NE(Seen.back().find("\"Connects\":1,"), std::string::npos) << Seen.back();
+    }
+    ClientP->Dispose();
+    const size_t AtDispose = Count();
+    const uint32_t Then = Now();
+    ASSERT_TRUE(WaitFor([&] { return Now() >= Then + 6; }));
+    OnTask([] { return 0u; });
+    EXPECT_EQ(Count(), AtDispose);
+}
+
 TEST_F(FacadeClient, RefusedLoginRaisesConnectFailWithTheCode)
 {
     m_Kit->RefuseLogins(TriRc::BadAccount, 1);
@@ -438,6 +472,7 @@ public:
     {
         Seen.push_back("DisconnectFail " + Hex(Code));
     }
+    void Notify_Statistics(const char*) override { Seen.push_back("Statistics"); }
 
     std::vector<std::string> Seen;
 
@@ -464,12 +499,13 @@ TEST_F(FacadeClient, ProxyDropsNotificationsAfterRelease)
         ProxyP->Notify_Reconnect();
         ProxyP->Notify_Disconnect(0);
         ProxyP->Notify_DisconnectFail(0x41100001);
+        ProxyP->Notify_Stats(TriClientStats());
     };
     EXPECT_TRUE(ProxyP->ClientNotReleased());
     NotifyAll();
-    EXPECT_EQ(Sink.Seen,
-              (std::vector<std::string>{"Connect", "ConnectFail 41100203", "Break", "Reconnect",
-                                        "Disconnect 00000000", "DisconnectFail 41100001"}));
+    EXPECT_EQ(Sink.Seen, (std::vector<std::string>{"Connect", "ConnectFail 41100203", "Break",
+                                                   "Reconnect", "Disconnect 00000000",
+                                                   "DisconnectFail 41100001", "Statistics"}));
     const uint32_t Refs = ProxyP->RefCount();
     ProxyP->ReleaseClient();
     EXPECT_EQ(ProxyP->RefCount(), Refs - 1);

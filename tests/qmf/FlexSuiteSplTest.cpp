@@ -15,7 +15,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-FlexSuiteSplKey TestKey()
+FlexSuiteSplKey SplTestKey()
 {
     FlexSuiteSplKey Key{5, {}};
     for (uint8_t i = 0; i < 16; ++i)
@@ -98,7 +98,7 @@ const KnownAnswer kKnownAnswers[] = {
 
 TEST(FlexSuiteSpl, EncodesAndDecodesKnownMessages)
 {
-    const FlexSuiteSplKey Key = TestKey();
+    const FlexSuiteSplKey Key = SplTestKey();
     for (const KnownAnswer& C : kKnownAnswers) {
         SCOPED_TRACE(C.Msg);
         const Bytes Msg(C.Msg.begin(), C.Msg.end());
@@ -115,7 +115,7 @@ TEST(FlexSuiteSpl, EncodesAndDecodesKnownMessages)
 
 TEST(FlexSuiteSpl, EncryptAndDecryptAreCbcWithAZeroVectorInPlace)
 {
-    const FlexSuiteSplKey Key = TestKey();
+    const FlexSuiteSplKey Key = SplTestKey();
     const Bytes& Encoded = kKnownAnswers[1].Encoded;
     Bytes Buf = PlainText(Encoded, Key);
     const Bytes Plain = Buf;
@@ -138,7 +138,7 @@ const LengthCase kLengthCases[] = {{0, 20, 11},      {1, 20, 10},     {11, 20, 0
 
 TEST(FlexSuiteSpl, LaysOutHeaderCrcPaddingAndMessage)
 {
-    const FlexSuiteSplKey Key = TestKey();
+    const FlexSuiteSplKey Key = SplTestKey();
     std::mt19937 Gen(5);
     for (const LengthCase& C : kLengthCases) {
         SCOPED_TRACE(C.MsgLen);
@@ -171,7 +171,7 @@ TEST(FlexSuiteSpl, RoundTripsRandomMessagesAndKeys)
 
 TEST(FlexSuiteSpl, EncodeRefusesAnOutputTooSmallAndWritesNothing)
 {
-    const FlexSuiteSplKey Key = TestKey();
+    const FlexSuiteSplKey Key = SplTestKey();
     for (const LengthCase& C : kLengthCases) {
         const Bytes Msg(C.MsgLen, 0x42);
         Bytes Out(C.Encoded - 1, 0xEE);
@@ -185,7 +185,7 @@ TEST(FlexSuiteSpl, EncodeRefusesAnOutputTooSmallAndWritesNothing)
 
 TEST(FlexSuiteSpl, DecodeRefusesAWrongHeaderOrLength)
 {
-    const FlexSuiteSplKey Key = TestKey();
+    const FlexSuiteSplKey Key = SplTestKey();
     const Bytes Good = kKnownAnswers[0].Encoded;
     ASSERT_TRUE(Decode(Good, Key, 64));
     for (size_t i = 0; i < 4; ++i) {
@@ -206,7 +206,7 @@ TEST(FlexSuiteSpl, DecodeRefusesAWrongHeaderOrLength)
 
 TEST(FlexSuiteSpl, DecodeRefusesAnyAlteredEncryptedByte)
 {
-    const FlexSuiteSplKey Key = TestKey();
+    const FlexSuiteSplKey Key = SplTestKey();
     std::mt19937 Gen(23);
     for (size_t Len : {0, 5, 11, 20, 100}) {
         const Bytes Encoded = Encode(RandomBytes(Gen, Len), Key);
@@ -225,7 +225,7 @@ TEST(FlexSuiteSpl, DecodeRefusesAnyAlteredEncryptedByte)
 
 TEST(FlexSuiteSpl, DecodeRefusesAMessageLongerThanTheOutput)
 {
-    const FlexSuiteSplKey Key = TestKey();
+    const FlexSuiteSplKey Key = SplTestKey();
     std::mt19937 Gen(29);
     for (const LengthCase& C : kLengthCases) {
         const Bytes Msg = RandomBytes(Gen, C.MsgLen);
@@ -239,7 +239,7 @@ TEST(FlexSuiteSpl, DecodeRefusesAMessageLongerThanTheOutput)
 
 TEST(FlexSuiteSpl, DecodeIgnoresBytesBeyondTheLastWholeBlock)
 {
-    const FlexSuiteSplKey Key = TestKey();
+    const FlexSuiteSplKey Key = SplTestKey();
     const Bytes Msg(30, 0x31);
     const Bytes Encoded = Encode(Msg, Key);
     for (size_t Extra = 1; Extra < 16; ++Extra) {
@@ -262,7 +262,7 @@ Bytes EncodePlain(Bytes Plain, const FlexSuiteSplKey& Key)
 
 TEST(FlexSuiteSpl, ReadsThePaddingLengthFromTheLowNibbleOnly)
 {
-    const FlexSuiteSplKey Key = TestKey();
+    const FlexSuiteSplKey Key = SplTestKey();
     Bytes Plain(16, 0xCC);
     Plain[4] = 0xF6; // padding 6: the message is the last five bytes
     for (size_t i = 11; i < 16; ++i)

@@ -14,9 +14,9 @@
 
 namespace {
 
-const std::string Name = "events";
+const std::string LogName = "events";
 
-std::string Numbered(uint32_t n)
+std::string NumberedRecord(uint32_t n)
 {
     return "record " + std::to_string(n);
 }
@@ -36,12 +36,12 @@ protected:
     void SetUp() override
     {
         for (uint32_t n = 0; n < 10; ++n)
-            WriteText(m_File, Numbered(n));
+            WriteText(m_File, NumberedRecord(n));
     }
 
     CMemFilesystem m_Fs;
-    CQmfLogFile m_File{Name.c_str(), &m_Fs, nullptr, 8, "ab"};
-    CCollectingReader m_Reader{&m_Fs, Name.c_str()};
+    CQmfLogFile m_File{LogName.c_str(), &m_Fs, nullptr, 8, "ab"};
+    CCollectingReader m_Reader{&m_Fs, LogName.c_str()};
 };
 
 TEST_F(WrappedLog, ReportsTheHeader)
@@ -71,10 +71,10 @@ TEST_F(WrappedLog, ForwardDeliversUpToTheNewestAndThenWhatIsWrittenLater)
     EXPECT_EQ(m_Reader.GetForward(100), 5u);
     EXPECT_EQ(m_Reader.SeqNs(), Range(2, 10));
     for (const auto& R : m_Reader.Records)
-        EXPECT_EQ(R.Text(), Numbered(R.SeqN));
+        EXPECT_EQ(R.Text(), NumberedRecord(R.SeqN));
     EXPECT_EQ(m_Reader.GetForward(100), 0u);
 
-    WriteText(m_File, Numbered(10));
+    WriteText(m_File, NumberedRecord(10));
     EXPECT_EQ(m_Reader.GetForward(100), 1u);
     EXPECT_EQ(m_Reader.Records.back().SeqN, 10u);
     EXPECT_EQ(m_Reader.Records.back().Text(), "record 10");
@@ -84,7 +84,7 @@ TEST_F(WrappedLog, ForwardStopsWhenTheWriterOverranThePosition)
 {
     ASSERT_TRUE(m_Reader.SetPosition(3));
     for (uint32_t n = 10; n < 12; ++n)
-        WriteText(m_File, Numbered(n)); // record 3 is overwritten
+        WriteText(m_File, NumberedRecord(n)); // record 3 is overwritten
     EXPECT_EQ(m_Reader.GetForward(100), 0u);
     EXPECT_TRUE(m_Reader.Records.empty());
 }
@@ -96,7 +96,7 @@ TEST_F(WrappedLog, ReverseDeliversDownToTheOldestIncluded)
     EXPECT_EQ(m_Reader.GetReverse(100), 5u);
     EXPECT_EQ(m_Reader.SeqNs(), Range(9, 1, -1));
     for (const auto& R : m_Reader.Records)
-        EXPECT_EQ(R.Text(), Numbered(R.SeqN));
+        EXPECT_EQ(R.Text(), NumberedRecord(R.SeqN));
     EXPECT_EQ(m_Reader.GetReverse(100), 0u);
 }
 
@@ -107,10 +107,10 @@ class ReverseAtOldest : public testing::TestWithParam<uint32_t>
 TEST_P(ReverseAtOldest, DeliversThatOneRecord)
 {
     CMemFilesystem Fs;
-    CQmfLogFile File(Name.c_str(), &Fs, nullptr, 8, "");
+    CQmfLogFile File(LogName.c_str(), &Fs, nullptr, 8, "");
     for (uint32_t n = 0; n < 10; ++n)
-        WriteText(File, Numbered(n));
-    CCollectingReader Reader(&Fs, Name.c_str());
+        WriteText(File, NumberedRecord(n));
+    CCollectingReader Reader(&Fs, LogName.c_str());
     ASSERT_TRUE(Reader.SetPosition(2));
     EXPECT_EQ(Reader.GetReverse(GetParam()), 1u);
     ASSERT_EQ(Reader.SeqNs(), std::vector<uint32_t>{2});
@@ -123,7 +123,7 @@ TEST(CQmfLogFileReader, WithoutAFileReadsNothing)
 {
     CMemFilesystem Fs;
     CCollectingReader Missing(&Fs, "missing");
-    CCollectingReader NoFs(nullptr, Name.c_str());
+    CCollectingReader NoFs(nullptr, LogName.c_str());
     for (CCollectingReader* ReaderP : {&Missing, &NoFs}) {
         EXPECT_FALSE(ReaderP->IsUsable());
         EXPECT_EQ(ReaderP->GetNextSeqN(), 0xFFFFFFFFu);
@@ -138,11 +138,11 @@ TEST(CQmfLogFileReader, RefusesHeadersThatClaimMoreThanTheFileHolds)
 {
     CMemFilesystem Fs;
     {
-        CQmfLogFile File(Name.c_str(), &Fs, nullptr, 8, "");
+        CQmfLogFile File(LogName.c_str(), &Fs, nullptr, 8, "");
         for (uint32_t n = 0; n < 8; ++n)
-            WriteText(File, Numbered(n));
+            WriteText(File, NumberedRecord(n));
     }
-    auto Bytes = Fs.Bytes(Name);
+    auto Bytes = Fs.Bytes(LogName);
     Bytes.resize(32 + 3 * 256); // a valid header over a cut file
     Fs.Put("cut", Bytes);
     Fs.Put("tiny", std::vector<uint8_t>(Bytes.begin(), Bytes.begin() + 31));
@@ -158,12 +158,12 @@ TEST(CQmfLogFileReader, DeliversRecordsWithoutTerminatorCutWithinTheRecord)
 {
     CMemFilesystem Fs;
     {
-        CQmfLogFile File(Name.c_str(), &Fs, nullptr, 2, "");
+        CQmfLogFile File(LogName.c_str(), &Fs, nullptr, 2, "");
         WriteText(File, "short");
     }
     const std::vector<uint8_t> Garbage(256, 'A');
-    Fs.Poke(Name, QmfLogSlotOffset(0), Garbage.data(), 256);
-    CCollectingReader Reader(&Fs, Name.c_str());
+    Fs.Poke(LogName, QmfLogSlotOffset(0), Garbage.data(), 256);
+    CCollectingReader Reader(&Fs, LogName.c_str());
     ASSERT_TRUE(Reader.SetPosition(0));
     ASSERT_EQ(Reader.GetForward(1), 1u);
     EXPECT_EQ(Reader.Records[0].Text(), std::string(233, 'A'));
@@ -174,18 +174,18 @@ TEST(CQmfLogFileReader, FollowsALiveWriter)
 {
     constexpr uint32_t Total = 600;
     CMemFilesystem Fs;
-    CQmfLogFile File(Name.c_str(), &Fs, nullptr, 1024, "");
-    CCollectingReader Reader(&Fs, Name.c_str());
+    CQmfLogFile File(LogName.c_str(), &Fs, nullptr, 1024, "");
+    CCollectingReader Reader(&Fs, LogName.c_str());
     std::thread Writer([&] {
         for (uint32_t n = 0; n < Total; ++n)
-            WriteText(File, Numbered(n));
+            WriteText(File, NumberedRecord(n));
     });
     Reader.Follow(Total, 50, std::chrono::seconds(20));
     Writer.join();
     ASSERT_EQ(Reader.Records.size(), Total);
     for (uint32_t n = 0; n < Total; ++n) {
         ASSERT_EQ(Reader.Records[n].SeqN, n);
-        ASSERT_EQ(Reader.Records[n].Text(), Numbered(n));
+        ASSERT_EQ(Reader.Records[n].Text(), NumberedRecord(n));
     }
 }
 
@@ -211,9 +211,9 @@ TEST(CQmfLogFileReader, ArbitraryFilesAreReadWithinTheirBounds)
             std::memcpy(Bytes.data(), &Head, sizeof Head);
         }
         const uint32_t FileSize = static_cast<uint32_t>(Bytes.size());
-        Fs.Put(Name, Bytes);
+        Fs.Put(LogName, Bytes);
 
-        CCollectingReader Reader(&Fs, Name.c_str());
+        CCollectingReader Reader(&Fs, LogName.c_str());
         if (Reader.IsUsable()) {
             ++Usable;
             const QmfLogHead Head = Reader.Head();
@@ -229,9 +229,9 @@ TEST(CQmfLogFileReader, ArbitraryFilesAreReadWithinTheirBounds)
             ASSERT_EQ(Reader.GetForward(10), 0u);
         }
 
-        CQmfLogFile File(Name.c_str(), &Fs, nullptr, 4, "");
+        CQmfLogFile File(LogName.c_str(), &Fs, nullptr, 4, "");
         ASSERT_TRUE(File.IsUsable());
-        ASSERT_TRUE(File.Head().FitsIn(static_cast<uint32_t>(Fs.Bytes(Name).size())));
+        ASSERT_TRUE(File.Head().FitsIn(static_cast<uint32_t>(Fs.Bytes(LogName).size())));
         WriteText(File, "after");
         QmfLogRow Row{};
         ASSERT_TRUE(File.GetEvent(File.Head().NextSeqN - 1, Row));

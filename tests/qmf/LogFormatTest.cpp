@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                     IndexCase{"BeyondFourIgnored", "abcde", 'e', -1}),
     [](const testing::TestParamInfo<IndexCase>& Info) { return Info.param.Name; });
 
-class RecordingFilter : public CQmfLogFilter
+class SeenFilter : public CQmfLogFilter
 {
 public:
     void Notify_Entry(TQmfRef<CQmfLogEntry> EntryP) override { Seen.push_back(EntryP); }
@@ -203,7 +203,7 @@ public:
 
 TEST(CQmfLogFilterMatch, PassesOnlyEntriesWithTheKeyValue)
 {
-    RecordingFilter Filter;
+    SeenFilter Filter;
     CQmfLogFilterMatch Match(&Filter, "ab", 'b', 7);
     TQmfRef<CQmfLogEntry> Hit(new CQmfLogEntry);
     Hit->Row().Subject[1] = 7;
@@ -235,7 +235,7 @@ TEST(CQmfLogEntry, MeasuresItsTextOnlyWhenNoLengthWasSet)
     EXPECT_EQ(EntryP->EntryLen(), 234u);
 }
 
-struct SizeCase
+struct LogSizeCase
 {
     const char* Name;
     const char* Env; // null: variable not set
@@ -243,7 +243,7 @@ struct SizeCase
     uint32_t Kb;
 };
 
-class LogSizeDefault : public testing::TestWithParam<SizeCase>
+class LogSizeDefault : public testing::TestWithParam<LogSizeCase>
 {
 protected:
     CScopedEnv m_Env{QmfLogSizeEnvVar, GetParam().Env};
@@ -256,13 +256,13 @@ TEST_P(LogSizeDefault, ComesFromTheCallerOrTheEnvironment)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LogSizeDefault,
-    testing::Values(SizeCase{"NotSet", nullptr, 0, 10480}, SizeCase{"Two", "2", 0, 2},
-                    SizeCase{"Zero", "0", 0, 10480}, SizeCase{"NotANumber", "lots", 0, 10480},
-                    SizeCase{"Empty", "", 0, 10480}, SizeCase{"Negative", "-1", 0, 10480},
-                    SizeCase{"BeyondThirtyTwoBits", "4294967296", 0, 10480},
-                    SizeCase{"LeadingBlanksTrailingText", "  64kb", 0, 64},
-                    SizeCase{"CallerWins", "2", 7, 7}),
-    [](const testing::TestParamInfo<SizeCase>& Info) { return Info.param.Name; });
+    testing::Values(LogSizeCase{"NotSet", nullptr, 0, 10480}, LogSizeCase{"Two", "2", 0, 2},
+                    LogSizeCase{"Zero", "0", 0, 10480}, LogSizeCase{"NotANumber", "lots", 0, 10480},
+                    LogSizeCase{"Empty", "", 0, 10480}, LogSizeCase{"Negative", "-1", 0, 10480},
+                    LogSizeCase{"BeyondThirtyTwoBits", "4294967296", 0, 10480},
+                    LogSizeCase{"LeadingBlanksTrailingText", "  64kb", 0, 64},
+                    LogSizeCase{"CallerWins", "2", 7, 7}),
+    [](const testing::TestParamInfo<LogSizeCase>& Info) { return Info.param.Name; });
 
 TEST(QmfLogSize, FourSlotsPerKbUpToWhatAFileCanAddress)
 {

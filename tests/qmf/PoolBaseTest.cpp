@@ -11,20 +11,20 @@
 
 namespace {
 
-struct KindCase
+struct PoolKindCase
 {
     const char* Type;
     uint32_t Magic;
     std::function<TQmfRef<CQmfPool>()> Make;
 };
 
-class PoolKinds : public testing::TestWithParam<KindCase>
+class PoolKinds : public testing::TestWithParam<PoolKindCase>
 {
 };
 
 TEST_P(PoolKinds, FreeAndSizeReachTheBlocksOwnPool)
 {
-    const KindCase& K = GetParam();
+    const PoolKindCase& K = GetParam();
     TQmfRef<CQmfPool> PoolP = K.Make();
     TQmfRef<CQmfPool> OtherP = QmfCreateMallocPool(0, false, "bystander");
     EXPECT_STREQ(PoolP->StatusP()->Type, K.Type);
@@ -47,11 +47,11 @@ TEST_P(PoolKinds, FreeAndSizeReachTheBlocksOwnPool)
 
 INSTANTIATE_TEST_SUITE_P(
     AllKinds, PoolKinds,
-    testing::Values(KindCase{"Buffer", QmfPool_Buffer, [] { return QmfCreateBufferPool(64, 4); }},
-                    KindCase{"Malloc", QmfPool_Malloc, [] { return QmfCreateMallocPool(0); }},
-                    KindCase{"Linear", QmfPool_LinSeg,
-                             [] { return QmfCreateLinSegPool(256, 256); }}),
-    [](const testing::TestParamInfo<KindCase>& Info) { return std::string(Info.param.Type); });
+    testing::Values(
+        PoolKindCase{"Buffer", QmfPool_Buffer, [] { return QmfCreateBufferPool(64, 4); }},
+        PoolKindCase{"Malloc", QmfPool_Malloc, [] { return QmfCreateMallocPool(0); }},
+        PoolKindCase{"Linear", QmfPool_LinSeg, [] { return QmfCreateLinSegPool(256, 256); }}),
+    [](const testing::TestParamInfo<PoolKindCase>& Info) { return std::string(Info.param.Type); });
 
 TEST(CQmfPoolStatus, NamesAreDefaultedAndCut)
 {

@@ -1,5 +1,6 @@
 // The list of live pools: a pool appears with its status block, its counts move with Malloc and
-// Free, it leaves on destruction, and the JSON text carries the same figures.
+// Free, it leaves on destruction, an update in progress gives its counters read one by one, and
+// the JSON text carries the same figures.
 #include "Qmf/QmfPoolStats.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,25 @@ TEST(PoolRegistry, APoolHeldByItsBlocksStaysListed)
     EXPECT_EQ(S->Data.Used, 10u);
     CQmfPool::Free(DataP);
     EXPECT_FALSE(Find("registry heap"));
+}
+
+// An update that never ends (a writer holding the block) leaves no consistent copy: the counters
+// are read one by one instead, and the snapshot says so without waiting.
+TEST(PoolRegistry, AnUpdateInProgressGivesTheCountersReadOneByOne)
+{
+    TQmfRef<CQmfPool> PoolP = QmfCreateMallocPool(0, false, "registry busy");
+    void* DataP = PoolP->Malloc(24);
+    PoolP->StatusP()->Lock();
+    std::optional<QmfPoolStats> S = Find("registry busy");
+    PoolP->StatusP()->Release();
+    ASSERT_TRUE(S);
+    EXPECT_FALSE(S->Consistent);
+    EXPECT_EQ(S->Data.Used, 24u);
+    EXPECT_EQ(S->Data.Mallocs, 1u);
+    S = Find("registry busy");
+    ASSERT_TRUE(S);
+    EXPECT_TRUE(S->Consistent);
+    CQmfPool::Free(DataP);
 }
 
 TEST(PoolRegistry, JsonCarriesEveryPoolsFigures)

@@ -14,7 +14,7 @@
 
 namespace {
 
-uint32_t ModeOf(const std::string& Path)
+uint32_t DbModeOf(const std::string& Path)
 {
     struct stat St
     {
@@ -60,7 +60,7 @@ TEST(SimDb, TheDatabaseAndItsJournalsAreOwnerOnly)
         Insert(Db, "row");
         Transaction.Commit();
         for (const char* SuffixP : {"", "-wal", "-shm"})
-            EXPECT_EQ(ModeOf(Path + SuffixP), 0600u)
+            EXPECT_EQ(DbModeOf(Path + SuffixP), 0600u)
                 << SuffixP << (Before ? " (there before)" : "");
     }
 }
@@ -117,7 +117,7 @@ TEST(SimDb, AReadOnlyConnectionNeitherMakesTheFileNorWrites)
     TempDir Dir;
     const std::string Path = Dir.File("sim.db");
     EXPECT_THROW(CSimDb(Path, true), std::runtime_error);
-    EXPECT_EQ(ModeOf(Path), 0xFFFFFFFF) << "made by a read-only open";
+    EXPECT_EQ(DbModeOf(Path), 0xFFFFFFFF) << "made by a read-only open";
     {
         CSimDb Writer(Path, false);
         Writer.Exec("CREATE TABLE t (v TEXT)", "schema");

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string Write(const TempDir& Dir, const std::string& Faults)
+std::string WriteFaults(const TempDir& Dir, const std::string& Faults)
 {
     const std::string Path = Dir.File("faults.cfg");
     std::ofstream(Path) << "file faults; version 1; license 0; dataversion 0; minreadgroup 0; "
@@ -22,7 +22,7 @@ std::string Write(const TempDir& Dir, const std::string& Faults)
 TEST(SimFaults, FaultsAreReadByNameOrNumberInTheirOrder)
 {
     TempDir Dir;
-    const std::vector<KitFault> Faults = SimReadFaults(Write(
+    const std::vector<KitFault> Faults = SimReadFaults(WriteFaults(
         Dir, " node fault[1] { string interface=\"ssi\"; string pdu=\"SysFile_Get\"; "
              "string action=\"answer\"; u32 code=0x41200000; u32 count=1; }\n"
              " node fault[2] { string pdu=\"0x0022\"; string action=\"delay\"; u32 ms=1500; }\n"
@@ -125,7 +125,7 @@ TEST(SimFaults, AMalformedFaultIsRefusedWithItsLineAndReason)
               ":3: faults are nodes 'fault', not 'fualt'"},
              {"node fault[1] { string pdu \"3\"; }", ":3: Expected '='"}}) {
         TempDir Dir;
-        const std::string Path = Write(Dir, C.Fault + "\n");
+        const std::string Path = WriteFaults(Dir, C.Fault + "\n");
         const std::string Text =
             QmTest::Raised<std::runtime_error>([&] { SimReadFaults(Path); }).what();
         EXPECT_EQ(Text, Path + C.Message) << C.Fault;

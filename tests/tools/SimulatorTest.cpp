@@ -26,7 +26,7 @@ using namespace Tavrin::QuillmorDotNet;
 namespace {
 
 constexpr const char* User = "ops";
-constexpr const char* Password = "s3cret-Pass-17";
+constexpr const char* SimPassword = "s3cret-Pass-17";
 
 // The transport runs on its own one-second ticks, as in qmsim: the interfaces' hold times are
 // the real ones.
@@ -39,7 +39,7 @@ protected:
         SimHostSettings Settings;
         Settings.Address = "auto";
         Settings.DataDir = m_Dir.File("data");
-        Settings.Accounts.Add(User, Password);
+        Settings.Accounts.Add(User, SimPassword);
         Settings.Print = [this](const std::string& Line) {
             std::lock_guard<std::mutex> Guard(m_Lock);
             m_Lines.push_back(Line);
@@ -69,7 +69,7 @@ protected:
     std::unique_ptr<CEventedClient> NewClient(ModuleType Module, TransportType Transport,
                                               const TriConfig* ConfigP = &TriConfigs::Ssi,
                                               const char* UserP = User,
-                                              const char* PasswordP = Password)
+                                              const char* PasswordP = SimPassword)
     {
         return std::make_unique<CEventedClient>(ConfigP, m_HostP->Address(), UserP, PasswordP,
                                                 Module, Transport);
@@ -162,9 +162,9 @@ TEST_F(Simulator, EveryServiceAnswersAnUnknownRequestWithItsUnsupportedCode)
                          [&](const CSimService* S) { return S->NameP() == std::string(C.Name); });
         ASSERT_NE(It, SimServices().end()) << C.Name;
         TQmfRef<CProbeClient> ClientP(new CProbeClient(**It));
-        ASSERT_EQ(
-            ClientP->ConnectTo(50204, m_HostP->Address().c_str(), TriTransport_Tcp, User, Password),
-            0u);
+        ASSERT_EQ(ClientP->ConnectTo(50204, m_HostP->Address().c_str(), TriTransport_Tcp, User,
+                                     SimPassword),
+                  0u);
         ASSERT_TRUE(ClientP->WaitNote(ClientNote::Connect)) << C.Name;
         // An event gets no answer and leaves the connection as it was.
         TQmfRef<CTriPdu> OdaReqP = MakeOdaReq(3, {1, 2, 3, 4, 5});
@@ -198,7 +198,7 @@ TEST_F(Simulator, RefusesWrongPasswordsAndUnknownUsersWithoutShowingPasswords)
         const char* Password;
     };
     for (const Case& C :
-         {Case{User, "wrong-Password"}, Case{"nobody", Password}, Case{"ops", ""}}) {
+         {Case{User, "wrong-Password"}, Case{"nobody", SimPassword}, Case{"ops", ""}}) {
         auto ClientP =
             NewClient(ModuleType::Core, TransportType::Tcp, &TriConfigs::Ssi, C.User, C.Password);
         ClientP->Client().Connect();
@@ -216,7 +216,7 @@ TEST_F(Simulator, RefusesWrongPasswordsAndUnknownUsersWithoutShowingPasswords)
     m_HostP.reset();
     const std::string Log = FileText(LogPath);
     EXPECT_NE(Log.find("Begin port service"), std::string::npos);
-    for (const char* Secret : {Password, "wrong-Password"}) {
+    for (const char* Secret : {SimPassword, "wrong-Password"}) {
         EXPECT_EQ(Log.find(Secret), std::string::npos) << Secret;
         for (const std::string& L : Lines())
             EXPECT_EQ(L.find(Secret), std::string::npos) << L;

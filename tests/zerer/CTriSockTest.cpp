@@ -15,18 +15,18 @@
 
 namespace {
 
-struct CloseCase
+struct TcpCloseCase
 {
     const char* Name;
     std::function<CTriSock*(int Fd)> Make;
 };
 
-void PrintTo(const CloseCase& C, std::ostream* OsP)
+void PrintTo(const TcpCloseCase& C, std::ostream* OsP)
 {
     *OsP << C.Name;
 }
 
-class TriSockClose : public ::testing::TestWithParam<CloseCase>
+class TriSockClose : public ::testing::TestWithParam<TcpCloseCase>
 {
 protected:
     AceScope m_Ace;
@@ -67,12 +67,13 @@ TEST_P(TriSockClose, ClosedStreamNeitherReadsNorWrites)
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, TriSockClose,
-    ::testing::Values(CloseCase{"Tcp", [](int Fd) -> CTriSock* { return new CTriSockTcp(Fd); }},
-                      CloseCase{"Ssl",
-                                [](int Fd) -> CTriSock* {
-                                    static auto CtxP = QmTest::TlsContext();
-                                    return new CTriSockSsl(Fd, CTriSockSsl::RoleClient, CtxP.get());
-                                }}),
+    ::testing::Values(TcpCloseCase{"Tcp", [](int Fd) -> CTriSock* { return new CTriSockTcp(Fd); }},
+                      TcpCloseCase{"Ssl",
+                                   [](int Fd) -> CTriSock* {
+                                       static auto CtxP = QmTest::TlsContext();
+                                       return new CTriSockSsl(Fd, CTriSockSsl::RoleClient,
+                                                              CtxP.get());
+                                   }}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace

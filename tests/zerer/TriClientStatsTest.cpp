@@ -3,6 +3,7 @@
 // scripted server read and wrote.
 #include "ZerER/TriClientStats.h"
 #include "Qmf/QmfResultCodes.h"
+#include "ZerER/TriStart.h"
 #include "support/ScriptedPeer.h"
 #include "support/TestProtocol.h"
 #include "support/TransportFixture.h"
@@ -10,13 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
+#include <vector>
 
 using namespace QmTest;
 
 namespace {
 
-constexpr uint32_t NoSerN = CTriPdu::NoSerN;
-constexpr uint32_t SessionID = 31;
+constexpr uint32_t StatsSessionID = 31;
 
 using ClientStats = TransportTest;
 
@@ -29,7 +31,8 @@ TEST_F(ClientStats, CountTheSessionAsItHappened)
     ASSERT_EQ(ClientP->ConnectTo(Listener.Port()), 0u);
     CRawPeer Peer = Listener.Accept();
     uint64_t ServerRead = Peer.Read(44).size(), ServerWrote = 0;
-    const Bytes EnvA = EnvABytes(TestTag0, TestTag1, 3, SessionID, 5, NoSerN, NoSerN);
+    const Bytes EnvA =
+        EnvABytes(TestTag0, TestTag1, 3, StatsSessionID, 5, CTriPdu::NoSerN, CTriPdu::NoSerN);
     ASSERT_TRUE(Peer.Send(EnvA));
     ServerWrote += EnvA.size();
     ASSERT_TRUE(ClientP->WaitNote(ClientNote::Connect));
@@ -68,7 +71,7 @@ TEST_F(ClientStats, CountTheSessionAsItHappened)
     ASSERT_TRUE(ClientP->WaitNote(ClientNote::Break));
     CRawPeer Again = Listener.Accept();
     ServerRead += Again.Read(56).size();
-    const Bytes Resume = EnvABytes(TestTag0, TestTag1, 3, SessionID, 5, NoSerN, 3);
+    const Bytes Resume = EnvABytes(TestTag0, TestTag1, 3, StatsSessionID, 5, CTriPdu::NoSerN, 3);
     ASSERT_TRUE(Again.Send(Resume));
     ServerWrote += Resume.size();
     ASSERT_TRUE(ClientP->WaitNote(ClientNote::Reconnect));
@@ -119,6 +122,95 @@ TEST(ClientStatsRtt, PercentilesAreTheBucketsOfTheirRanks)
     EXPECT_EQ(S.RttP50Us, 128u);
     EXPECT_EQ(S.RttP90Us, 128u);
     EXPECT_EQ(S.RttP99Us, 4096u);
+}
+
+} // namespace
+
+namespace {
+
+// What the interval callback was given, kept apart from the client so that it can be looked at
+// after the client is gone.
+struct StatsCalls
+{
+    std::mutex Lock;
+    std::vector<TriClientStats> Calls;
+
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> Guard(Lock);
+        return Calls.size();
+    }
+};
+
+class CStatsClient : public CTestClient
+{
+public:
+    CStatsClient(std::shared_ptr<StatsCalls> CallsP)
+        : CTestClient(TestConfig()), m_CallsP(std::move(CallsP))
+    {
+    }
+    void Notify_Stats(const TriClientStats& Stats) override
+    {
+        std::lock_guard<std::mutex> Guard(m_CallsP->Lock);
+        m_CallsP->Calls.push_back(Stats);
+    }
+
+private:
+    std::shared_ptr<StatsCalls> m_CallsP;
+};
+
+class ClientStatsInterval : public TransportTest
+{
+protected:
+    ClientStatsInterval() { m_ManualClock = true; }
+};
+
+// Ticks move only with the test's clock: each call comes exactly at its interval.
+TEST_F(ClientStatsInterval, CalledAtTheIntervalUntilStoppedOrDestroyed)
+{
+    auto CallsP = std::make_shared<StatsCalls>();
+    TQmfRef<CStatsClient> ClientP(new CStatsClient(CallsP));
+    EXPECT_EQ(ClientP->StatsInterval(), 0u);
+    AdvanceTicks(3);
+    EXPECT_EQ(CallsP->Count(), 0u) << "off by default";
+
+    ASSERT_EQ(ClientP->StatsInterval(3), 0u);
+    AdvanceTicks(2);
+    EXPECT_EQ(CallsP->Count(), 0u);
+    AdvanceTicks(1);
+    EXPECT_EQ(CallsP->Count(), 1u);
+    AdvanceTicks(6);
+    EXPECT_EQ(CallsP->Count(), 3u);
+    EXPECT_EQ(CallsP->Calls.back().State, uint32_t(TriClientState_Disconnected));
+
+    ASSERT_EQ(ClientP->StatsInterval(0), 0u);
+    AdvanceTicks(6);
+    EXPECT_EQ(CallsP->Count(), 3u) << "stopped";
+
+    // Destroyed on the transport thread with its timer still set: no call afterwards.
+    ASSERT_EQ(ClientP->StatsInterval(1), 0u);
+    AdvanceTicks(1);
+    EXPECT_EQ(CallsP->Count(), 4u);
+    ClientP = nullptr;
+    OnTask([] { return 0u; });
+    ASSERT_EQ(Tri_ClientCount(), 0u);
+    AdvanceTicks(3);
+    EXPECT_EQ(CallsP->Count(), 4u);
+}
+
+// A handler may change the interval from its own call.
+TEST_F(ClientStatsInterval, AHandlerMayChangeItsOwnInterval)
+{
+    auto CallsP = std::make_shared<StatsCalls>();
+    TQmfRef<CStatsClient> ClientP(new CStatsClient(CallsP));
+    ASSERT_EQ(ClientP->StatsInterval(1), 0u);
+    AdvanceTicks(1);
+    ASSERT_EQ(CallsP->Count(), 1u);
+    EXPECT_EQ(OnTask([&] { return ClientP->StatsInterval(4); }), 0u);
+    AdvanceTicks(3);
+    EXPECT_EQ(CallsP->Count(), 1u);
+    AdvanceTicks(1);
+    EXPECT_EQ(CallsP->Count(), 2u);
 }
 
 } // namespace

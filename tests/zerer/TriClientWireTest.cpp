@@ -27,7 +27,6 @@ using namespace QmTest;
 
 namespace {
 
-constexpr uint32_t NoSerN = CTriPdu::NoSerN;
 constexpr uint32_t SessionID = 77;
 
 class ClientWire : public TransportTest
@@ -45,7 +44,8 @@ protected:
         CRawPeer Peer = m_Listener.Accept();
         EXPECT_TRUE(Peer.Ok());
         EXPECT_EQ(Peer.Read(44).size(), 44u);
-        Peer.Send(EnvABytes(TestTag0, TestTag1, 3, Session, PeerMaxPend, NoSerN, NoSerN));
+        Peer.Send(EnvABytes(TestTag0, TestTag1, 3, Session, PeerMaxPend, CTriPdu::NoSerN,
+                            CTriPdu::NoSerN));
         EXPECT_TRUE(Client.WaitNote(ClientNote::Connect));
         return Peer;
     }
@@ -94,7 +94,8 @@ TEST_F(ClientWire, LoginSendsTheExactEnvI0AndAcceptsEnvA)
     CRawPeer Peer = m_Listener.Accept();
     ASSERT_TRUE(Peer.Ok());
     EXPECT_TRUE(SameBytes(Peer.Read(44), EnvI0Bytes(TestTag0, TestTag1, 3, 10, "ops", "secret")));
-    ASSERT_TRUE(Peer.Send(EnvABytes(TestTag0, TestTag1, 3, SessionID, 0, NoSerN, NoSerN)));
+    ASSERT_TRUE(Peer.Send(
+        EnvABytes(TestTag0, TestTag1, 3, SessionID, 0, CTriPdu::NoSerN, CTriPdu::NoSerN)));
     ASSERT_TRUE(ClientP->WaitNote(ClientNote::Connect));
     EXPECT_EQ(ClientP->State(), TriClientState_Connected);
     EXPECT_EQ(ClientP->SessionID(), SessionID);
@@ -388,7 +389,10 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      TriRc::ImproperEnvelope, "improper envelope f6"},
         BadInputCase{"SecondEnvA",
-                     [] { return EnvABytes(TestTag0, TestTag1, 3, SessionID, 5, NoSerN, NoSerN); },
+                     [] {
+                         return EnvABytes(TestTag0, TestTag1, 3, SessionID, 5, CTriPdu::NoSerN,
+                                          CTriPdu::NoSerN);
+                     },
                      TriRc::UnexpectedEnvelope, "<- EnvA (unexpected)"},
         BadInputCase{"EnvRAfterLogin", [] { return EnvRBytes(TriRc::BadAccount); },
                      TriRc::UnexpectedEnvelope, "<- EnvR (unexpected)"},
@@ -516,7 +520,7 @@ TEST_F(ClientWire, PdusHeldWhileConnectingGoOutInOrderAfterTheLogin)
         }
         return uint32_t(ClientP->HoldQ().Size());
     });
-    Peer.Send(EnvABytes(TestTag0, TestTag1, 3, SessionID, 5, NoSerN, NoSerN));
+    Peer.Send(EnvABytes(TestTag0, TestTag1, 3, SessionID, 5, CTriPdu::NoSerN, CTriPdu::NoSerN));
     for (uint32_t i = 0; i < 3; ++i) {
         const ParsedFrame F = ReadFrame(Peer);
         EXPECT_EQ(F.Head.SerN, 500 + i);
@@ -547,7 +551,8 @@ TEST_F(ClientWire, AFreshConnectDropsHeldPdusAndEndsPendingRequests)
     ASSERT_EQ(ClientP->ConnectTo(m_Listener.Port()), 0u);
     CRawPeer Second = m_Listener.Accept();
     Second.Read(44);
-    Second.Send(EnvABytes(TestTag0, TestTag1, 3, SessionID + 1, 5, NoSerN, NoSerN));
+    Second.Send(
+        EnvABytes(TestTag0, TestTag1, 3, SessionID + 1, 5, CTriPdu::NoSerN, CTriPdu::NoSerN));
     ASSERT_TRUE(ClientP->WaitNote(ClientNote::Connect, nullptr, 2));
     EXPECT_EQ(OnTask([&] { return uint32_t(ClientP->HoldQ().Size()); }), 0u);
     // Serial numbers restarted at 0, and the first frame is the new request.
@@ -633,7 +638,7 @@ TEST_F(ClientWire, ResumptionFailsWhenTheSessionOrTheLogDoesNotMatch)
         Peer.Close();
         CRawPeer Again = m_Listener.Accept();
         Again.Read(56);
-        Again.Send(EnvABytes(TestTag0, TestTag1, 3, C.Session, 5, NoSerN, C.PeerLastRx));
+        Again.Send(EnvABytes(TestTag0, TestTag1, 3, C.Session, 5, CTriPdu::NoSerN, C.PeerLastRx));
         uint32_t Code = 0;
         ASSERT_TRUE(ClientP->WaitNote(ClientNote::Disconnect, &Code)) << C.Name;
         EXPECT_EQ(Code, C.Code) << C.Name;

@@ -1,11 +1,13 @@
 // The transport task's figures over a scripted sequence on the manual clock (a client made and
-// connected, a port served, a request pending and answered, ticks let pass, all undone again;
-// each step moves exactly the figures it should), and the process snapshot around them.
+// connected, a port served, a request pending and answered, timers set, fired and cancelled,
+// ticks let pass, all undone again; each step moves exactly the figures it should), and the
+// process snapshot around them.
 #include "ZerER/TriProcessStats.h"
 #include "ZerER/TriTaskStats.h"
 
 #include "Qmf/QmfResultCodes.h"
 #include "ZerER/CTriPortService.h"
+#include "ZerER/CTriTask.h"
 #include "ZerER/TriStart.h"
 #include "support/ScriptedPeer.h"
 #include "support/TestProtocol.h"
@@ -27,6 +29,8 @@ protected:
 
 TEST_F(TaskStats, CountTheScriptedSequenceExactly)
 {
+    // Whatever the start posted has run.
+    OnTask([] { return 0u; });
     const TriTaskStats Idle = Tri_TaskStats();
     ASSERT_TRUE(Idle.Running);
     EXPECT_GE(Idle.HandlesWatched, 1u); // the inbox's wake-up handle
@@ -60,6 +64,24 @@ TEST_F(TaskStats, CountTheScriptedSequenceExactly)
         ASSERT_TRUE(Rsp.Wait());
         EXPECT_EQ(Tri_TaskStats().TickTimers, Serving.TickTimers);
     }
+
+    // A millisecond timer counts until it fires or is cancelled.
+    struct CMark : ACE_Event_Handler
+    {
+        int handle_timeout(const ACE_Time_Value&, const void*) override { return 0; }
+    } Mark;
+    const uint32_t Timers = Tri_TaskStats().ReactorTimers;
+    long CancelledId = -1;
+    OnTask([&] {
+        Tri_TaskP()->ScheduleTimer(&Mark, nullptr, 50, 0);
+        CancelledId = Tri_TaskP()->ScheduleTimer(&Mark, nullptr, 5000, 0);
+        return 0u;
+    });
+    EXPECT_EQ(Tri_TaskStats().ReactorTimers, Timers + 2);
+    AdvanceTimers(50);
+    EXPECT_EQ(Tri_TaskStats().ReactorTimers, Timers + 1);
+    OnTask([&] { return uint32_t(Tri_TaskP()->CancelTimer(CancelledId)); });
+    EXPECT_EQ(Tri_TaskStats().ReactorTimers, Timers);
 
     const TriTaskStats Before = Tri_TaskStats();
     AdvanceTicks(3);

@@ -21,8 +21,6 @@ using namespace QmTest;
 
 namespace {
 
-constexpr uint32_t NoSerN = CTriPdu::NoSerN;
-
 class ServerWire : public KitTest
 {
 protected:
@@ -57,7 +55,8 @@ TEST_F(ServerWire, AnAcceptedLoginIsAnsweredWithTheExactEnvA)
     EXPECT_TRUE(m_LogP->Has(PortLine("Begin Protocol Service 5a.17 (tst)")));
     CRawPeer Peer = Connect();
     ASSERT_TRUE(Peer.Send(Login("ops", "pw", 7)));
-    EXPECT_TRUE(SameBytes(Peer.Read(24), EnvABytes(TestTag0, TestTag1, 3, 1, 10, NoSerN, NoSerN)));
+    EXPECT_TRUE(SameBytes(
+        Peer.Read(24), EnvABytes(TestTag0, TestTag1, 3, 1, 10, CTriPdu::NoSerN, CTriPdu::NoSerN)));
     ASSERT_TRUE(WaitFor([&] { return m_Kit->LastSession() != nullptr; }));
     TQmfRef<CKitSession> SessionP = m_Kit->LastSession();
     EXPECT_EQ(SessionP->SessionID(), 1u);
@@ -157,7 +156,8 @@ TEST_F(ServerWire, UnservedProtocolsAndUnknownSessionsAreRefused)
     for (const Case& C :
          {Case{"OtherTag", EnvI0Bytes(0x2B, 0xA7, 0, 10, "ops", "pw"), TriRc::ProtocolNotAvailable},
           Case{"UnknownSession",
-               EnvI1Bytes(TestTag0, TestTag1, 3, "ops", "pw", 999, 10, NoSerN, NoSerN),
+               EnvI1Bytes(TestTag0, TestTag1, 3, "ops", "pw", 999, 10, CTriPdu::NoSerN,
+                          CTriPdu::NoSerN),
                TriRc::SessionGone}}) {
         CRawPeer Peer = Connect();
         Peer.Send(C.Login);
@@ -293,8 +293,9 @@ TEST_F(ServerWire, AHeldSessionIsResumedOnlyByItsOwnClient)
     // The account id is matched without regard to case; the server's log sends the cut response
     // again (the responses of the log all go out once more).
     CRawPeer Again = Connect();
-    Again.Send(EnvI1Bytes(TestTag0, TestTag1, 3, "OPS", "pw", 1, 10, 1, NoSerN));
-    EXPECT_TRUE(SameBytes(Again.Read(24), EnvABytes(TestTag0, TestTag1, 3, 1, 10, NoSerN, 1)));
+    Again.Send(EnvI1Bytes(TestTag0, TestTag1, 3, "OPS", "pw", 1, 10, 1, CTriPdu::NoSerN));
+    EXPECT_TRUE(
+        SameBytes(Again.Read(24), EnvABytes(TestTag0, TestTag1, 3, 1, 10, CTriPdu::NoSerN, 1)));
     std::vector<uint32_t> Answered;
     for (int i = 0; i < 2; ++i) {
         auto F = ParseFrame(Again.Read(32));

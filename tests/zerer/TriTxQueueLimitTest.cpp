@@ -1,6 +1,7 @@
 // Bounded transmit queues: a peer that sends requests and never reads its answers is ended at
-// its connection's limit and gives back what its queue held, while a good client goes on; a
-// client whose own queue is full has its requests refused with LocalCongestion.
+// its connection's limit (counted in the server's figures) and gives back what its queue held,
+// while a good client goes on; a client whose own queue is full has its requests refused with
+// LocalCongestion.
 #include "Qmf/QmfResultCodes.h"
 #include "ZerER/CTriSock.h"
 #include "ZerER/CTriTask.h"
@@ -101,6 +102,16 @@ TEST_F(TxQueueLimit, APeerThatNeverReadsIsEndedAtTheLimitWhileAGoodClientGoesOn)
     EXPECT_GE(Waiting, Limit);
     EXPECT_LT(Waiting, Limit + CTriSock::Charge(*CTriTxCell::New(Req)));
     EXPECT_TRUE(Slow.WaitClosed());
+    // The server's figures count the one session ended so, and the good client's still open.
+    KitFigures Figures;
+    EXPECT_TRUE(WaitFor([&] {
+        m_Kit->OnTask([&] { Figures = m_Kit->Figures(); });
+        return Figures.TxQueueFull == 1;
+    }));
+    EXPECT_EQ(Figures.Connections, 1u);
+    EXPECT_EQ(Figures.Sessions, 2u);
+    // Every answer waiting was made from a request read.
+    EXPECT_GE(Figures.BytesIn, Limit);
 
     // What the queue held went back to the task pool; the good client was never disturbed.
     EXPECT_TRUE(WaitFor([&] { return PoolUsed(TaskPoolP) <= TaskUsed; }));

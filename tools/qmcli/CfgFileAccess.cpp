@@ -9,15 +9,9 @@
 
 #include <cstring>
 
-namespace {
-
-constexpr const char StdStream[] = "-";
-
-} // namespace
-
 std::string CfgSource::Name() const
 {
-    return Path == StdStream ? "standard input" : Path;
+    return Path == QmcliStdStream ? "standard input" : Path;
 }
 
 const char* FormName(CfgForm Form)
@@ -60,7 +54,7 @@ TQmfRef<CQmfCfgFile> Load(const CfgSource& Source)
 void SaveCfg(CQmfCfgFile& File, CfgForm Form, const std::string& Path, bool Force, COutput& Out)
 {
     try {
-        if (Path != StdStream) {
+        if (Path != QmcliStdStream) {
             if (Form == CfgForm::Text)
                 File.Export(Path.c_str(), Force);
             else

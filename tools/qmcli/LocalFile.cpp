@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr const char StdStream[] = "-";
-
 CCliError FileError(const std::string& Path, const std::string& Why)
 {
     return CCliError(Path + ": " + Why, {{"file", Path}});
@@ -27,7 +25,7 @@ CCliError FileError(const std::string& Path, const std::string& Why)
 
 std::string QmcliReadFile(const std::string& Path)
 {
-    if (Path == StdStream)
+    if (Path == QmcliStdStream)
         return std::string(std::istreambuf_iterator<char>(std::cin),
                            std::istreambuf_iterator<char>());
     struct stat St;
@@ -40,7 +38,7 @@ std::string QmcliReadFile(const std::string& Path)
 
 void QmcliWriteFile(const std::string& Path, std::string_view Bytes, bool Force, COutput& Out)
 {
-    if (Path == StdStream) {
+    if (Path == QmcliStdStream) {
         Out.Data(Bytes);
         return;
     }

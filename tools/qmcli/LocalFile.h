@@ -6,6 +6,9 @@
 
 class COutput;
 
+// The path that names standard input or output.
+constexpr const char QmcliStdStream[] = "-";
+
 // Path's bytes, or standard input's for "-". Throws CCliError (naming the file) for a path that
 // is not a readable regular file.
 std::string QmcliReadFile(const std::string& Path);

@@ -30,7 +30,7 @@ const char* TypeName(uint32_t Type)
     }
 }
 
-bool Named(const char* NameP, const std::vector<const char*>& Names)
+bool NameIn(const char* NameP, const std::vector<const char*>& Names)
 {
     for (const char* CandidateP : Names)
         if (strcasecmp(CandidateP, NameP) == 0) return true;
@@ -96,10 +96,10 @@ void CSimCfgNode::CheckNames(const std::vector<const char*>& Values,
 {
     const std::string What = m_Node.NameP() ? std::string("a ") + m_Node.NameP() : "the file";
     for (CQmfCfgNode* ChildP = m_Node.FirstChild(); ChildP; ChildP = m_Node.NextChild())
-        if (!Named(ChildP->NameP(), Nodes))
+        if (!NameIn(ChildP->NameP(), Nodes))
             Fail(*ChildP, What + " has no node '" + ChildP->NameP() + "'");
     for (CQmfCfgValue* ValueP = m_Node.FirstValue(); ValueP; ValueP = m_Node.NextValue())
-        if (!Named(ValueP->NameP(), Values))
+        if (!NameIn(ValueP->NameP(), Values))
             Fail(*ValueP, What + " has no value '" + ValueP->NameP() + "'");
 }
 

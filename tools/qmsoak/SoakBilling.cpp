@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr size_t MaxSamples = 4;
+constexpr size_t MaxKeySamples = 4;
 
 void Sample(std::vector<std::string>& Samples, const std::string& What, size_t& Left)
 {
@@ -64,7 +64,7 @@ CSoakBilling::Figures CSoakBilling::Check() const
     const std::string Accepted =
         std::to_string(uint32_t(BdiActivity::ActForwardMessageAccepted)) + " ";
     std::set<std::string> AcceptedKeys;
-    size_t Doubles = MaxSamples, Losses = MaxSamples, Unknowns = MaxSamples;
+    size_t Doubles = MaxKeySamples, Losses = MaxKeySamples, Unknowns = MaxKeySamples;
     for (const auto& [MessageAndKind, Count] : m_ByMessage) {
         if (Count > 1) {
             F.Doubled += Count - 1;

@@ -44,7 +44,7 @@ std::string Outcome(uint32_t Result, CBdiRecordSet* SetP)
     return Text;
 }
 
-std::vector<SyncCase> Cases()
+std::vector<SyncCase> BdiClientCases()
 {
     auto Next = [](uint32_t Max) {
         return [Max](CBdiTestClient& C) {
@@ -93,7 +93,7 @@ TEST_F(BdiClientTest, ConfigurationAndPool)
 
 TEST_F(BdiClientTest, GetNextSendsItsMaximumAndReadsEveryKindOfAnswer)
 {
-    ExpectRequestCases(Cases());
+    ExpectRequestCases(BdiClientCases());
 }
 
 TEST(BdiAnswer, AnAnswerOfAnotherKindIsUnexpected)

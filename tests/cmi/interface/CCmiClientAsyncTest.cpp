@@ -101,7 +101,7 @@ struct AsyncCase
     const char* RspLine;
 };
 
-std::vector<AsyncCase> Cases()
+std::vector<AsyncCase> CmiClientAsyncCases()
 {
     using C = CCmiClient;
     auto Word = [](uint32_t V) { return Bytes(CWire().U32(V)); };
@@ -148,7 +148,7 @@ std::vector<AsyncCase> Cases()
 TEST_F(CmiClientTest, EveryReceiverGetsOneCompletionFromTheAnswer)
 {
     uint32_t SerN = 0;
-    for (const AsyncCase& C : Cases()) {
+    for (const AsyncCase& C : CmiClientAsyncCases()) {
         SCOPED_TRACE(C.Name);
         const Out OutcomeP = new QmTest::CRecordingLog;
         const uint32_t Before = Tri_CurrentTime();

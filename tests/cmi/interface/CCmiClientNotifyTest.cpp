@@ -36,7 +36,7 @@ Bytes Canned(uint8_t Addr, uint8_t Msg)
     return CWire().U8(Addr).U8(Msg).Zeros(2).Text("addr", 128).Text("msg", 252);
 }
 
-std::vector<InboundCase> Cases()
+std::vector<InboundCase> CmiClientNotifyCases()
 {
     const Bytes Mcr16 = CWire().Raw(Key()).U8(4).Zeros(3).Raw("0123456789abcdef", 16);
     const Bytes Level = CWire()
@@ -77,7 +77,7 @@ std::vector<InboundCase> Cases()
 
 TEST_F(CmiClientTest, EveryRequestReachesItsHandlerWithItsResponder)
 {
-    const std::vector<InboundCase> All = Cases();
+    const std::vector<InboundCase> All = CmiClientNotifyCases();
     for (uint32_t SerN = 0; SerN < All.size(); ++SerN) {
         const InboundCase& C = All[SerN];
         SCOPED_TRACE(C.Event);
@@ -100,7 +100,7 @@ TEST_F(CmiClientTest, EveryRequestReachesItsHandlerWithItsResponder)
 
 TEST_F(CmiBareClientTest, DefaultHandlersAnswerTransactionNotSupported)
 {
-    const std::vector<InboundCase> All = Cases();
+    const std::vector<InboundCase> All = CmiClientNotifyCases();
     for (uint32_t SerN = 0; SerN < All.size(); ++SerN) {
         const InboundCase& C = All[SerN];
         SCOPED_TRACE(C.Event);

@@ -100,7 +100,7 @@ TQmfRef<CTriPdu> AliasInfoAnswer(uint32_t Result, const Bytes& Data)
     return PduP;
 }
 
-std::vector<SyncCase> Cases()
+std::vector<SyncCase> CmiClientSyncCases()
 {
     using C = CCmiClient;
     auto Word = [](uint32_t V) { return Bytes(CWire().U32(V)); };
@@ -164,7 +164,7 @@ TEST_F(CmiClientTest, LogsInWithTheInterfaceConfiguration)
 TEST_F(CmiClientTest, EveryRequestSendsItsPduAndReadsItsAnswer)
 {
     uint32_t SerN = 0;
-    for (const SyncCase& C : Cases()) {
+    for (const SyncCase& C : CmiClientSyncCases()) {
         SCOPED_TRACE(C.Name);
         const uint32_t Before = Tri_CurrentTime();
         auto Result = Async([&] { return C.Call(*ClientP); });

@@ -30,7 +30,7 @@ template <typename T> TQmfRef<T> Served(CQmfPool* PoolP, CTriRspTx* RspP)
     return new (PoolP) T(PoolP, RspP, "Served");
 }
 
-std::vector<AnswerCase> Cases()
+std::vector<AnswerCase> CmiRspTxCases()
 {
     CmiAlias Alias{};
     Alias.Set("dave");
@@ -55,7 +55,7 @@ std::vector<AnswerCase> Cases()
 
 TEST_F(CmiClientTest, EveryResponderSendsTheAnswerOfItsKind)
 {
-    const std::vector<AnswerCase> All = Cases();
+    const std::vector<AnswerCase> All = CmiRspTxCases();
     for (uint32_t SerN = 0; SerN < All.size(); ++SerN) {
         const AnswerCase& C = All[SerN];
         SCOPED_TRACE(C.Name);

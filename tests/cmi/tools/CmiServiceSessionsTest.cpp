@@ -26,7 +26,7 @@ std::string Location(CCmiClient& Client, uint32_t PAddr)
     return Text;
 }
 
-std::string DeviceAlias(CCmiClient& Client, uint32_t PAddr)
+std::string AliasOfDevice(CCmiClient& Client, uint32_t PAddr)
 {
     CmiAlias Alias{};
     const uint32_t Result = Client.GetDeviceAlias(PAddr, &Alias);
@@ -87,7 +87,7 @@ TEST_F(CmiServiceSessions, LocationsAndAliasesComeFromTheDeviceTable)
              {7, Hex(CmiRc::NoSuchDevice), Hex(CmiRc::NoSuchDevice)},
          }) {
         EXPECT_EQ(Location(*ClientP, C.PAddr), C.Location) << C.PAddr;
-        EXPECT_EQ(DeviceAlias(*ClientP, C.PAddr), C.Alias) << C.PAddr;
+        EXPECT_EQ(AliasOfDevice(*ClientP, C.PAddr), C.Alias) << C.PAddr;
     }
     struct InfoCase
     {

@@ -68,7 +68,7 @@ TQmfRef<TDpiCltn<DpiDevice>> Devices(std::initializer_list<uint32_t> PAddrs)
     return CltnP;
 }
 
-std::vector<SyncCase> Cases()
+std::vector<SyncCase> DpiClientSyncCases()
 {
     using C = CDpiClient;
     auto Word = [](uint32_t V) { return Bytes(CWire().U32(V)); };
@@ -141,7 +141,7 @@ TEST_F(DpiClientTest, LogsInWithTheInterfaceConfiguration)
 
 TEST_F(DpiClientTest, EveryOperationSendsItsRequestAndReadsItsAnswer)
 {
-    ExpectRequestCases(Cases());
+    ExpectRequestCases(DpiClientSyncCases());
 }
 
 } // namespace

@@ -22,7 +22,7 @@ using DpiTest::DeviceWire;
 
 namespace {
 
-bool Has(const std::string& Text, const std::string& Part)
+bool Contains(const std::string& Text, const std::string& Part)
 {
     return Text.find(Part) != std::string::npos;
 }
@@ -80,7 +80,7 @@ TEST_F(QmcliDpiKit, RecordsAreAddedFromOptionsFilesAndTheEnvironmentAndReadBack)
     EXPECT_EQ(Account["rows"][0]["Name"], "Acme");
     EXPECT_EQ(Account["rows"][0]["Password"], "********");
     const QmcliResult Shown = Dpi({"get-account", "100", "--show-secrets"});
-    EXPECT_TRUE(Has(Shown.Out, "Password: s3cret-pw\n")) << Shown.Out;
+    EXPECT_TRUE(Contains(Shown.Out, "Password: s3cret-pw\n")) << Shown.Out;
 
     // A device from a record file, an option over it and a secret from the environment.
     const std::string Record = m_Dir.File("device.cfg");
@@ -101,7 +101,7 @@ TEST_F(QmcliDpiKit, RecordsAreAddedFromOptionsFilesAndTheEnvironmentAndReadBack)
     EXPECT_EQ(Read.Out, "DeviceId: 7\nLastName: Smith\nSerialNum: SN7\nIsAddr: 2147484655\n"
                         "OtaPrgPw: ********\nRxpDevParam1: 287454020\n");
     for (const QmcliResult* R : {&Added, &Device, &Read})
-        EXPECT_FALSE(Has(R->Out + R->Err, "s3cret") || Has(R->Out + R->Err, "3132"));
+        EXPECT_FALSE(Contains(R->Out + R->Err, "s3cret") || Contains(R->Out + R->Err, "3132"));
 
     // Read into a record file, changed and put back; the secret stays out of the file unless
     // asked for.
@@ -109,11 +109,11 @@ TEST_F(QmcliDpiKit, RecordsAreAddedFromOptionsFilesAndTheEnvironmentAndReadBack)
     const QmcliResult Wrote = Dpi({"get-device", "7", "-o", Saved});
     ASSERT_EQ(Wrote.ExitCode, 0) << Wrote.Err;
     EXPECT_EQ(Wrote.Out, "wrote " + Saved + "\n");
-    EXPECT_FALSE(Has(FileText(Saved), "OtaPrgPw"));
+    EXPECT_FALSE(Contains(FileText(Saved), "OtaPrgPw"));
     ASSERT_EQ(Dpi({"put-device", "--record", Saved, "--LastName", "Brown"}).ExitCode, 0);
     EXPECT_TRUE(QmTest::SameBytes(LastData(), CltnWire(1, DeviceWire(7, "Brown"))));
     ASSERT_EQ(Dpi({"get-device", "7", "-o", Saved, "-f", "--show-secrets"}).ExitCode, 0);
-    EXPECT_TRUE(Has(FileText(Saved), "OtaPrgPw")) << FileText(Saved);
+    EXPECT_TRUE(Contains(FileText(Saved), "OtaPrgPw")) << FileText(Saved);
 }
 
 TEST_F(QmcliDpiKit, CountsSwapsAndRefusalsReadAsTheirAnswers)
@@ -134,7 +134,7 @@ TEST_F(QmcliDpiKit, CountsSwapsAndRefusalsReadAsTheirAnswers)
     Answer(AnswerGeneral(QmfRc::RowNotFound));
     const QmcliResult Refused = Dpi({"del-device", "9"});
     EXPECT_EQ(Refused.ExitCode, 1);
-    EXPECT_TRUE(Has(Refused.Err, "RowNotFound (0x41000500)")) << Refused.Err;
+    EXPECT_TRUE(Contains(Refused.Err, "RowNotFound (0x41000500)")) << Refused.Err;
     EXPECT_EQ(Requests().back().Fields, "15 v9");
 }
 
@@ -165,8 +165,8 @@ TEST_F(QmcliDpiKit, AllDevicesArePagedThroughTheCursor)
     CChildProcess Shown(QMCLI_PATH, Command({"devices", "--page", "2", "--account", "100"}, false),
                         ChildSetup{Env({}), {}, m_Dir.Path(), {}, true});
     ASSERT_EQ(Shown.Wait(), 0) << Shown.Out();
-    EXPECT_TRUE(Has(Shown.Out(), "dpi devices: reading devices, 4 devices, ")) << Shown.Out();
-    EXPECT_TRUE(Has(Shown.Out(), "DeviceId: 5\r\n")) << Shown.Out();
+    EXPECT_TRUE(Contains(Shown.Out(), "dpi devices: reading devices, 4 devices, ")) << Shown.Out();
+    EXPECT_TRUE(Contains(Shown.Out(), "DeviceId: 5\r\n")) << Shown.Out();
     EXPECT_EQ(Requests()[4].Fields, "60 v64");
     EXPECT_EQ(Requests()[5].Fields, "61 v2");
 
@@ -177,7 +177,8 @@ TEST_F(QmcliDpiKit, AllDevicesArePagedThroughTheCursor)
     });
     const QmcliResult Stuck = Dpi({"devices", "--page", "1"});
     EXPECT_EQ(Stuck.ExitCode, 1);
-    EXPECT_TRUE(Has(Stuck.Err, "cursor does not move: device 3 came first twice")) << Stuck.Err;
+    EXPECT_TRUE(Contains(Stuck.Err, "cursor does not move: device 3 came first twice"))
+        << Stuck.Err;
 }
 
 } // namespace

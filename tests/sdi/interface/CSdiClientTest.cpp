@@ -36,7 +36,7 @@ std::string Names(CQmfStringList* ListP)
 
 using SyncCase = QmTest::TRequestCase<CSdiClient>;
 
-std::vector<SyncCase> Cases()
+std::vector<SyncCase> SdiClientCases()
 {
     using C = CSdiClient;
     auto PageDir = [](C& c) {
@@ -107,7 +107,7 @@ TEST_F(SdiClientTest, LogsInWithTheInterfaceConfiguration)
 
 TEST_F(SdiClientTest, EveryRequestSendsItsPduAndReadsItsAnswer)
 {
-    ExpectRequestCases(Cases());
+    ExpectRequestCases(SdiClientCases());
 }
 
 // A receiver of each kind that notes what it was given.

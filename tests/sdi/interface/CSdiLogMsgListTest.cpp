@@ -29,7 +29,7 @@ struct ListCase
     std::vector<std::string> Messages;
 };
 
-std::vector<ListCase> Cases()
+std::vector<ListCase> SdiLogMsgListCases()
 {
     CWire EmptyFile;
     EmptyFile.U16(0).U16(2).U32(3).U32(0).U32(4).U32(1);
@@ -57,7 +57,7 @@ std::vector<ListCase> Cases()
 
 TEST(CSdiLogMsgList, DecodesWithinTheData)
 {
-    for (const ListCase& C : Cases())
+    for (const ListCase& C : SdiLogMsgListCases())
         EXPECT_EQ(DecodedMessages(C.Data), C.Messages) << C.Name;
 }
 

@@ -29,14 +29,14 @@ std::string Repeat(const std::string& Text, int Times)
     return Out;
 }
 
-struct ListCase
+struct UpdateListCase
 {
     const char* Name;
     Bytes Data;
     std::vector<std::string> Updates;
 };
 
-std::vector<ListCase> Cases()
+std::vector<UpdateListCase> SdiUpdateListCases()
 {
     const Bytes Bytes160(160, 0xAB);
     CWire TwoPages;
@@ -73,7 +73,7 @@ std::vector<ListCase> Cases()
 
 TEST(CSdiUpdateList, DecodesWithinTheData)
 {
-    for (const ListCase& C : Cases())
+    for (const UpdateListCase& C : SdiUpdateListCases())
         EXPECT_EQ(DecodedUpdates(C.Data), C.Updates) << C.Name;
 }
 

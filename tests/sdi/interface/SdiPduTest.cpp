@@ -21,7 +21,7 @@ using QmTest::Bytes;
 using QmTest::CWire;
 using QmTest::SameBytes;
 
-constexpr DummyArg D{};
+constexpr DummyArg Dummy{};
 constexpr uint32_t Now = 1000;
 
 struct SentCase
@@ -39,19 +39,19 @@ std::vector<SentCase> SentCases()
     auto Value = [](uint32_t V) { return CWire().U32(V); };
     // clang-format off
     return {
-        {"PageSubscribe", [] { return new CSdiPdu_ReqPageSubscribe("Status", 0, D, Now); }, 0x00, 1005, Name("Status")},
-        {"PageUnsubscribe", [] { return new CSdiPdu_ReqPageUnsubscribe(0x80000001, D, Now); }, 0x01, 1005, Value(0x80000001)},
-        {"PageClose", [] { return new CSdiPdu_ReqPageClose(12, D, Now); }, 0x02, 1005, Value(12)},
-        {"PageUpdate", [] { return new CSdiPdu_ReqPageUpdate(3, D, Now); }, 0x8003, 0, Value(3)},
-        {"FileSubscribe", [] { return new CSdiPdu_ReqFileSubscribe("Events", 0, D, Now); }, 0x04, 1005, Name("Events")},
-        {"FileUnsubscribe", [] { return new CSdiPdu_ReqFileUnsubscribe(4, D, Now); }, 0x05, 1005, Value(4)},
-        {"FileUpdate", [] { return new CSdiPdu_ReqFileUpdate(9, D, Now); }, 0x8006, 0, Value(9)},
-        {"FileClose", [] { return new CSdiPdu_ReqFileClose(4, D, Now); }, 0x07, 1005, Value(4)},
-        {"UseUdp", [] { return new CSdiPdu_ReqUseUdp(1, D, Now); }, 0x08, 1005, Value(1)},
-        {"PageDir", [] { return new CSdiPdu_ReqPageDir(0, D, Now); }, 0x09, 1005, Value(0)},
-        {"FileDir", [] { return new CSdiPdu_ReqFileDir(0, D, Now); }, 0x0A, 1005, Value(0)},
-        {"General", [] { return new CSdiPdu_RspGeneral(0x41A00013, D, Now); }, 0x400B, 1005, Value(0x41A00013)},
-        {"ObjNum", [] { return new CSdiPdu_RspObjNum(0xAABBCCDD, 17, D, Now); }, 0x400C, 1005, CWire().U32(0xAABBCCDD).U32(17)},
+        {"PageSubscribe", [] { return new CSdiPdu_ReqPageSubscribe("Status", 0, Dummy, Now); }, 0x00, 1005, Name("Status")},
+        {"PageUnsubscribe", [] { return new CSdiPdu_ReqPageUnsubscribe(0x80000001, Dummy, Now); }, 0x01, 1005, Value(0x80000001)},
+        {"PageClose", [] { return new CSdiPdu_ReqPageClose(12, Dummy, Now); }, 0x02, 1005, Value(12)},
+        {"PageUpdate", [] { return new CSdiPdu_ReqPageUpdate(3, Dummy, Now); }, 0x8003, 0, Value(3)},
+        {"FileSubscribe", [] { return new CSdiPdu_ReqFileSubscribe("Events", 0, Dummy, Now); }, 0x04, 1005, Name("Events")},
+        {"FileUnsubscribe", [] { return new CSdiPdu_ReqFileUnsubscribe(4, Dummy, Now); }, 0x05, 1005, Value(4)},
+        {"FileUpdate", [] { return new CSdiPdu_ReqFileUpdate(9, Dummy, Now); }, 0x8006, 0, Value(9)},
+        {"FileClose", [] { return new CSdiPdu_ReqFileClose(4, Dummy, Now); }, 0x07, 1005, Value(4)},
+        {"UseUdp", [] { return new CSdiPdu_ReqUseUdp(1, Dummy, Now); }, 0x08, 1005, Value(1)},
+        {"PageDir", [] { return new CSdiPdu_ReqPageDir(0, Dummy, Now); }, 0x09, 1005, Value(0)},
+        {"FileDir", [] { return new CSdiPdu_ReqFileDir(0, Dummy, Now); }, 0x0A, 1005, Value(0)},
+        {"General", [] { return new CSdiPdu_RspGeneral(0x41A00013, Dummy, Now); }, 0x400B, 1005, Value(0x41A00013)},
+        {"ObjNum", [] { return new CSdiPdu_RspObjNum(0xAABBCCDD, 17, Dummy, Now); }, 0x400C, 1005, CWire().U32(0xAABBCCDD).U32(17)},
     };
     // clang-format on
 }

@@ -22,7 +22,20 @@ namespace {
 const std::string Head = "file control; version 1; license 0; dataversion 0; minreadgroup 0; "
                          "minwritegroup 0;\n{\n";
 
-using SimStats = SdiSimTest;
+class SimStats : public SdiSimTest
+{
+protected:
+    // The next message submitted is refused by a fault.
+    void RefuseNextMessage()
+    {
+        KitFault Refuse;
+        Refuse.Interface = "cmi";
+        Refuse.PduID = CCmiPdu_ReqPMsg::ID;
+        Refuse.Code = CmiRc::DeviceQueueFull;
+        Refuse.Count = 1;
+        m_HostP->Simulator().Faults().Add(Refuse);
+    }
+};
 
 // The answer to one command of the host's node.
 std::string Ask(const std::string& Path, const std::string& Command)
@@ -54,12 +67,7 @@ TEST_F(SimStats, FollowTheSessionsOfEachInterface)
     EXPECT_EQ(Doc["Interfaces"]["sdi"]["Connections"], 1);
     EXPECT_EQ(Doc["Interfaces"]["cmi"]["Sessions"], 0);
 
-    KitFault Refuse;
-    Refuse.Interface = "cmi";
-    Refuse.PduID = CCmiPdu_ReqPMsg::ID;
-    Refuse.Code = CmiRc::DeviceQueueFull;
-    Refuse.Count = 1;
-    m_HostP->Simulator().Faults().Add(Refuse);
+    RefuseNextMessage();
     {
         auto MessengerP = Messenger();
         ASSERT_TRUE(MessengerP->Connected());
@@ -110,12 +118,7 @@ TEST_F(SimStats, TheProcessPageShowsThemLive)
     EXPECT_EQ(SdiP->Field(Page, ProcessField("Servers")), std::to_string(int(Task["Servers"])));
     EXPECT_NE(SdiP->Field(Page, ProcessField("Descriptors")), "0");
 
-    KitFault Refuse;
-    Refuse.Interface = "cmi";
-    Refuse.PduID = CCmiPdu_ReqPMsg::ID;
-    Refuse.Code = CmiRc::DeviceQueueFull;
-    Refuse.Count = 1;
-    m_HostP->Simulator().Faults().Add(Refuse);
+    RefuseNextMessage();
     auto MessengerP = Messenger();
     ASSERT_TRUE(MessengerP->Connected());
     EXPECT_EQ(MessengerP->Send(1001, "refused"), 0u);

@@ -36,7 +36,7 @@ std::string Pages(CSqiPageSet* SetP)
 
 using SyncCase = QmTest::TRequestCase<CSqiClient>;
 
-std::vector<SyncCase> Cases()
+std::vector<SyncCase> SqiClientCases()
 {
     using C = CSqiClient;
     auto Hour = [](uint32_t (C::*Op)(uint32_t*, uint32_t*)) {
@@ -113,7 +113,7 @@ TEST_F(SqiClientTest, LogsInWithTheInterfaceConfiguration)
 
 TEST_F(SqiClientTest, EveryRequestSendsItsPduAndReadsItsAnswer)
 {
-    ExpectRequestCases(Cases());
+    ExpectRequestCases(SqiClientCases());
 }
 
 std::mutex RepliesLock;

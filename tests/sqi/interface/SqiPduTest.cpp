@@ -22,7 +22,7 @@ using QmTest::Bytes;
 using QmTest::CWire;
 using QmTest::SameBytes;
 
-constexpr DummyArg D{};
+constexpr DummyArg Dummy{};
 constexpr uint32_t Now = 1000;
 
 struct SentCase
@@ -37,13 +37,13 @@ std::vector<SentCase> SentCases()
 {
     // clang-format off
     return {
-        {"GetPageList", [] { return new CSqiPdu_ReqQList(170, 24, D, Now); }, 0x00, CWire().U32(170).U32(24)},
-        {"GetPageSum", [] { return new CSqiPdu_ReqQSum(0xFFFFFFFF, 1, D, Now); }, 0x01, CWire().U32(0xFFFFFFFF).U32(1)},
-        {"GetHour", [] { return new CSqiPdu_ReqQEnd(1, D, Now); }, 0x02, CWire().U32(1)},
-        {"GetDir", [] { return new CSqiPdu_ReqDir(0, D, Now); }, 0x03, CWire().U32(0)},
-        {"FileOpen", [] { return new CSqiPdu_ReqConnect("stats-2024", 0, D, Now); }, 0x04, CWire().Text("stats-2024", 63).U8(0)},
-        {"General", [] { return new CSqiPdu_RspGeneral(0x41900013, D, Now); }, 0x4005, CWire().U32(0x41900013)},
-        {"Key", [] { return new CSqiPdu_RspKey(170, D, Now); }, 0x4006, CWire().U32(170)},
+        {"GetPageList", [] { return new CSqiPdu_ReqQList(170, 24, Dummy, Now); }, 0x00, CWire().U32(170).U32(24)},
+        {"GetPageSum", [] { return new CSqiPdu_ReqQSum(0xFFFFFFFF, 1, Dummy, Now); }, 0x01, CWire().U32(0xFFFFFFFF).U32(1)},
+        {"GetHour", [] { return new CSqiPdu_ReqQEnd(1, Dummy, Now); }, 0x02, CWire().U32(1)},
+        {"GetDir", [] { return new CSqiPdu_ReqDir(0, Dummy, Now); }, 0x03, CWire().U32(0)},
+        {"FileOpen", [] { return new CSqiPdu_ReqConnect("stats-2024", 0, Dummy, Now); }, 0x04, CWire().Text("stats-2024", 63).U8(0)},
+        {"General", [] { return new CSqiPdu_RspGeneral(0x41900013, Dummy, Now); }, 0x4005, CWire().U32(0x41900013)},
+        {"Key", [] { return new CSqiPdu_RspKey(170, Dummy, Now); }, 0x4006, CWire().U32(170)},
     };
     // clang-format on
 }

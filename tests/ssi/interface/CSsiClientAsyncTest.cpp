@@ -144,7 +144,7 @@ template <typename Rx, typename Op> auto Starter(Op Call)
     };
 }
 
-std::vector<AsyncCase> Cases()
+std::vector<AsyncCase> SsiClientAsyncCases()
 {
     using C = CSsiClient;
     auto Word = [](uint32_t V) { return Bytes(CWire().U32(V)); };
@@ -192,7 +192,7 @@ std::vector<AsyncCase> Cases()
 TEST_F(SsiClientTest, EveryReceiverGetsOneCompletionFromTheAnswer)
 {
     uint32_t SerN = 0;
-    for (const AsyncCase& C : Cases()) {
+    for (const AsyncCase& C : SsiClientAsyncCases()) {
         SCOPED_TRACE(C.Name);
         const uint32_t Before = Tri_CurrentTime();
         std::unique_ptr<COutcome> OutcomeP = C.Start(*ClientP);

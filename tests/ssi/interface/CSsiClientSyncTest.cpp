@@ -82,7 +82,7 @@ std::string ValueCall(uint32_t (CSsiClient::*Op)(uint32_t*), CSsiClient& C)
     return Outcome(Result, std::to_string(Value)) + (Result && Value != 0xDEAD ? " written" : "");
 }
 
-std::vector<SyncCase> Cases()
+std::vector<SyncCase> SsiClientSyncCases()
 {
     using C = CSsiClient;
     auto Index = [](C& c) { return ValueCall(&C::GetCompIndex, c); };
@@ -152,7 +152,7 @@ TEST_F(SsiClientTest, LogsInWithTheInterfaceConfiguration)
 TEST_F(SsiClientTest, EveryRequestSendsItsPduAndReadsItsAnswer)
 {
     uint32_t SerN = 0;
-    for (const SyncCase& C : Cases()) {
+    for (const SyncCase& C : SsiClientSyncCases()) {
         SCOPED_TRACE(C.Name);
         const uint32_t Before = Tri_CurrentTime();
         auto Result = Async([&] { return C.Call(*ClientP); });

@@ -39,7 +39,7 @@ template <typename T, typename... Args> auto With(Args... Values)
     };
 }
 
-std::vector<AnswerCase> Cases()
+std::vector<AnswerCase> SsiRspTxCases()
 {
     TQmfRef<CQmfProcBuf> ImageP = CQmfProcBuf::Create(5);
     std::memcpy(ImageP->DataP(), "image", 5);
@@ -81,7 +81,7 @@ std::vector<AnswerCase> Cases()
 
 TEST_F(SsiClientTest, EveryResponderSendsTheAnswerOfItsKind)
 {
-    const std::vector<AnswerCase> All = Cases();
+    const std::vector<AnswerCase> All = SsiRspTxCases();
     for (uint32_t SerN = 0; SerN < All.size(); ++SerN) {
         const AnswerCase& C = All[SerN];
         SCOPED_TRACE(C.Name);

@@ -24,7 +24,7 @@ using QmTest::SameBytes;
 
 constexpr uint32_t Now = 1000;
 
-Bytes Text(const std::string& S)
+Bytes TextBytes(const std::string& S)
 {
     return Bytes(S.begin(), S.end());
 }
@@ -49,7 +49,7 @@ std::vector<SentCase> SentCases()
     return {
         {"FilGet", [] { return new CSsiPdu_Req_FilGet("system", 1, D, Now); }, 0x00, 1010, Name("system", 1), {}},
         {"FilGet long name", [Long70] { return new CSsiPdu_Req_FilGet(Long70.c_str(), 0, D, Now); }, 0x00, 1010, Name(std::string(62, 'n'), 0), {}},
-        {"FilPut", [] { return new CSsiPdu_Req_FilPut(1, Segment("image"), D, Now); }, 0x01, 1010, Value(1), Text("image")},
+        {"FilPut", [] { return new CSsiPdu_Req_FilPut(1, Segment("image"), D, Now); }, 0x01, 1010, Value(1), TextBytes("image")},
         {"FilLok", [] { return new CSsiPdu_Req_FilLok("computers", 0, D, Now); }, 0x02, 1010, Name("computers", 0), {}},
         {"FilRel", [] { return new CSsiPdu_Req_FilRel("computers", 0, D, Now); }, 0x03, 1010, Name("computers", 0), {}},
         {"FilDel", [] { return new CSsiPdu_Req_FilDel("old", 0, D, Now); }, 0x04, 1010, Name("old", 0), {}},
@@ -59,9 +59,9 @@ std::vector<SentCase> SentCases()
         {"AlmClr", [] { return new CSsiPdu_Req_AlmClr(SsiAlarmKey{0x80000001, 3, 0x01020304}, D, Now); }, 0x08, 1010, CWire().U32(0x80000001).U32(3).U32(0x01020304), {}},
         {"AlmMon", [] { return new CSsiPdu_Req_AlmMon(1, D, Now); }, 0x09, 1010, Value(1), {}},
         {"AlmGet", [] { return new CSsiPdu_Req_AlmGet(0, D, Now); }, 0x0A, 1010, Value(0), {}},
-        {"Challenge", [] { return new CSsiPdu_Req_Challenge(0, Segment("nonce"), D, Now); }, 0x0B, 1010, Value(0), Text("nonce")},
-        {"Encrypt", [] { return new CSsiPdu_Req_Encrypt(7, Segment("plain"), D, Now); }, 0x0C, 1010, Value(7), Text("plain")},
-        {"Decrypt", [] { return new CSsiPdu_Req_Decrypt(7, Segment("cipher"), D, Now); }, 0x0D, 1120, Value(7), Text("cipher")},
+        {"Challenge", [] { return new CSsiPdu_Req_Challenge(0, Segment("nonce"), D, Now); }, 0x0B, 1010, Value(0), TextBytes("nonce")},
+        {"Encrypt", [] { return new CSsiPdu_Req_Encrypt(7, Segment("plain"), D, Now); }, 0x0C, 1010, Value(7), TextBytes("plain")},
+        {"Decrypt", [] { return new CSsiPdu_Req_Decrypt(7, Segment("cipher"), D, Now); }, 0x0D, 1120, Value(7), TextBytes("cipher")},
         {"ErrMsg", [] { return new CSsiPdu_Req_ErrMsg(0x41200013, 1033, D, Now); }, 0x0E, 1120, CWire().U32(0x41200013).U32(1033), {}},
         {"SystemBackup", [] { return new CSsiPdu_Req_SystemBackup("/backups/b1", 0x8003FFFF, D, Now); }, 0x11, 1300, CWire().Text("/backups/b1", 1023).U8(0).U32(0x8003FFFF), {}},
         {"SystemRestore long path", [Path1100] { return new CSsiPdu_Req_SystemRestore(Path1100.c_str(), 6, D, Now); }, 0x12, 1300, CWire().Text(std::string(1022, 'p'), 1023).U8(0).U32(6), {}},
@@ -76,17 +76,17 @@ std::vector<SentCase> SentCases()
         {"SystemShutdown", [] { return new CSsiPdu_Req_SystemShutdown(2, D, Now); }, 0x24, 1010, Value(2), {}},
         {"GpsFactoryReset", [] { return new CSsiPdu_Req_GpsFactoryReset(0, D, Now); }, 0x25, 1010, Value(0), {}},
         {"ForceTransfer", [] { return new CSsiPdu_Req_ForceTransfer(0, D, Now); }, 0x26, 1010, Value(0), {}},
-        {"Rsp_Challenge", [] { return new CSsiPdu_Rsp_Challenge(0, Segment("answer"), D, Now); }, 0x4080, 1010, Value(0), Text("answer")},
+        {"Rsp_Challenge", [] { return new CSsiPdu_Rsp_Challenge(0, Segment("answer"), D, Now); }, 0x4080, 1010, Value(0), TextBytes("answer")},
         {"Rsp_General", [] { return new CSsiPdu_Rsp_General(0x41200001, D, Now); }, 0x4082, 1010, Value(0x41200001), {}},
-        {"Rsp_General with data", [] { return new CSsiPdu_Rsp_General(0, Segment("text"), D, Now); }, 0x4082, 1010, Value(0), Text("text")},
-        {"Rsp_File", [] { return new CSsiPdu_Rsp_File(0, Segment("file"), D, Now); }, 0x4083, 0, Value(0), Text("file")},
+        {"Rsp_General with data", [] { return new CSsiPdu_Rsp_General(0, Segment("text"), D, Now); }, 0x4082, 1010, Value(0), TextBytes("text")},
+        {"Rsp_File", [] { return new CSsiPdu_Rsp_File(0, Segment("file"), D, Now); }, 0x4083, 0, Value(0), TextBytes("file")},
         {"Rsp_Uid", [] { return new CSsiPdu_Rsp_Uid(0x8000ABCD, D, Now); }, 0x4084, 1010, Value(0x8000ABCD), {}},
         {"Rsp_CompIndex", [] { return new CSsiPdu_Rsp_CompIndex(5u, D, Now); }, 0x4086, 1010, Value(5), {}},
         {"Rsp_CompatibilityNumber", [] { return new CSsiPdu_Rsp_CompatibilityNumber(0x01020304u, D, Now); }, 0x4087, 1010, Value(0x01020304), {}},
         {"Rsp_UserGroup", [] { return new CSsiPdu_Rsp_UserGroup(12u, D, Now); }, 0x4089, 1010, Value(12), {}},
         {"Evt_FilEvent", [] { return new CSsiPdu_Evt_FilEvent("system", 4, 0x80000007, D, Now); }, 0x8040, 0, CWire().Text("system", 63).U8(4).U32(0x80000007), {}},
         {"Evt_ModEvent", [] { return new CSsiPdu_Evt_ModEvent(9, 103, D, Now); }, 0x8041, 0, CWire().U32(9).U32(103), {}},
-        {"Evt_NewAlm", [] { return new CSsiPdu_Evt_NewAlm(0, Segment("alarms"), D, Now); }, 0x8042, 0, Value(0), Text("alarms")},
+        {"Evt_NewAlm", [] { return new CSsiPdu_Evt_NewAlm(0, Segment("alarms"), D, Now); }, 0x8042, 0, Value(0), TextBytes("alarms")},
     };
     // clang-format on
 }

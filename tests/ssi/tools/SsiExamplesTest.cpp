@@ -108,8 +108,11 @@ protected:
 
 TEST_F(SsiExamples, TheWatcherPrintsTheEventsAnotherClientCauses)
 {
-    CExample Watch(SSI_WATCH_PATH, {"-w", "60", m_HostP->Address(), "ops"}, OpsPw);
+    CExample Watch(SSI_WATCH_PATH, {"-w", "60", "-s", "1", m_HostP->Address(), "ops"}, OpsPw);
     ASSERT_TRUE(Watch.ReadUntil("watching")) << Watch.Output();
+    // The client's figures come every second, from the first second of the watch.
+    ASSERT_TRUE(Watch.ReadUntil("statistics {\"State\":\"connected\",\"Connects\":1,"))
+        << Watch.Output();
     const auto OtherP = Other();
     OtherP->SetTestAlarm(SsiAlarmLevel::Minor);
     OtherP->LockFile("system");

@@ -29,7 +29,7 @@ uint32_t DataVersionOf(CSsiClient& Client, const char* NameP)
 std::vector<std::string> FileEvents(const CRecordingClient& Client)
 {
     std::vector<std::string> Out;
-    for (const Event& E : Client.Of(Event::File))
+    for (const SsiSim::Event& E : Client.Of(SsiSim::Event::File))
         Out.push_back(E.Name + " a" + std::to_string(E.Action) + " v" + std::to_string(E.Version));
     return Out;
 }
@@ -132,7 +132,7 @@ TEST_F(SsiServiceFiles, ALockBelongsToOneSessionUntilReleasedOrTheSessionEnds)
     EXPECT_EQ(OtherP->SysFile_Lok("system"), SsiRc::FileLocked);
     OtherP->ClearEvents();
     HolderP->Disconnect();
-    ASSERT_TRUE(OtherP->WaitEvents(Event::File, 1));
+    ASSERT_TRUE(OtherP->WaitEvents(SsiSim::Event::File, 1));
     EXPECT_EQ(FileEvents(*OtherP), std::vector<std::string>{"system a3 v1"});
     EXPECT_EQ(OtherP->SysFile_Lok("system"), 0u);
 }
@@ -145,11 +145,11 @@ TEST_F(SsiServiceFiles, EveryWatchingSessionGetsTheEventsOfEveryChange)
     ASSERT_TRUE(FirstP && SecondP && WriterP);
     // Watching starts with the files as they are.
     ASSERT_EQ(FirstP->SysFile_Monitor(true), 0u);
-    ASSERT_TRUE(FirstP->WaitEvents(Event::File, 3));
+    ASSERT_TRUE(FirstP->WaitEvents(SsiSim::Event::File, 3));
     EXPECT_EQ(FileEvents(*FirstP),
               (std::vector<std::string>{"computers a5 v1", "status a5 v1", "system a5 v1"}));
     ASSERT_EQ(SecondP->SysFile_Monitor(true), 0u);
-    ASSERT_TRUE(SecondP->WaitEvents(Event::File, 3));
+    ASSERT_TRUE(SecondP->WaitEvents(SsiSim::Event::File, 3));
     FirstP->ClearEvents();
     SecondP->ClearEvents();
 
@@ -162,7 +162,7 @@ TEST_F(SsiServiceFiles, EveryWatchingSessionGetsTheEventsOfEveryChange)
     const std::vector<std::string> Expected = {"note a1 v1", "note a2 v1", "note a4 v2",
                                                "note a3 v2", "note a0 v2"};
     for (CRecordingClient* WatcherP : {FirstP.Get(), SecondP.Get()}) {
-        ASSERT_TRUE(WatcherP->WaitEvents(Event::File, Expected.size()));
+        ASSERT_TRUE(WatcherP->WaitEvents(SsiSim::Event::File, Expected.size()));
         EXPECT_EQ(FileEvents(*WatcherP), Expected);
     }
     EXPECT_TRUE(WriterP->Events().empty()) << "the writer does not watch";
@@ -172,10 +172,10 @@ TEST_F(SsiServiceFiles, EveryWatchingSessionGetsTheEventsOfEveryChange)
     SecondP->ClearEvents();
     FirstP->ClearEvents();
     ASSERT_EQ(WriterP->SysFile_Put(CfgFromText(Note), false), 0u);
-    ASSERT_TRUE(FirstP->WaitEvents(Event::File, 1));
+    ASSERT_TRUE(FirstP->WaitEvents(SsiSim::Event::File, 1));
     // Whatever was sent to the second session came before the answer to this request.
     ASSERT_EQ(SecondP->SysFile_Lok("note"), 0u);
-    ASSERT_TRUE(FirstP->WaitEvents(Event::File, 2));
+    ASSERT_TRUE(FirstP->WaitEvents(SsiSim::Event::File, 2));
     EXPECT_TRUE(SecondP->Events().empty());
 }
 

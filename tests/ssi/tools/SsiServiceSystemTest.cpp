@@ -44,7 +44,7 @@ std::string StatusText(CSsiClient& Client, const char* NameP)
 std::vector<std::string> ModuleEvents(const CRecordingClient& Client)
 {
     std::vector<std::string> Out;
-    for (const Event& E : Client.Of(Event::Module))
+    for (const SsiSim::Event& E : Client.Of(SsiSim::Event::Module))
         Out.push_back(std::to_string(E.Key) + ":" + std::to_string(E.State));
     return Out;
 }
@@ -70,8 +70,8 @@ TEST_F(SsiServiceSystem, TestAlarmsAreRaisedCountedAndClearedWithEventsToWatcher
     ASSERT_EQ(ClientP->Alarm_Test(SsiLevel_Info), 0u);
     ASSERT_EQ(ClientP->Alarm_Test(SsiLevel_Major), 0u);
     ASSERT_EQ(ClientP->Alarm_Test(SsiLevel_Info), 0u);
-    ASSERT_TRUE(WatcherP->WaitEvents(Event::Alarms, 3));
-    const std::vector<Event> Raised = WatcherP->Of(Event::Alarms);
+    ASSERT_TRUE(WatcherP->WaitEvents(SsiSim::Event::Alarms, 3));
+    const std::vector<SsiSim::Event> Raised = WatcherP->Of(SsiSim::Event::Alarms);
     struct Expected
     {
         uint32_t Code;
@@ -103,8 +103,8 @@ TEST_F(SsiServiceSystem, TestAlarmsAreRaisedCountedAndClearedWithEventsToWatcher
     ASSERT_EQ(ClientP->Alarm_Clr(SsiAlarmKey{0x80000001, 0, 0}), 0u);
     EXPECT_EQ(ClientP->Alarm_Clr(SsiAlarmKey{0x80000001, 0, 0}), SsiRc::AlarmNotFound);
     EXPECT_EQ(ClientP->Alarm_Clr(SsiAlarmKey{0x80000003, 1, 0}), SsiRc::AlarmNotFound);
-    ASSERT_TRUE(WatcherP->WaitEvents(Event::Alarms, 1));
-    const SsiAlarm Cleared = WatcherP->Of(Event::Alarms)[0].List.at(0);
+    ASSERT_TRUE(WatcherP->WaitEvents(SsiSim::Event::Alarms, 1));
+    const SsiAlarm Cleared = WatcherP->Of(SsiSim::Event::Alarms)[0].List.at(0);
     EXPECT_EQ(Cleared.Key.Code, 0x80000001u);
     EXPECT_EQ(Cleared.Level, SsiLevel_Clear);
     ASSERT_EQ(ClientP->Alarm_Get(&SummaryP), 0u);
@@ -115,7 +115,7 @@ TEST_F(SsiServiceSystem, TestAlarmsAreRaisedCountedAndClearedWithEventsToWatcher
     ASSERT_EQ(ClientP->Alarm_Test(SsiLevel_Clear), 0u);
     ASSERT_EQ(ClientP->Alarm_Get(&SummaryP), 0u);
     EXPECT_EQ(SummaryP->AlarmCount(), 0u);
-    ASSERT_TRUE(WatcherP->WaitEvents(Event::Alarms, 2));
+    ASSERT_TRUE(WatcherP->WaitEvents(SsiSim::Event::Alarms, 2));
 
     // A watcher that stops hears of no more alarms.
     ASSERT_EQ(WatcherP->Alarm_Monitor(false), 0u);
@@ -123,7 +123,7 @@ TEST_F(SsiServiceSystem, TestAlarmsAreRaisedCountedAndClearedWithEventsToWatcher
     ASSERT_EQ(ClientP->Alarm_Test(SsiLevel_Fatal), 0u);
     ASSERT_EQ(WatcherP->Alarm_Get(&SummaryP), 0u);
     EXPECT_EQ(SummaryP->AlarmCount(), 1u);
-    EXPECT_TRUE(WatcherP->Of(Event::Alarms).empty());
+    EXPECT_TRUE(WatcherP->Of(SsiSim::Event::Alarms).empty());
 }
 
 TEST_F(SsiServiceSystem, ValuesGroupsAndErrorTexts)
@@ -185,7 +185,7 @@ TEST_F(SsiServiceSystem, ControlRequestsChangeTheStatusAndTheModulesStates)
     auto ClientP = Connect();
     ASSERT_TRUE(WatcherP && ClientP);
     ASSERT_EQ(WatcherP->Module_Monitor(true), 0u);
-    ASSERT_TRUE(WatcherP->WaitEvents(Event::Module, 13));
+    ASSERT_TRUE(WatcherP->WaitEvents(SsiSim::Event::Module, 13));
     EXPECT_EQ(ModuleEvents(*WatcherP), EveryModule(SsiModuleState_Running));
     EXPECT_EQ(StatusText(*ClientP, "State"), "Running");
     EXPECT_EQ(StatusText(*ClientP, "ActiveSide"), "Primary");
@@ -234,7 +234,7 @@ TEST_F(SsiServiceSystem, ControlRequestsChangeTheStatusAndTheModulesStates)
         // The status was read after the request's events were sent, and events go in order.
         uint32_t Index = 0;
         ASSERT_EQ(WatcherP->GetCompIndex(&Index), 0u);
-        EXPECT_TRUE(WatcherP->WaitEvents(Event::Module, S.Events.size()));
+        EXPECT_TRUE(WatcherP->WaitEvents(SsiSim::Event::Module, S.Events.size()));
         EXPECT_EQ(ModuleEvents(*WatcherP), S.Events) << S.Name;
     }
     EXPECT_EQ(StatusValue(*ClientP, "Transfers"), 2u);
@@ -344,7 +344,7 @@ TEST_F(SsiServiceSystem, ABackupRestoresTheSystemFilesAsTheyWere)
                                    false),
               0u);
     ASSERT_EQ(WatcherP->SysFile_Monitor(true), 0u);
-    ASSERT_TRUE(WatcherP->WaitEvents(Event::File, 4));
+    ASSERT_TRUE(WatcherP->WaitEvents(SsiSim::Event::File, 4));
     WatcherP->ClearEvents();
 
     // A mask without the System module restores nothing; a lock holds a restore off.
@@ -356,7 +356,7 @@ TEST_F(SsiServiceSystem, ABackupRestoresTheSystemFilesAsTheyWere)
     ASSERT_EQ(WatcherP->SysFile_Rel("system"), 0u);
     // The released event follows the answer: it must be in before the events are cleared.
     ASSERT_TRUE(WaitFor([&] {
-        for (const Event& E : WatcherP->Of(Event::File))
+        for (const SsiSim::Event& E : WatcherP->Of(SsiSim::Event::File))
             if (E.Name == "system" && E.Action == SsiSysFileAction_Released) return true;
         return false;
     }));
@@ -371,9 +371,9 @@ TEST_F(SsiServiceSystem, ABackupRestoresTheSystemFilesAsTheyWere)
     EXPECT_EQ(Uid, NoteUid);
     EXPECT_EQ(ClientP->SysFile_Get("later", false, &FileP), SsiRc::FileNotFound);
     ASSERT_EQ(ClientP->SysFile_Get("computers", false, &FileP), 0u);
-    ASSERT_TRUE(WatcherP->WaitEvents(Event::File, 4));
+    ASSERT_TRUE(WatcherP->WaitEvents(SsiSim::Event::File, 4));
     std::set<std::string> Seen;
-    for (const Event& E : WatcherP->Of(Event::File))
+    for (const SsiSim::Event& E : WatcherP->Of(SsiSim::Event::File))
         Seen.insert(E.Name + " a" + std::to_string(E.Action));
     EXPECT_EQ(Seen, (std::set<std::string>{"computers a1", "later a0", "note a4", "system a4"}));
 }

@@ -16,7 +16,7 @@ namespace {
 
 // A kind of thing to watch: its word on the command line, its event, and the client's
 // subscription calls.
-struct WatchKind
+struct SdiWatchKind
 {
     const char* NameP;
     const char* HelpP;
@@ -25,7 +25,7 @@ struct WatchKind
     void (SdiClient::*Unsubscribe)(int64_t);
 };
 
-const WatchKind WatchKinds[] = {
+const SdiWatchKind SdiWatchKinds[] = {
     {"page", "Show the fields of status pages as they change", "UpdateListEvent",
      &SdiClient::PageSubscribe, &SdiClient::PageUnsubscribe},
     {"file", "Show the messages of log files as they are written", "MsgListEvent",
@@ -34,7 +34,7 @@ const WatchKind WatchKinds[] = {
 
 // Subscribes to every name, shows the events until the watch ends (see WatchEvents), and
 // unsubscribes again.
-void Watch(COutput& Out, const WatchKind& K, const std::vector<std::string>& Names,
+void Watch(COutput& Out, const SdiWatchKind& K, const std::vector<std::string>& Names,
            const QmcliFollowLimits& Limits, CSdiSession& S)
 {
     nlohmann::json Watching = nlohmann::json::array();
@@ -58,7 +58,7 @@ void AddWatch(CLI::App& Sdi, CCliContext& Ctx)
         "watch", "Show status pages or log files as they change, until interrupted (Ctrl-C), "
                  "--count events or --seconds have passed");
     Command->require_subcommand(1);
-    for (const WatchKind& K : WatchKinds) {
+    for (const SdiWatchKind& K : SdiWatchKinds) {
         struct Args
         {
             std::vector<std::string> Names;

@@ -16,14 +16,14 @@ using namespace Tavrin::QuillmorDotNet;
 
 namespace {
 
-struct WatchKind
+struct SsiWatchKind
 {
     const char* NameP;
     const char* EventP;
     void (SsiClient::*Monitor)(bool);
 };
 
-const WatchKind WatchKinds[] = {
+const SsiWatchKind SsiWatchKinds[] = {
     {"files", "FileEvent", &SsiClient::MonitorFileEvents},
     {"modules", "ModuleEvent", &SsiClient::MonitorModuleEvents},
     {"alarms", "AlarmEvent", &SsiClient::MonitorNewAlarmEvents},
@@ -35,11 +35,11 @@ struct WatchArgs
     QmcliFollowLimits Limits;
 };
 
-// The kinds that Names names, in the order of WatchKinds.
-std::vector<const WatchKind*> ChosenKinds(const std::vector<std::string>& Names)
+// The kinds that Names names, in the order of SsiWatchKinds.
+std::vector<const SsiWatchKind*> ChosenKinds(const std::vector<std::string>& Names)
 {
-    std::vector<const WatchKind*> Kinds;
-    for (const WatchKind& K : WatchKinds)
+    std::vector<const SsiWatchKind*> Kinds;
+    for (const SsiWatchKind& K : SsiWatchKinds)
         if (std::find(Names.begin(), Names.end(), K.NameP) != Names.end()) Kinds.push_back(&K);
     return Kinds;
 }
@@ -49,16 +49,16 @@ std::vector<const WatchKind*> ChosenKinds(const std::vector<std::string>& Names)
 // command.
 void Watch(COutput& Out, const WatchArgs& A, CSsiSession& S)
 {
-    const std::vector<const WatchKind*> Kinds = ChosenKinds(A.Kinds);
+    const std::vector<const SsiWatchKind*> Kinds = ChosenKinds(A.Kinds);
     nlohmann::json Names = nlohmann::json::array();
     std::string List;
-    for (const WatchKind* K : Kinds) {
+    for (const SsiWatchKind* K : Kinds) {
         (S.Client().*(K->Monitor))(true);
         Names.push_back(K->NameP);
         List += (List.empty() ? "" : ", ") + std::string(K->NameP);
     }
     QmcliWatchEvents(Out, S, A.Limits, Names, List, [&](const QmcliEvent& E) {
-        for (const WatchKind* K : Kinds)
+        for (const SsiWatchKind* K : Kinds)
             if (E.Name == K->EventP) return true;
         return false;
     });
@@ -73,7 +73,7 @@ void AddSsiWatchCommand(CLI::App& Ssi, CCliContext& Ctx)
         "watch", "Show file, module or alarm events as they come, until interrupted "
                  "(Ctrl-C), --count events or --seconds have passed");
     std::vector<std::string> KindNames;
-    for (const WatchKind& K : WatchKinds)
+    for (const SsiWatchKind& K : SsiWatchKinds)
         KindNames.push_back(K.NameP);
     Command->add_option("KIND", A->Kinds, CLI::detail::join(KindNames, ", ") + " (one or more)")
         ->required()

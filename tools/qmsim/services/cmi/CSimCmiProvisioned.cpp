@@ -9,9 +9,7 @@
 
 namespace {
 
-// Alias types (DpiAliasType) and the granted mode (DpiDevModeType).
-constexpr int64_t AliasDevice = 0;
-constexpr int64_t AliasGroup = 2;
+// The granted mode (DpiDevModeType).
 constexpr uint8_t ModeGrant = 0;
 
 // The stored row of Key in host order: false when there is none.
@@ -67,7 +65,7 @@ std::optional<SimCmiEntry> CSimCmiProvisioned::Device(CSimDb& Db, uint32_t PAddr
     Entry.Enabled = Row.Mode == ModeGrant;
     Entry.FirstName = Text(Row.FirstName);
     Entry.LastName = Text(Row.LastName);
-    Entry.Aliases = AliasesOf(Db, AliasDevice, PAddr);
+    Entry.Aliases = AliasesOf(Db, SimDpiAliasDevice, PAddr);
     return Entry;
 }
 
@@ -79,7 +77,7 @@ std::optional<SimCmiEntry> CSimCmiProvisioned::Group(CSimDb& Db, uint32_t ISAddr
     Entry.Address = ISAddr;
     Entry.Kind = SimCmiEntryKind::Group;
     Entry.LastName = Text(Row.Name);
-    Entry.Aliases = AliasesOf(Db, AliasGroup, ISAddr);
+    Entry.Aliases = AliasesOf(Db, SimDpiAliasGroup, ISAddr);
     CSimDbStmt Stmt = Db.Prepare("SELECT PAddr FROM group_list WHERE GroupID = ?1 ORDER BY PAddr");
     Stmt.Bind(1, int64_t(ISAddr));
     while (Stmt.Step())
@@ -109,8 +107,8 @@ std::optional<SimCmiEntry> CSimCmiProvisioned::FindAlias(std::string_view Alias)
         if (!Stmt.Step()) return std::nullopt;
         const int64_t Type = Stmt.Int(0);
         const auto Key = uint32_t(Stmt.Int(1));
-        if (Type == AliasDevice) return Device(*DbP, Key);
-        if (Type == AliasGroup) return Group(*DbP, Key);
+        if (Type == SimDpiAliasDevice) return Device(*DbP, Key);
+        if (Type == SimDpiAliasGroup) return Group(*DbP, Key);
         return std::nullopt;
     } catch (const std::runtime_error&) {
         return std::nullopt;

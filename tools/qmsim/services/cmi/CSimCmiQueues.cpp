@@ -15,13 +15,15 @@
 
 namespace {
 
-constexpr const char* Suffix = ".cfg";
+constexpr const char* QueueFileSuffix = ".cfg";
 
 // The address a queue file's name gives ("1001.cfg"), or 0.
 uint32_t AddressOfName(const std::string& Name)
 {
-    const size_t Dot = Name.size() - std::min(Name.size(), std::char_traits<char>::length(Suffix));
-    if (Dot == 0 || Dot > 10 || Name.compare(Dot, std::string::npos, Suffix) != 0 || Name[0] == '0')
+    const size_t Dot =
+        Name.size() - std::min(Name.size(), std::char_traits<char>::length(QueueFileSuffix));
+    if (Dot == 0 || Dot > 10 || Name.compare(Dot, std::string::npos, QueueFileSuffix) != 0 ||
+        Name[0] == '0')
         return 0;
     uint64_t Address = 0;
     for (size_t i = 0; i < Dot; ++i) {
@@ -192,7 +194,7 @@ void CSimCmiQueues::Remove(const CmiMessageKey& Key)
 
 std::string CSimCmiQueues::PathOf(uint32_t Address) const
 {
-    return m_Dir + "/" + std::to_string(Address) + Suffix;
+    return m_Dir + "/" + std::to_string(Address) + QueueFileSuffix;
 }
 
 std::vector<std::string> CSimCmiQueues::Flush()

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr uint32_t Head = TDpiCltn<DpiAccount>::HeadSize;
-
 std::string Made(const std::string& DataDir)
 {
     SimMakeDirectory(DataDir + "/" + CSimDpiService::DirNameP);
@@ -99,11 +97,11 @@ void CSimDpiService::Respond(CKitSession& Session, CTriRspTx& Rsp, const Outcome
         Session.AnswerGeneral(Rsp, Out.Result);
         return;
     }
-    const uint32_t Len = uint32_t(Head + Out.Images.size());
+    const uint32_t Len = uint32_t(CltnHead + Out.Images.size());
     TQmfRef<CTriOda> DataP(QmfPoolNew<CQmfSegOda>(m_PoolP.Get(), Len, m_PoolP.Get()));
     QmfToXdr(DataP->DataP(), Out.Rows);
     if (!Out.Images.empty())
-        std::memcpy(DataP->DataP() + Head, Out.Images.data(), Out.Images.size());
+        std::memcpy(DataP->DataP() + CltnHead, Out.Images.data(), Out.Images.size());
     Rsp.Respond(TQmfRef<CTriPdu>(new (m_PoolP.Get())
                                      CDpiPdu_RspGeneral(0, DataP, DummyArg{}, Tri_CurrentTime())));
 }

@@ -58,6 +58,7 @@
 // DepGroupDne and ValueTooLong (texts are as long as their fields).
 #pragma once
 
+#include "Interface/TDpiCltn.h"
 #include "Qmf/CQmfPool.h"
 #include "Qmf/TQmfRef.h"
 #include "qmsim/CSimService.h"
@@ -76,6 +77,8 @@ public:
     static constexpr const char* DirNameP = "dpi";
     static constexpr const char* FileNameP = "provisioning.db";
     static constexpr uint32_t MaxAnswerBytes = 16u << 20;
+    // Bytes of a collection's data before its first record.
+    static constexpr uint32_t CltnHead = TDpiCltn<DpiAccount>::HeadSize;
 
     // The database's path in a data directory.
     static std::string PathIn(const std::string& DataDir);

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr uint32_t Head = TDpiCltn<DpiAccount>::HeadSize;
-
 uint32_t ValueOf(const CTriPdu& Request)
 {
     if (auto* P = dynamic_cast<const CQmfPdu_1Value*>(&Request)) return P->Value();
@@ -54,11 +52,12 @@ int64_t AddressOf(const uint8_t* ImageP)
 bool CSimDpiService::RowsOf(const CTriPdu& Request, const DpiRecordInfo& Record, SimDpiRows* RowsP)
 {
     const CTriOda* DataP = Request.OdaP();
-    if (!DataP || DataP->Used() < Head) return false;
+    if (!DataP || DataP->Used() < CltnHead) return false;
     uint32_t Count = 0;
     QmfFromXdr(DataP->DataP(), &Count);
-    if (Count > (DataP->Used() - Head) / Record.Size) return false;
-    RowsP->assign(DataP->DataP() + Head, DataP->DataP() + Head + size_t(Count) * Record.Size);
+    if (Count > (DataP->Used() - CltnHead) / Record.Size) return false;
+    RowsP->assign(DataP->DataP() + CltnHead,
+                  DataP->DataP() + CltnHead + size_t(Count) * Record.Size);
     for (size_t At = 0; At < RowsP->size(); At += Record.Size)
         DpiReorder(Record, RowsP->data() + At);
     return true;

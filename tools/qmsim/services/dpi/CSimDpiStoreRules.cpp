@@ -32,10 +32,6 @@ int64_t NumberKey(const SimDpiTable& Table, const uint8_t* RowP)
     return NumberP ? *NumberP : 0;
 }
 
-// Alias types (DpiAliasType).
-constexpr int64_t AliasDevice = 0;
-constexpr int64_t AliasGroup = 2;
-
 } // namespace
 
 uint32_t CSimDpiStore::CheckWrite(const SimDpiTable& Table, const uint8_t* RowP)
@@ -55,8 +51,8 @@ uint32_t CSimDpiStore::CheckWrite(const SimDpiTable& Table, const uint8_t* RowP)
             if (Refusal) return Refusal;
     } else if (Is<DpiAlias>(Table)) {
         const auto& A = As<DpiAlias>(RowP);
-        if (A.Type == AliasDevice && !Exists("Device", A.IdKey)) return QmfRc::RelDeviceDne;
-        if (A.Type == AliasGroup && !Exists("Group", A.IdKey)) return QmfRc::RelGroupDne;
+        if (A.Type == SimDpiAliasDevice && !Exists("Device", A.IdKey)) return QmfRc::RelDeviceDne;
+        if (A.Type == SimDpiAliasGroup && !Exists("Group", A.IdKey)) return QmfRc::RelGroupDne;
         const SimDpiValue Alias = SimDpiFieldValue(*Table.Keys[0], RowP);
         if (A.Primary &&
             Exists(Table, "Type = ?1 AND IdKey = ?2 AND \"Primary\" != 0 AND AliasId != ?3",

@@ -40,6 +40,10 @@ struct SimDpiTable
 };
 
 // Every table, in the order of DPI_RECORDS (the key records have none).
+// The alias table's types of alias (DpiAliasType) that name a device and a group.
+constexpr int64_t SimDpiAliasDevice = 0;
+constexpr int64_t SimDpiAliasGroup = 2;
+
 const std::vector<SimDpiTable>& SimDpiTables();
 // The table of a record, or of a subject ("Device"); null when there is none.
 const SimDpiTable* SimDpiTableOf(const DpiRecordInfo& Record);

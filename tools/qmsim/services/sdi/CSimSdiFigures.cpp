@@ -131,9 +131,10 @@ SimSdiFields CSimSdiFigures::Process() const
         Served += m_Sim.FiguresOf(*ServiceP);
     const uint64_t InboxLength = P.Task.InboxLength, Ticks = P.Task.Ticks,
                    HandlesWatched = P.Task.HandlesWatched, TickTimers = P.Task.TickTimers,
-                   Clients = P.Task.Clients, Servers = P.Task.Servers, Pools = P.Pools.size(),
-                   Descriptors = P.Descriptors, Connections = Served.Connections,
-                   Faults = Served.Faults, TxQueueFull = Served.TxQueueFull;
+                   ReactorTimers = P.Task.ReactorTimers, Clients = P.Task.Clients,
+                   Servers = P.Task.Servers, Pools = P.Pools.size(), Descriptors = P.Descriptors,
+                   Connections = Served.Connections, Faults = Served.Faults,
+                   TxQueueFull = Served.TxQueueFull;
     const double InboxWakeups = double(P.Task.InboxWakeups), RssBytes = double(P.RssBytes),
                  BytesIn = double(Served.BytesIn), BytesOut = double(Served.BytesOut);
 #define SIM_SDI_PROCESS_VALUE(Name) SimSdiValue(Field(Name)),

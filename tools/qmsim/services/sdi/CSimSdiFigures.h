@@ -45,6 +45,7 @@ using SimSdiFields = std::vector<SimSdiValue>;
     X(Ticks)                                                                                       \
     X(HandlesWatched)                                                                              \
     X(TickTimers)                                                                                  \
+    X(ReactorTimers)                                                                               \
     X(Clients)                                                                                     \
     X(Servers)                                                                                     \
     X(Pools)                                                                                       \

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr uint32_t Magic = 0x51535131; // "QSQ1"
-constexpr const char* Suffix = ".stat";
+constexpr const char* StatFileSuffix = ".stat";
 constexpr size_t HourBytes = sizeof(uint32_t) + sizeof(CSimSqiStore::Hour);
 
 // "week00002922" for week 2922; false for a name of another form.
@@ -54,13 +54,14 @@ CSimSqiStore::CSimSqiStore(std::string Dir, const std::function<void(const std::
     std::vector<std::string> Found;
     while (const dirent* EntryP = ::readdir(DirP)) {
         const std::string File = EntryP->d_name;
-        const size_t Len = std::strlen(Suffix);
-        if (File.size() > Len && File.compare(File.size() - Len, Len, Suffix) == 0)
+        const size_t Len = std::strlen(StatFileSuffix);
+        if (File.size() > Len && File.compare(File.size() - Len, Len, StatFileSuffix) == 0)
             Found.push_back(File.substr(0, File.size() - Len));
     }
     ::closedir(DirP);
     for (const std::string& Name : Found)
-        if (!Read(Name)) Warn("sqi: statistics file " + Name + Suffix + " does not read, left out");
+        if (!Read(Name))
+            Warn("sqi: statistics file " + Name + StatFileSuffix + " does not read, left out");
 }
 
 std::string CSimSqiStore::FileOf(uint32_t Key)
@@ -115,7 +116,7 @@ bool CSimSqiStore::Read(const std::string& Name)
 {
     uint32_t Week = 0;
     if (!WeekOf(Name, &Week)) return false;
-    const int Fd = ::open((m_Dir + "/" + Name + Suffix).c_str(), O_RDONLY | O_NOFOLLOW);
+    const int Fd = ::open((m_Dir + "/" + Name + StatFileSuffix).c_str(), O_RDONLY | O_NOFOLLOW);
     if (Fd < 0) return false;
     std::unique_ptr<int, FdCloser> Closer(new int(Fd));
     struct stat St = {};
@@ -147,7 +148,7 @@ bool CSimSqiStore::Write(const std::string& Name) const
         Bytes.append(reinterpret_cast<const char*>(&Key), sizeof Key);
         Bytes.append(reinterpret_cast<const char*>(Pages.data()), sizeof Pages);
     }
-    const std::string Path = m_Dir + "/" + Name + Suffix;
+    const std::string Path = m_Dir + "/" + Name + StatFileSuffix;
     const std::string Temp = Path + ".new";
     const int Fd = ::open(Temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
     if (Fd < 0) return false;
