@@ -5,8 +5,9 @@
 #  2. the tests again under AddressSanitizer+UndefinedBehaviorSanitizer (clang); that build also
 #     holds the fuzz targets, each of which then runs for a bounded time from its seed corpus
 #     (scripts/fuzz.sh);
-#  3. with QM_TSAN=1, the tests under ThreadSanitizer as well (run it before landing changes to
-#     threads, actors or the transport; CI leaves it out to stay well within its time).
+#  3. the transport's and the interface clients' tests under ThreadSanitizer (the layers whose
+#     threads meet); with QM_TSAN=1 every test (run it before landing changes to threads, actors
+#     or the transport; CI runs only the two layers to stay well within its time).
 # QM_SANITIZERS=0 skips 2 and 3, QM_FUZZ_SECONDS is the time per fuzz target (default 10; 0 skips
 # the fuzzing).
 set -euo pipefail
@@ -15,11 +16,20 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/check-format.sh
 
+# run_suite DIR [CMAKE-OPTION...] [--target TARGET... [-- CTEST-OPTION...]]
 run_suite() {
     local dir=$1; shift
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-    cmake --build "$dir"
-    ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
+    local configure=() targets=() select=()
+    while [ $# -gt 0 ] && [ "$1" != --target ]; do configure+=("$1"); shift; done
+    if [ $# -gt 0 ]; then
+        shift
+        while [ $# -gt 0 ] && [ "$1" != -- ]; do targets+=(--target "$1"); shift; done
+        [ $# -gt 0 ] && shift
+        select=("$@")
+    fi
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${configure[@]}" >/dev/null
+    cmake --build "$dir" "${targets[@]}"
+    ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" "${select[@]}"
 }
 
 # Sanitizer builds: light optimisation, line tables, no benchmarks or header checks.
@@ -34,8 +44,11 @@ if [ "${QM_SANITIZERS:-1}" != 0 ]; then
     CC=clang CXX=clang++ run_suite build-asan -DQM_SANITIZE=address -DQM_BUILD_FUZZ=$fuzz \
         -DQM_TEST_TIMEOUT_SCALE=3 "${sanitized[@]}"
     [ "$fuzz" = ON ] && QM_FUZZ_BUILD=build-asan scripts/fuzz.sh "$fuzz_seconds"
+    tsan=(build-tsan -DQM_SANITIZE=thread -DQM_TEST_TIMEOUT_SCALE=4 "${sanitized[@]}")
+    export TSAN_OPTIONS="${TSAN_OPTIONS:-} suppressions=$PWD/scripts/tsan.supp"
     if [ "${QM_TSAN:-0}" != 0 ]; then
-        TSAN_OPTIONS="${TSAN_OPTIONS:-} suppressions=$PWD/scripts/tsan.supp" \
-            run_suite build-tsan -DQM_SANITIZE=thread -DQM_TEST_TIMEOUT_SCALE=4 "${sanitized[@]}"
+        CC=clang CXX=clang++ run_suite "${tsan[@]}"
+    else
+        CC=clang CXX=clang++ run_suite "${tsan[@]}" --target tests_zerer tests_interface -- -L 'zerer|interface'
     fi
 fi
