@@ -125,8 +125,12 @@ public:
 bool CollectRest(SoakContext& Ctx)
 {
     TQmfRef<CCollector> CollectorP(new CCollector(Ctx.Pools[size_t(SoakIface::Bdi)]));
-    CollectorP->Connect(&Ctx.Tcp, Ctx.User.c_str(), Ctx.Password.c_str());
-    if (!Settle([&] { return CollectorP->State() == TriClientState_Connected; })) return false;
+    // The faults refuse a share of logins: a refused one is tried again.
+    for (int Attempt = 0; CollectorP->State() != TriClientState_Connected; ++Attempt) {
+        if (Attempt == ProbeTries) return false;
+        CollectorP->Connect(&Ctx.Tcp, Ctx.User.c_str(), Ctx.Password.c_str());
+        if (!Settle([&] { return CollectorP->State() != TriClientState_Connecting; })) return false;
+    }
     bool Empty = false;
     for (int Failures = 0; !Empty && Failures < 10;) {
         TQmfRef<CBdiRecordSet> SetP;
