@@ -112,9 +112,10 @@ int CQmfTicker::svc()
     FirstTick Next = First(NowMs, m_IntervalMs);
     m_IntervalCnt.store(Next.Number);
     while (!m_StopRequest.load()) {
-        m_Waiting.store(true);
         ACE_Time_Value Target;
         Target.set_msec(static_cast<ACE_UINT64>(Next.TimeMs));
+        // Not waiting while it catches up with ticks already due.
+        m_Waiting.store(m_TimeP->CurrentTime() < Target);
         const bool Reached = m_TimeP->WaitUntil(Target, nullptr, &m_StopRequest);
         m_Waiting.store(false);
         if (!Reached) continue;

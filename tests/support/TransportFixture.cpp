@@ -39,8 +39,10 @@ void TransportTest::AdvanceTicks(uint32_t N)
 {
     ASSERT_TRUE(m_ClockP);
     for (uint32_t i = 0; i < N; ++i) {
-        const uint32_t Next = Tri_CurrentTime() + 1;
+        // A waiting ticker has caught up with every step the clock made before (a timer's step
+        // may span several ticks), so the next tick is the one this step makes.
         ASSERT_TRUE(WaitFor([&] { return m_TickerP->Waiting(); }));
+        const uint32_t Next = Tri_CurrentTime() + 1;
         m_ClockP->Advance(ACE_Time_Value(0, FastTickMs * 1000));
         ASSERT_TRUE(WaitFor([&] { return Tri_CurrentTime() == Next; }));
         // The tick was posted before the count moved on: a command posted now runs after it.

@@ -65,6 +65,16 @@ TEST_F(TaskStats, CountTheScriptedSequenceExactly)
         EXPECT_EQ(Tri_TaskStats().TickTimers, Serving.TickTimers);
     }
 
+    // Ticks before the millisecond timers: their step moves the same clock by several ticks,
+    // which the ticker may still be catching up on afterwards.
+    const TriTaskStats Before = Tri_TaskStats();
+    AdvanceTicks(3);
+    const TriTaskStats After = Tri_TaskStats();
+    EXPECT_EQ(After.Ticks, Before.Ticks + 3);
+    EXPECT_EQ(After.CurrentTick, Before.CurrentTick + 3);
+    EXPECT_GT(After.InboxWakeups, Before.InboxWakeups);
+    EXPECT_EQ(After.InboxLength, 0u);
+
     // A millisecond timer counts until it fires or is cancelled.
     struct CMark : ACE_Event_Handler
     {
@@ -82,14 +92,6 @@ TEST_F(TaskStats, CountTheScriptedSequenceExactly)
     EXPECT_EQ(Tri_TaskStats().ReactorTimers, Timers + 1);
     OnTask([&] { return uint32_t(Tri_TaskP()->CancelTimer(CancelledId)); });
     EXPECT_EQ(Tri_TaskStats().ReactorTimers, Timers);
-
-    const TriTaskStats Before = Tri_TaskStats();
-    AdvanceTicks(3);
-    const TriTaskStats After = Tri_TaskStats();
-    EXPECT_EQ(After.Ticks, Before.Ticks + 3);
-    EXPECT_EQ(After.CurrentTick, Before.CurrentTick + 3);
-    EXPECT_GT(After.InboxWakeups, Before.InboxWakeups);
-    EXPECT_EQ(After.InboxLength, 0u);
 
     PortP->Revoke(true);
     PortP = static_cast<CTriService*>(nullptr);
