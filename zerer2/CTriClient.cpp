@@ -134,23 +134,24 @@ TriClientStats CTriClient::Stats() const
 uint32_t CTriClient::StatsInterval(uint32_t Seconds)
 {
     if (m_StatsInterval.exchange(Seconds, std::memory_order_relaxed) == Seconds) return 0;
+    // The next tick carries the number CurrentTime(): the Seconds-th from now is one less than
+    // CurrentTime() + Seconds. Counted from the call, not from when the task takes it up.
+    const uint32_t First = Tri_CurrentTime() + Seconds - 1;
     const CTriTask* TaskP = Tri_TaskP();
     if (TaskP && TaskP->InMyThread()) {
-        _ArmStats();
+        _ArmStats(Seconds, First);
         return 0;
     }
-    return Post(NewCmd<CCmd_ArmStats>(this));
+    return Post(NewCmd<CCmd_ArmStats>(this, Seconds, First));
 }
 
-// The next tick carries the number CurrentTime(): the Seconds-th from now, one less than
-// CurrentTime() + Seconds.
-void CTriClient::_ArmStats()
+// A change that a later one has overtaken leaves the timer to that one's command.
+void CTriClient::_ArmStats(uint32_t Seconds, uint32_t First)
 {
     m_StatsTimer.CancelTimer();
-    const uint32_t Seconds = StatsInterval();
     CTriTask* TaskP = Tri_TaskP();
-    if (Seconds != 0 && TaskP)
-        TaskP->ScheduleMit(&m_StatsTimer, TaskP->CurrentTime() + Seconds - 1);
+    if (Seconds != 0 && Seconds == StatsInterval() && TaskP)
+        TaskP->ScheduleMit(&m_StatsTimer, First);
 }
 
 // The handler may change the interval itself; then the timer is set as the change says.

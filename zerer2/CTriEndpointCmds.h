@@ -25,11 +25,16 @@ private:
 class CCmd_ArmStats : public CQmfCommand
 {
 public:
-    explicit CCmd_ArmStats(CTriClient* ClientP) : m_ClientP(ClientP) {}
-    void Execute() override { m_ClientP->_ArmStats(); }
+    CCmd_ArmStats(CTriClient* ClientP, uint32_t Seconds, uint32_t First)
+        : m_ClientP(ClientP), m_Seconds(Seconds), m_First(First)
+    {
+    }
+    void Execute() override { m_ClientP->_ArmStats(m_Seconds, m_First); }
 
 private:
     TQmfRef<CTriClient> m_ClientP;
+    uint32_t m_Seconds;
+    uint32_t m_First;
 };
 
 class CCmd_Disconnect : public CQmfCommand

@@ -89,8 +89,8 @@ public:
     void _Notify_ReconnectFail(uint32_t FailCode) override;
     void _Notify_Disconnect(uint32_t FailCode) override;
     void _Notify_DisconnectFail(uint32_t FailCode);
-    // Schedules the next Notify_Stats as StatsInterval() says, or none.
-    void _ArmStats();
+    // Schedules the first Notify_Stats of an interval of Seconds at tick First (none for 0).
+    void _ArmStats(uint32_t Seconds, uint32_t First);
 
 private:
     class CStatsTimer final : public CQmfMitMMapHandler

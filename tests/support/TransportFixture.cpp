@@ -25,6 +25,10 @@ void TransportTest::SetUp()
     ASSERT_EQ(Tri_Start(5, 5, nullptr, nullptr, TQmfRef<CQmfLogSink>(m_LogP.Get()), m_TickerP.get(),
                         nullptr, false),
               0u);
+    // A manual clock's ticker numbers its ticks once its thread runs: tests read them from then.
+    if (m_ManualClock) {
+        ASSERT_TRUE(WaitFor([&] { return m_TickerP->Waiting(); }));
+    }
 }
 
 void TransportTest::TearDown()

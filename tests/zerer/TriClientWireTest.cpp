@@ -632,7 +632,8 @@ TEST_F(ClientWire, ResumptionFailsWhenTheSessionOrTheLogDoesNotMatch)
         auto ClientP = NewClient(TestConfig(2000, 2000, 1, 5000, 4));
         CRawPeer Peer = Login(*ClientP);
         auto RspP = std::make_unique<CTestRsp>(ClientP.Get());
-        ClientP->PostReq(MakeReq(0, 0), RspP.get());
+        // A lifetime of ten seconds: the session, not the request's time-out, is to end it.
+        ClientP->PostReq(MakeReq(0, 0, Now() + 1000), RspP.get());
         ClientP->PostReq(MakeEvt(1, 0), nullptr);
         ClientP->PostReq(MakeEvt(2, 0), nullptr);
         Peer.Close();
