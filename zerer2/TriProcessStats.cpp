@@ -1,6 +1,7 @@
 // The process snapshot: the task and the pools, and the descriptor count and resident memory
 // that the kernel tells through /proc.
 #include "ZerER/TriProcessStats.h"
+#include "zerer2/TriProcessStatsJson.h"
 
 #include "qmf/QmfPoolStatsJson.h"
 #include "zerer2/TriTaskStatsJson.h"
@@ -55,11 +56,20 @@ TriProcessStats Tri_ProcessStats()
     return S;
 }
 
+nlohmann::ordered_json TriProcessStatsValue(const TriProcessStats& S)
+{
+    return {{"Task", TriTaskStatsValue(S.Task)},
+            {"Pools", QmfPoolStatsValue(S.Pools)},
+            {"Descriptors", S.Descriptors},
+            {"RssBytes", S.RssBytes}};
+}
+
+std::string TriStatsText(const nlohmann::ordered_json& Value)
+{
+    return Value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 std::string TriProcessStatsJson(const TriProcessStats& S)
 {
-    const nlohmann::ordered_json Doc = {{"Task", TriTaskStatsValue(S.Task)},
-                                        {"Pools", QmfPoolStatsValue(S.Pools)},
-                                        {"Descriptors", S.Descriptors},
-                                        {"RssBytes", S.RssBytes}};
-    return Doc.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return TriStatsText(TriProcessStatsValue(S));
 }

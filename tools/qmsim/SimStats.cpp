@@ -2,12 +2,10 @@
 // on the transport thread.
 #include "qmsim/SimStats.h"
 
-#include "ZerER/TriProcessStats.h"
 #include "ZerER/TriStart.h"
 #include "qmsim/CSimService.h"
 #include "qmsim/CSimulator.h"
-
-#include <nlohmann/json.hpp>
+#include "zerer2/TriProcessStatsJson.h"
 
 #include <vector>
 
@@ -18,8 +16,7 @@ std::string SimStatsJson(const CSimulator& Sim)
         for (const CSimService* ServiceP : SimServices())
             Figures.push_back(Sim.FiguresOf(*ServiceP));
     });
-    nlohmann::ordered_json Doc =
-        nlohmann::ordered_json::parse(TriProcessStatsJson(Tri_ProcessStats()));
+    nlohmann::ordered_json Doc = TriProcessStatsValue(Tri_ProcessStats());
     nlohmann::ordered_json& Interfaces = Doc["Interfaces"] = nlohmann::ordered_json::object();
     for (size_t I = 0; I < Figures.size(); ++I) {
         const KitFigures& F = Figures[I];
@@ -29,5 +26,5 @@ std::string SimStatsJson(const CSimulator& Sim)
             {"TxQueueFull", F.TxQueueFull}, {"BytesIn", F.BytesIn},
             {"BytesOut", F.BytesOut}};
     }
-    return Doc.dump();
+    return TriStatsText(Doc);
 }
